@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+  std::cout << "sidebyside\n";
+  return 0;
+}

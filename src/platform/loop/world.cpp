@@ -1,0 +1,325 @@
+#include "platform/loop/world.h"
+
+#include <algorithm>
+
+#include "platform/anim/animation.h"
+#include "platform/assets/resources.h"
+#include "platform/input/input.h"
+#include "platform/loop/scheduler.h"
+#include "platform/physics/physics.h"
+#include "platform/services/event_sink.h"
+#include "platform/services/services.h"
+#include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
+
+namespace sbs {
+
+World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(settings)), sink_(sink) {
+  services_ = std::make_unique<Services>(settings_, sink_);
+  resources_ = std::make_unique<Resources>(*this);
+  input_ = std::make_unique<Input>(*this);
+  physics_ = std::make_unique<Physics>(*this);
+  tweens_ = std::make_unique<Tweens>(*this);
+  scheduler_ = std::make_unique<Scheduler>(*this);
+  animation_ = std::make_unique<Animation>(*this);
+  ui_ = std::make_unique<UiSystem>(*this);
+  behaviours_.reserve(1024);
+  pendingStart_.reserve(1024);
+}
+
+World::~World() {
+  unloadScene();
+  ui_.reset();
+  animation_.reset();
+  scheduler_.reset();
+  tweens_.reset();
+  physics_.reset();
+}
+
+// --- lifecycle -------------------------------------------------------------------------------
+
+void World::activateComponent(Component& c) {
+  if (c.destroyed_ || !c.node_ || !c.node_->activeInHierarchy()) return;
+  if (!c.created_) {
+    c.created_ = true;
+    if (c.isBehaviour()) behaviours_.push_back(static_cast<Behaviour*>(&c));
+    c.onCreate();
+    // onCreate may have deactivated its own node or disabled itself.
+    if (c.destroyed_ || !c.node_->activeInHierarchy()) return;
+  }
+  if (c.enabled_ && !c.live_) {
+    c.live_ = true;
+    if (!c.started_) pendingStart_.push_back(&c);
+    c.onEnable();
+  }
+}
+
+void World::deactivateComponent(Component& c) {
+  if (!c.live_) return;
+  c.live_ = false;
+  c.onDisable();
+}
+
+void World::activationChanged(const std::vector<Handle<Node>>& nodes) {
+  // The list is a snapshot: a hook below may change the tree again, so each node is handled by
+  // the state it has when its turn comes, and a node destroyed meanwhile is skipped.
+  std::vector<Handle<Component>> comps;
+  for (const auto& h : nodes) {
+    Node* n = h.get();
+    if (!n) continue;
+    comps.clear();
+    for (const auto& c : n->components()) comps.emplace_back(c.get());
+    const bool active = n->activeInHierarchy();
+    if (!active) scheduler_->stopRoutinesOf(*n);
+    for (const auto& ch : comps) {
+      Component* c = ch.get();
+      if (!c) continue;
+      if (c->node_->activeInHierarchy()) activateComponent(*c);
+      else deactivateComponent(*c);
+    }
+  }
+}
+
+void World::activateSubtree(Node& node) {
+  std::vector<Handle<Node>> nodes;
+  std::function<void(Node&)> walk = [&](Node& n) {
+    if (!n.activeInHierarchy()) return;
+    nodes.emplace_back(&n);
+    for (const auto& c : n.children()) walk(*c);
+  };
+  walk(node);
+  activationChanged(nodes);
+}
+
+void Component::setEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  World* w = world();
+  if (!w) return;
+  if (on) w->activateComponent(*this);
+  else w->deactivateComponent(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return live_; }
+
+World* Component::world() const { return node_ && node_->scene() ? node_->scene()->world() : nullptr; }
+
+void World::ensureStarted(Component& c) {
+  if (c.started_ || !c.live_) return;
+  c.started_ = true;
+  c.onStart();
+}
+
+void World::runPendingStarts() {
+  // Index loop: a start hook may create behaviours, which queue themselves behind.
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i].get();
+    if (c) ensureStarted(*c);
+  }
+  // Keep the ones that were not live (they start at their activation).
+  std::erase_if(pendingStart_, [](const Handle<Component>& h) {
+    Component* c = h.get();
+    return !c || c->started();
+  });
+}
+
+// --- scene -----------------------------------------------------------------------------------
+
+void World::setScene(std::unique_ptr<Scene> scene) {
+  unloadScene();
+  scene_ = std::move(scene);
+  if (!scene_) return;
+  scene_->world_ = this;
+  Json line = {{"event", "scene"}, {"name", scene_->name()}};
+  sink_.emit(line);
+  // All behaviours of the scene are created (and enabled) before any of them starts.
+  for (const auto& root : scene_->roots()) activateSubtree(*root);
+}
+
+void World::requestScene(const std::string& name) {
+  pendingScene_ = name;
+  sceneRequested_ = true;
+}
+
+void World::unloadScene() {
+  if (!scene_) return;
+  // Disable, then destroy, every behaviour of the old scene, so their hooks see a whole scene.
+  for (const auto& root : scene_->roots())
+    if (root->activeSelf()) root->setActive(false);
+  std::vector<Component*> all;
+  scene_->forEachNode([&](Node& n) {
+    for (const auto& c : n.components()) all.push_back(c.get());
+  });
+  for (Component* c : all) {
+    if (c->created_ && !c->destroyed_) c->onDestroy();
+    c->destroyed_ = true;
+  }
+  behaviours_.clear();
+  pendingStart_.clear();
+  pendingNodeDestroy_.clear();
+  pendingComponentDestroy_.clear();
+  scene_->world_ = nullptr;
+  scene_.reset();
+}
+
+void World::destroy(Node* node) {
+  if (!node || node->pendingDestroy_) return;
+  node->pendingDestroy_ = true;
+  pendingNodeDestroy_.emplace_back(node);
+}
+
+void World::destroy(Component* component) {
+  if (!component || component->destroyed_) return;
+  pendingComponentDestroy_.emplace_back(component);
+}
+
+void World::destroyComponentNow(Component& c) {
+  deactivateComponent(c);
+  if (c.created_) c.onDestroy();
+  c.destroyed_ = true;
+  if (c.isBehaviour()) {
+    auto it = std::find(behaviours_.begin(), behaviours_.end(), static_cast<Behaviour*>(&c));
+    if (it != behaviours_.end()) {
+      *it = nullptr;
+      behavioursHaveHoles_ = true;
+    }
+  }
+  Node* n = c.node_;
+  auto& list = n->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void World::destroyNow(Node& node) {
+  // Deactivate first (disable hooks, contacts end), then destroy hooks deepest first.
+  if (node.activeSelf()) node.setActive(false);
+  std::vector<Handle<Node>> subtree;
+  std::function<void(Node&)> walk = [&](Node& n) {
+    subtree.emplace_back(&n);
+    for (const auto& c : n.children()) walk(*c);
+  };
+  walk(node);
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    Node* n = it->get();
+    if (!n) continue;
+    std::vector<Handle<Component>> comps;
+    for (const auto& c : n->components()) comps.emplace_back(c.get());
+    for (const auto& h : comps) {
+      Component* c = h.get();
+      if (!c || c->destroyed_) continue;
+      if (c->created_) c->onDestroy();
+      c->destroyed_ = true;
+      if (c->isBehaviour()) {
+        auto bit = std::find(behaviours_.begin(), behaviours_.end(), static_cast<Behaviour*>(c));
+        if (bit != behaviours_.end()) {
+          *bit = nullptr;
+          behavioursHaveHoles_ = true;
+        }
+      }
+    }
+  }
+  Node* n = subtree.front().get();
+  if (!n) return;
+  if (Node* parent = n->parent()) {
+    auto& list = parent->children_;
+    auto it = std::find_if(list.begin(), list.end(), [n](const auto& p) { return p.get() == n; });
+    if (it != list.end()) list.erase(it);
+  } else if (scene_) {
+    scene_->takeRoot(n);  // the returned owner frees it here
+  }
+}
+
+void World::compactBehaviours() {
+  if (!behavioursHaveHoles_) return;
+  std::erase(behaviours_, nullptr);
+  behavioursHaveHoles_ = false;
+}
+
+// --- loop ------------------------------------------------------------------------------------
+
+void World::fixedStep() {
+  inFixedStep_ = true;
+  deltaTime_ = settings_.fixedStep;
+  runPendingStarts();
+  // Behaviours added during the pass wait for the next step; removed ones leave a null.
+  const size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (!b || !b->isActiveAndEnabled()) continue;
+    ensureStarted(*b);
+    b->onFixedUpdate();
+  }
+  physics_->step();
+  inFixedStep_ = false;
+}
+
+void World::updateBehaviours() {
+  runPendingStarts();
+  const size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (!b || !b->isActiveAndEnabled()) continue;
+    ensureStarted(*b);
+    b->onUpdate();
+  }
+}
+
+void World::frame(float dt) {
+  dt = std::clamp(dt, 0.0f, settings_.maxFrameTime);
+  input_->beginFrame();
+  ui_->processPointer();
+
+  accumulator_ += dt;
+  // A small tolerance keeps 1/50 s of 1/60 s frames from falling a step behind through rounding.
+  const double step = settings_.fixedStep;
+  while (accumulator_ + 1e-9 >= step) {
+    accumulator_ -= step;
+    ++fixedSteps_;
+    time_ = static_cast<double>(fixedSteps_) * step;
+    fixedStep();
+  }
+  frameTime_ += dt;
+  time_ = frameTime_;
+  deltaTime_ = dt;
+
+  updateBehaviours();
+  animation_->update(dt);
+  tweens_->update(dt);
+  scheduler_->update(dt);
+  finishFrame();
+  ++frameCount_;
+}
+
+void World::finishFrame() {
+  if (sceneRequested_) {
+    sceneRequested_ = false;
+    const std::string name = pendingScene_;
+    std::unique_ptr<Scene> next = sceneLoader ? sceneLoader(name) : nullptr;
+    if (next) setScene(std::move(next));
+  }
+  for (size_t i = 0; i < pendingComponentDestroy_.size(); ++i)
+    if (Component* c = pendingComponentDestroy_[i].get()) destroyComponentNow(*c);
+  pendingComponentDestroy_.clear();
+  for (size_t i = 0; i < pendingNodeDestroy_.size(); ++i)
+    if (Node* n = pendingNodeDestroy_[i].get()) destroyNow(*n);
+  pendingNodeDestroy_.clear();
+  compactBehaviours();
+}
+
+void World::quit() {
+  const size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->isActiveAndEnabled()) b->onQuit();
+  }
+}
+
+void Behaviour::invoke(const std::string& method, float seconds) {
+  if (World* w = world()) w->scheduler().invoke(*this, method, seconds);
+}
+
+void Behaviour::cancelInvoke() {
+  if (World* w = world()) w->scheduler().cancelInvokes(*this);
+}
+
+}  // namespace sbs

@@ -1,0 +1,146 @@
+// The world: one running game. It owns the current scene and every engine system, and runs the
+// frame loop:
+//
+//   frame(dt):  dt capped at maxFrameTime
+//     1. input: the pointer sample queued by the front end becomes this frame's state;
+//        UI buttons see presses and releases
+//     2. physics steps while the accumulator holds a fixed step; each step runs onFixedUpdate of
+//        every live behaviour, then the contact pass
+//     3. onUpdate of every live behaviour, then animators
+//     4. tweens, then delayed calls and waiting routines
+//     5. a pending scene load, then pending destroys
+//   (drawing is the front end's, after frame() returns)
+//
+// Frame time is the frame's length, or the fixed step inside a physics step. Game time is seconds
+// since start, the fixed step's time inside a physics step.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+namespace sbs {
+
+class EventSink;
+class Services;
+class Resources;
+class Input;
+class Physics;
+class Tweens;
+class Scheduler;
+class Animation;
+class UiSystem;
+
+struct WorldSettings {
+  float fixedStep = 0.02f;
+  float maxFrameTime = 0.1f;
+  float axisScale = 25.0f;         // "Mouse X" = pointer movement in window widths times this
+  Vec2 screenSize{540.0f, 960.0f};  // window pixels
+  std::string assetsDir;            // empty: the built-in assets folder
+  std::string storePath;            // empty: the user's data folder
+  uint32_t seed = 0;                // shared random generator; 0 = seeded from the clock
+  bool touchDevice = false;         // haptics only play on touch devices
+};
+
+class World {
+ public:
+  World(WorldSettings settings, EventSink& sink);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  const WorldSettings& settings() const { return settings_; }
+  EventSink& sink() { return sink_; }
+
+  // --- systems -------------------------------------------------------------------------------
+  Services& services() { return *services_; }
+  Resources& resources() { return *resources_; }
+  Input& input() { return *input_; }
+  Physics& physics() { return *physics_; }
+  Tweens& tweens() { return *tweens_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  Animation& animation() { return *animation_; }
+  UiSystem& ui() { return *ui_; }
+
+  // --- scene ---------------------------------------------------------------------------------
+  Scene* scene() const { return scene_.get(); }
+  // Replaces the current scene now: the old one's behaviours are disabled and destroyed, the new
+  // one's are all created, then each starts before its first frame call. Use requestScene from
+  // inside callbacks.
+  void setScene(std::unique_ptr<Scene> scene);
+  // Loads the named scene at the end of the current frame, after the running handler returns.
+  void requestScene(const std::string& name);
+  // How a scene name becomes a scene; set by the assets layer (or by tests).
+  std::function<std::unique_ptr<Scene>(const std::string& name)> sceneLoader;
+
+  // Destroys a node (with its subtree) or a component at the end of the frame.
+  void destroy(Node* node);
+  void destroy(Component* component);
+
+  // --- loop ----------------------------------------------------------------------------------
+  void frame(float dt);
+  // The application-quit steps: onQuit of every live behaviour.
+  void quit();
+
+  float deltaTime() const { return deltaTime_; }
+  double time() const { return time_; }
+  float fixedStep() const { return settings_.fixedStep; }
+  bool inFixedStep() const { return inFixedStep_; }
+  uint64_t frameCount() const { return frameCount_; }
+
+  // --- lifecycle plumbing (used by Node) -----------------------------------------------------
+  void activationChanged(const std::vector<Handle<Node>>& nodes);
+  void activateSubtree(Node& node);
+  void activateComponent(Component& component);
+  void deactivateComponent(Component& component);
+  // Runs onStart if the behaviour has not started; every per-frame, step and contact call goes
+  // through here first.
+  void ensureStarted(Component& component);
+
+  // Live behaviours in creation order (entries may be null until the end of the frame).
+  const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+
+ private:
+  void runPendingStarts();
+  void fixedStep();
+  void updateBehaviours();
+  void finishFrame();
+  void destroyNow(Node& node);
+  void destroyComponentNow(Component& component);
+  void unloadScene();
+  void compactBehaviours();
+
+  WorldSettings settings_;
+  EventSink& sink_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<Animation> animation_;
+  std::unique_ptr<UiSystem> ui_;
+
+  std::unique_ptr<Scene> scene_;
+  std::string pendingScene_;
+  bool sceneRequested_ = false;
+
+  std::vector<Behaviour*> behaviours_;
+  std::vector<Handle<Component>> pendingStart_;
+  std::vector<Handle<Node>> pendingNodeDestroy_;
+  std::vector<Handle<Component>> pendingComponentDestroy_;
+  bool behavioursHaveHoles_ = false;
+
+  double accumulator_ = 0.0;
+  double time_ = 0.0;
+  double frameTime_ = 0.0;
+  uint64_t fixedSteps_ = 0;
+  float deltaTime_ = 0.0f;
+  bool inFixedStep_ = false;
+  uint64_t frameCount_ = 0;
+};
+
+}  // namespace sbs

@@ -1,0 +1,150 @@
+// Nodes: the scene tree.
+//
+// A node has a name, a tag, a layer, an own active flag, a local transform with a cached world
+// transform, children (which it owns) and components (which it owns). Lookups by path include
+// inactive children; lookups by tag (on Scene) only see active nodes.
+//
+// Changing the tree from inside a callback is safe: activation and destruction walk a snapshot of
+// handles, and destruction itself waits for the end of the frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle_types.h"
+
+namespace sbs {
+
+class Scene;
+
+class Node : public Object {
+ public:
+  explicit Node(std::string name = "Node");
+  ~Node() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  // --- activation -------------------------------------------------------------------------
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Runs creation, enable and disable hooks of the subtree's components as the state changes.
+  void setActive(bool active);
+
+  // --- tree ----------------------------------------------------------------------------------
+  Node* parent() const { return parent_; }
+  Scene* scene() const { return scene_; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  size_t childCount() const { return children_.size(); }
+  Node* child(size_t i) const { return children_[i].get(); }
+  // Child by slash path of names ("Man/Body/Hat"), inactive children included. "" is this node.
+  Node* find(std::string_view path) const;
+  // Moves this node under `parent` (null: a root of its scene), keeping its world position and
+  // rotation (unless keepWorld is false). Returns false if that would make a cycle.
+  bool setParent(Node* parent, bool keepWorld = true);
+  // Adds a new child. The child's creation hooks run now if this node is active in a world.
+  Node* addChild(std::unique_ptr<Node> child);
+  Node* addChild(const std::string& childName) { return addChild(std::make_unique<Node>(childName)); }
+  // Path of names from the scene root ("Couple/Man").
+  std::string path() const;
+  bool isDescendantOf(const Node* ancestor) const;
+  int siblingIndex() const;
+
+  // --- components ----------------------------------------------------------------------------
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  Component* addComponent(std::unique_ptr<Component> component);
+  template <class T>
+  T* addComponent() {
+    return static_cast<T*>(addComponent(std::make_unique<T>()));
+  }
+  template <class T>
+  T* getComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    return nullptr;
+  }
+  // This node or its nearest ancestor with a T.
+  template <class T>
+  T* getComponentInParent() const {
+    for (const Node* n = this; n; n = n->parent_)
+      if (T* t = n->getComponent<T>()) return t;
+    return nullptr;
+  }
+  // This node or a node of its active subtree, depth first (this node may be inactive).
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    if (T* t = getComponent<T>()) return t;
+    for (const auto& c : children_) {
+      if (!includeInactive && !c->activeInHierarchy_) continue;
+      if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+    for (const auto& c : children_)
+      if (includeInactive || c->activeInHierarchy_) c->getComponentsInChildren<T>(out, includeInactive);
+  }
+  // Destroys one component at the end of the frame.
+  void destroyComponent(Component* component);
+
+  // --- transform -----------------------------------------------------------------------------
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& p);
+  void setLocalRotation(const Quat& q);
+  void setLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+  void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+  void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+  Vec3 lossyScale() const;
+
+  const Mat4& worldMatrix() const;
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+  // Bumped each time the world transform may have changed; systems cache against it.
+  uint32_t transformVersion() const;
+
+ private:
+  friend class Scene;
+  friend class World;
+
+  void markTransformDirty();
+  void attachTo(Scene* scene);  // sets scene_ on this subtree
+  void refreshActiveInHierarchy(bool parentActive, std::vector<Handle<Node>>& changed);
+
+  Node* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // a detached node counts as its own root
+  bool pendingDestroy_ = false;
+
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+  mutable Mat4 world_{1.0f};
+  mutable bool worldDirty_ = true;
+  mutable uint32_t transformVersion_ = 1;
+};
+
+}  // namespace sbs

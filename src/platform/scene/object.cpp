@@ -1,0 +1,45 @@
+#include "platform/scene/object.h"
+
+namespace sbs {
+
+std::vector<ObjectRegistry::Slot>& ObjectRegistry::slots() {
+  static std::vector<Slot> table;
+  return table;
+}
+
+std::vector<uint32_t>& ObjectRegistry::freeSlots() {
+  static std::vector<uint32_t> list;
+  return list;
+}
+
+Object* ObjectRegistry::lookup(uint32_t slot, uint32_t generation) {
+  auto& table = slots();
+  if (slot >= table.size()) return nullptr;
+  const Slot& s = table[slot];
+  return s.generation == generation ? s.object : nullptr;
+}
+
+size_t ObjectRegistry::liveCount() { return slots().size() - freeSlots().size(); }
+
+Object::Object() {
+  auto& table = ObjectRegistry::slots();
+  auto& free = ObjectRegistry::freeSlots();
+  if (!free.empty()) {
+    slot_ = free.back();
+    free.pop_back();
+  } else {
+    slot_ = static_cast<uint32_t>(table.size());
+    table.push_back({});
+  }
+  table[slot_].object = this;
+  generation_ = table[slot_].generation;
+}
+
+Object::~Object() {
+  auto& s = ObjectRegistry::slots()[slot_];
+  s.object = nullptr;
+  s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
+  ObjectRegistry::freeSlots().push_back(slot_);
+}
+
+}  // namespace sbs

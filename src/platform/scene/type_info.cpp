@@ -1,0 +1,231 @@
+#include "platform/scene/type_info.h"
+
+#include "platform/scene/node.h"
+
+namespace sbs {
+
+const char* fieldKindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Bool: return "a boolean";
+    case FieldKind::Int: return "an integer";
+    case FieldKind::Float: return "a number";
+    case FieldKind::String: return "a string";
+    case FieldKind::Vector2: return "an array of 2 numbers";
+    case FieldKind::Vector3: return "an array of 3 numbers";
+    case FieldKind::Rgba: return "an array of 4 numbers (r, g, b, a)";
+    case FieldKind::NodeRef: return "a node path or null";
+    case FieldKind::NodeRefList: return "an array of node paths";
+    case FieldKind::StringList: return "an array of strings";
+    case FieldKind::FloatList: return "an array of numbers";
+    case FieldKind::AnyJson: return "any JSON value";
+  }
+  return "a value";
+}
+
+const FieldInfo* TypeInfo::field(const std::string& fieldName) const {
+  for (const auto& f : fields)
+    if (f.name == fieldName) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::method(const std::string& methodName) const {
+  for (const auto& m : methods)
+    if (m.name == methodName) return &m;
+  return nullptr;
+}
+
+namespace {
+
+const char* jsonTypeName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "something else";
+  }
+}
+
+std::string mismatch(FieldKind kind, const Json& v) {
+  return std::string("expected ") + fieldKindName(kind) + ", got " + jsonTypeName(v);
+}
+
+bool numbersOf(const Json& v, size_t count, float* out) {
+  if (!v.is_array() || v.size() != count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!v[i].is_number()) return false;
+    out[i] = v[i].get<float>();
+  }
+  return true;
+}
+
+Json numbersJson(const float* values, size_t count) {
+  Json a = Json::array();
+  for (size_t i = 0; i < count; ++i) a.push_back(values[i]);
+  return a;
+}
+
+Json refJson(const NodeRef& ref, const RefContext& refs) {
+  const Node* n = ref.get();
+  if (!n) return nullptr;
+  return refs.pathOf ? refs.pathOf(n) : n->name;
+}
+
+std::string refFrom(const Json& v, NodeRef& out, const RefContext& refs) {
+  if (v.is_null()) {
+    out.reset();
+    return {};
+  }
+  if (!v.is_string()) return mismatch(FieldKind::NodeRef, v);
+  Node* n = refs.resolve ? refs.resolve(v.get<std::string>()) : nullptr;
+  if (!n) return "no node at path \"" + v.get<std::string>() + "\"";
+  out = n;
+  return {};
+}
+
+}  // namespace
+
+Json readField(const FieldInfo& field, const Component& component, const RefContext& refs) {
+  if (field.read) return field.read(component);
+  void* p = field.address(const_cast<Component&>(component));
+  switch (field.kind) {
+    case FieldKind::Bool: return *static_cast<bool*>(p);
+    case FieldKind::Int: return *static_cast<int*>(p);
+    case FieldKind::Float: return *static_cast<float*>(p);
+    case FieldKind::String: return *static_cast<std::string*>(p);
+    case FieldKind::Vector2: return numbersJson(&static_cast<Vec2*>(p)->x, 2);
+    case FieldKind::Vector3: return numbersJson(&static_cast<Vec3*>(p)->x, 3);
+    case FieldKind::Rgba: return numbersJson(&static_cast<Color*>(p)->x, 4);
+    case FieldKind::NodeRef: return refJson(*static_cast<NodeRef*>(p), refs);
+    case FieldKind::NodeRefList: {
+      Json a = Json::array();
+      for (const auto& r : *static_cast<std::vector<NodeRef>*>(p)) a.push_back(refJson(r, refs));
+      return a;
+    }
+    case FieldKind::StringList: return *static_cast<std::vector<std::string>*>(p);
+    case FieldKind::FloatList: return *static_cast<std::vector<float>*>(p);
+    case FieldKind::AnyJson: return *static_cast<Json*>(p);
+  }
+  return nullptr;
+}
+
+std::string writeField(const FieldInfo& field, Component& component, const Json& v, const RefContext& refs) {
+  if (field.readOnly && !field.write) return "field \"" + field.name + "\" is read-only";
+  if (field.write) {
+    field.write(component, v);
+    return {};
+  }
+  void* p = field.address(component);
+  switch (field.kind) {
+    case FieldKind::Bool:
+      if (!v.is_boolean()) return mismatch(field.kind, v);
+      *static_cast<bool*>(p) = v.get<bool>();
+      return {};
+    case FieldKind::Int:
+      if (!v.is_number_integer()) return mismatch(field.kind, v);
+      *static_cast<int*>(p) = v.get<int>();
+      return {};
+    case FieldKind::Float:
+      if (!v.is_number()) return mismatch(field.kind, v);
+      *static_cast<float*>(p) = v.get<float>();
+      return {};
+    case FieldKind::String:
+      if (!v.is_string()) return mismatch(field.kind, v);
+      *static_cast<std::string*>(p) = v.get<std::string>();
+      return {};
+    case FieldKind::Vector2:
+      return numbersOf(v, 2, &static_cast<Vec2*>(p)->x) ? std::string() : mismatch(field.kind, v);
+    case FieldKind::Vector3:
+      return numbersOf(v, 3, &static_cast<Vec3*>(p)->x) ? std::string() : mismatch(field.kind, v);
+    case FieldKind::Rgba:
+      return numbersOf(v, 4, &static_cast<Color*>(p)->x) ? std::string() : mismatch(field.kind, v);
+    case FieldKind::NodeRef: return refFrom(v, *static_cast<NodeRef*>(p), refs);
+    case FieldKind::NodeRefList: {
+      if (!v.is_array()) return mismatch(field.kind, v);
+      std::vector<NodeRef> list(v.size());
+      for (size_t i = 0; i < v.size(); ++i) {
+        std::string err = refFrom(v[i], list[i], refs);
+        if (!err.empty()) return "item " + std::to_string(i) + ": " + err;
+      }
+      *static_cast<std::vector<NodeRef>*>(p) = std::move(list);
+      return {};
+    }
+    case FieldKind::StringList: {
+      if (!v.is_array()) return mismatch(field.kind, v);
+      std::vector<std::string> list;
+      for (const auto& item : v) {
+        if (!item.is_string()) return mismatch(field.kind, v);
+        list.push_back(item.get<std::string>());
+      }
+      *static_cast<std::vector<std::string>*>(p) = std::move(list);
+      return {};
+    }
+    case FieldKind::FloatList: {
+      if (!v.is_array()) return mismatch(field.kind, v);
+      std::vector<float> list;
+      for (const auto& item : v) {
+        if (!item.is_number()) return mismatch(field.kind, v);
+        list.push_back(item.get<float>());
+      }
+      *static_cast<std::vector<float>*>(p) = std::move(list);
+      return {};
+    }
+    case FieldKind::AnyJson: *static_cast<Json*>(p) = v; return {};
+  }
+  return "unsupported field";
+}
+
+void copyFields(const TypeInfo& type, const Component& from, Component& to) {
+  for (const auto& f : type.fields) {
+    if (f.address) {
+      void* src = f.address(const_cast<Component&>(from));
+      void* dst = f.address(to);
+      switch (f.kind) {
+        case FieldKind::Bool: *static_cast<bool*>(dst) = *static_cast<bool*>(src); break;
+        case FieldKind::Int: *static_cast<int*>(dst) = *static_cast<int*>(src); break;
+        case FieldKind::Float: *static_cast<float*>(dst) = *static_cast<float*>(src); break;
+        case FieldKind::String: *static_cast<std::string*>(dst) = *static_cast<std::string*>(src); break;
+        case FieldKind::Vector2: *static_cast<Vec2*>(dst) = *static_cast<Vec2*>(src); break;
+        case FieldKind::Vector3: *static_cast<Vec3*>(dst) = *static_cast<Vec3*>(src); break;
+        case FieldKind::Rgba: *static_cast<Color*>(dst) = *static_cast<Color*>(src); break;
+        case FieldKind::NodeRef: *static_cast<NodeRef*>(dst) = *static_cast<NodeRef*>(src); break;
+        case FieldKind::NodeRefList:
+          *static_cast<std::vector<NodeRef>*>(dst) = *static_cast<std::vector<NodeRef>*>(src);
+          break;
+        case FieldKind::StringList:
+          *static_cast<std::vector<std::string>*>(dst) = *static_cast<std::vector<std::string>*>(src);
+          break;
+        case FieldKind::FloatList:
+          *static_cast<std::vector<float>*>(dst) = *static_cast<std::vector<float>*>(src);
+          break;
+        case FieldKind::AnyJson: *static_cast<Json*>(dst) = *static_cast<Json*>(src); break;
+      }
+    } else if (f.read && f.write) {
+      f.write(to, f.read(from));
+    }
+  }
+}
+
+TypeRegistry& TypeRegistry::global() {
+  static TypeRegistry registry;
+  return registry;
+}
+
+void TypeRegistry::add(const TypeInfo& type) { types_[type.name] = &type; }
+
+const TypeInfo* TypeRegistry::find(const std::string& name) const {
+  auto it = types_.find(name);
+  return it == types_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, type] : types_) out.push_back(name);
+  return out;
+}
+
+}  // namespace sbs

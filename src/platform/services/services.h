@@ -1,0 +1,93 @@
+// The small services behaviours call: log, analytics, haptics, the key-value store, random
+// numbers, screen settings and the memory-collection request.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/services/key_value_store.h"
+
+namespace sbs {
+
+class EventSink;
+struct WorldSettings;
+
+// Debug log: {"event":"log","text":...}
+class Log {
+ public:
+  explicit Log(EventSink& sink) : sink_(sink) {}
+  void debug(const std::string& text);
+  void error(const std::string& text);
+
+ private:
+  EventSink& sink_;
+};
+
+class Analytics {
+ public:
+  explicit Analytics(EventSink& sink) : sink_(sink) {}
+  void gameStarted(const std::string& level);
+  void gameFinished(bool completed, double score, const std::string& level);
+
+ private:
+  EventSink& sink_;
+};
+
+// Pulses play only on touch devices; on desktop they are dropped, as a phone-only feature.
+class Haptics {
+ public:
+  Haptics(EventSink& sink, bool touchDevice) : sink_(sink), touchDevice_(touchDevice) {}
+  void init() { initialised_ = true; }
+  bool initialised() const { return initialised_; }
+  void pop();   // 50 ms
+  void peek();  // 100 ms
+
+ private:
+  void pulse(const char* kind, int ms);
+  EventSink& sink_;
+  bool touchDevice_;
+  bool initialised_ = false;
+};
+
+// The shared generator: deterministic for a given seed, so replays and tests repeat.
+class Random {
+ public:
+  explicit Random(uint32_t seed) : engine_(seed) {}
+  void seed(uint32_t s) { engine_.seed(s); }
+  // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+  int range(int minInclusive, int maxExclusive);
+  // A float in [minInclusive, maxInclusive].
+  float range(float minInclusive, float maxInclusive);
+  // A new generator seeded from the wall clock (for code that wants fresh numbers every run).
+  static Random clockSeeded();
+
+ private:
+  std::mt19937 engine_;
+};
+
+class Screen {
+ public:
+  bool multiTouchEnabled = true;
+  bool neverSleep = false;
+  // Asks the runtime to free unreferenced memory; the engine frees eagerly, so this does nothing.
+  void collectMemory() {}
+};
+
+class Services {
+ public:
+  Services(const WorldSettings& settings, EventSink& sink);
+  Log log;
+  Analytics analytics;
+  Haptics haptics;
+  Random random;
+  Screen screen;
+  KeyValueStore& store() { return *store_; }
+  void setStore(std::unique_ptr<KeyValueStore> store) { store_ = std::move(store); }
+
+ private:
+  std::unique_ptr<KeyValueStore> store_;
+};
+
+}  // namespace sbs
