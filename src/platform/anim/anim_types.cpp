@@ -1,0 +1,5 @@
+#include "platform/engine_types.h"
+
+namespace sbs {
+void registerAnimationTypes() {}
+}  // namespace sbs
