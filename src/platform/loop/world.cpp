@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/loop/scheduler.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/services/event_sink.h"
 #include "platform/services/services.h"
 #include "platform/tween/tweens.h"
@@ -23,12 +24,14 @@ World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(sett
   scheduler_ = std::make_unique<Scheduler>(*this);
   animation_ = std::make_unique<Animation>(*this);
   ui_ = std::make_unique<UiSystem>(*this);
+  render_ = std::make_unique<Render>(*this);
   behaviours_.reserve(1024);
   pendingStart_.reserve(1024);
 }
 
 World::~World() {
   unloadScene();
+  render_.reset();
   ui_.reset();
   animation_.reset();
   scheduler_.reset();

@@ -33,6 +33,7 @@ class Tweens;
 class Scheduler;
 class Animation;
 class UiSystem;
+class Render;
 
 struct WorldSettings {
   float fixedStep = 0.02f;
@@ -64,6 +65,7 @@ class World {
   Scheduler& scheduler() { return *scheduler_; }
   Animation& animation() { return *animation_; }
   UiSystem& ui() { return *ui_; }
+  Render& render() { return *render_; }
 
   // --- scene ---------------------------------------------------------------------------------
   Scene* scene() const { return scene_.get(); }
@@ -123,6 +125,7 @@ class World {
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<Animation> animation_;
   std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<Render> render_;
 
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
