@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, only those that are missing, and says which.
+# Sourced by ./play and ./test. Works as root or through sudo.
+set -euo pipefail
+
+SBS_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  nlohmann-json3-dev libglm-dev libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+sbs_missing_packages() {
+  local missing=()
+  for p in "${SBS_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+sbs_ensure_packages() {
+  local missing
+  missing=$(sbs_missing_packages)
+  if [ -z "$missing" ]; then
+    return 0
+  fi
+  echo "Side by Side needs these Debian packages, which are not installed: $missing"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "error: not root and no sudo; install them by hand: apt-get install $missing" >&2
+      exit 1
+    fi
+  fi
+  echo "Installing with: $sudo apt-get install -y $missing"
+  $sudo apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+}
