@@ -42,6 +42,7 @@ struct WorldSettings {
   Vec2 screenSize{540.0f, 960.0f};  // window pixels
   std::string assetsDir;            // empty: the built-in assets folder
   std::string storePath;            // empty: the user's data folder
+  bool persistentStore = true;      // false: the store lives in memory only (headless runs)
   uint32_t seed = 0;                // shared random generator; 0 = seeded from the clock
   bool touchDevice = false;         // haptics only play on touch devices
 };

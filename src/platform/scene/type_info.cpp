@@ -1,5 +1,9 @@
 #include "platform/scene/type_info.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/scene/node.h"
 
 namespace sbs {
@@ -34,6 +38,17 @@ const MethodInfo* TypeInfo::method(const std::string& methodName) const {
   return nullptr;
 }
 
+Json floatJson(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  if (value == std::floor(value) && std::fabs(value) < 1e7f) return static_cast<int64_t>(value);
+  char buf[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) break;
+  }
+  return std::strtod(buf, nullptr);
+}
+
 namespace {
 
 const char* jsonTypeName(const Json& v) {
@@ -65,7 +80,7 @@ bool numbersOf(const Json& v, size_t count, float* out) {
 
 Json numbersJson(const float* values, size_t count) {
   Json a = Json::array();
-  for (size_t i = 0; i < count; ++i) a.push_back(values[i]);
+  for (size_t i = 0; i < count; ++i) a.push_back(floatJson(values[i]));
   return a;
 }
 
@@ -95,7 +110,7 @@ Json readField(const FieldInfo& field, const Component& component, const RefCont
   switch (field.kind) {
     case FieldKind::Bool: return *static_cast<bool*>(p);
     case FieldKind::Int: return *static_cast<int*>(p);
-    case FieldKind::Float: return *static_cast<float*>(p);
+    case FieldKind::Float: return floatJson(*static_cast<float*>(p));
     case FieldKind::String: return *static_cast<std::string*>(p);
     case FieldKind::Vector2: return numbersJson(&static_cast<Vec2*>(p)->x, 2);
     case FieldKind::Vector3: return numbersJson(&static_cast<Vec3*>(p)->x, 3);
@@ -107,7 +122,10 @@ Json readField(const FieldInfo& field, const Component& component, const RefCont
       return a;
     }
     case FieldKind::StringList: return *static_cast<std::vector<std::string>*>(p);
-    case FieldKind::FloatList: return *static_cast<std::vector<float>*>(p);
+    case FieldKind::FloatList: {
+      const auto& list = *static_cast<std::vector<float>*>(p);
+      return numbersJson(list.data(), list.size());
+    }
     case FieldKind::AnyJson: return *static_cast<Json*>(p);
   }
   return nullptr;

@@ -67,6 +67,10 @@ struct TypeInfo {
   const MethodInfo* method(const std::string& methodName) const;
 };
 
+// A float as the shortest decimal that reads back as the same float (0.1f dumps as 0.1), so that
+// dumps stay readable and files written from fields read back exactly.
+Json floatJson(float value);
+
 // Reading and writing a field as JSON. Writing checks the value's type and returns an error
 // message ("expected a number, got a string") or an empty string on success.
 Json readField(const FieldInfo& field, const Component& component, const RefContext& refs);

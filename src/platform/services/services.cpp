@@ -57,6 +57,7 @@ uint32_t seedFor(const WorldSettings& s) {
 
 Services::Services(const WorldSettings& settings, EventSink& sink)
     : log(sink), analytics(sink), haptics(sink, settings.touchDevice), random(seedFor(settings)),
-      store_(openStore(settings.storePath, log)) {}
+      store_(settings.persistentStore ? openStore(settings.storePath, log)
+                                      : std::make_unique<MemoryStore>()) {}
 
 }  // namespace sbs

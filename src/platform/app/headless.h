@@ -1,0 +1,51 @@
+// The headless runner: the game without drawing. Frames of exactly --dt seconds on a virtual
+// window, input from a script, JSON lines on stdout. Tests, replays and bots drive the game
+// through it; with the same script, seed and frame time the output is the same every time.
+//
+//   sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]
+//              [--store PATH] [--seed N] [--dt SECONDS] [--size WxH]
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/type_info.h"
+
+namespace sbs {
+
+class World;
+
+struct RunnerOptions {
+  enum class SceneSource { Startup, Level, Name, File };
+  SceneSource source = SceneSource::Startup;
+  int level = 1;
+  std::string scene;      // --scene NAME
+  std::string sceneFile;  // --scene-file PATH
+  std::string script;     // --script PATH, "-" for standard input, empty for none
+  std::string store;      // --store PATH; without it the run keeps its store in memory
+  uint32_t seed = 1;
+  double dt = 1.0 / 60.0;
+  Vec2 size{540.0f, 960.0f};
+};
+
+// What the game adds to the engine's runner.
+struct GameHooks {
+  // The scene opened when no scene option is given, as the game opens it at start.
+  std::function<std::string(World&)> startupScene;
+  // The "progress" object of dump lines (omitted when empty).
+  std::function<Json(World&)> progress;
+};
+
+// Reads the runner's options (argv without the program name and "--headless"). Returns false with
+// `error` set on a bad option.
+bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& options, std::string& error);
+
+// Runs the whole script. Returns 0 on success, 1 if anything went wrong while running (a selector
+// that matched nothing, a scene that failed to load), 2 for a script that does not parse.
+int runHeadless(const RunnerOptions& options, const GameHooks& hooks, std::istream& stdinScript,
+                std::ostream& out);
+
+}  // namespace sbs
