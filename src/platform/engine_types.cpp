@@ -1,5 +1,7 @@
 #include "platform/engine_types.h"
 
+#include "platform/demo/demo_behaviours.h"
+
 namespace sbs {
 
 void registerEngineTypes() {
@@ -10,6 +12,7 @@ void registerEngineTypes() {
   registerAnimationTypes();
   registerUiTypes();
   registerRenderTypes();
+  registerDemoTypes();
 }
 
 }  // namespace sbs

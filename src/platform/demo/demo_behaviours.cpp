@@ -1,0 +1,67 @@
+#include "platform/demo/demo_behaviours.h"
+
+#include "platform/loop/world.h"
+#include "platform/scene/node.h"
+#include "platform/services/services.h"
+#include "platform/tween/tweens.h"
+
+namespace sbs {
+
+const TypeInfo& DemoWalker::staticType() {
+  static const TypeInfo type = TypeBuilder<DemoWalker>("DemoWalker")
+                                   .field("speed", &DemoWalker::speed)
+                                   .state("gatesCrossed", &DemoWalker::gatesCrossed)
+                                   .method("Announce", &DemoWalker::Announce)
+                                   .build();
+  return type;
+}
+
+void DemoWalker::onStart() { invoke("Announce", 1.0f); }
+
+void DemoWalker::onFixedUpdate() {
+  Vec3 p = node()->localPosition();
+  p.z += speed * world()->deltaTime();
+  node()->setLocalPosition(p);
+}
+
+void DemoWalker::onContactBegin(Node& /*other*/) { ++gatesCrossed; }
+
+void DemoWalker::Announce() {
+  world()->services().log.debug(node()->name + " has walked for one second");
+}
+
+const TypeInfo& DemoGate::staticType() {
+  static const TypeInfo type = TypeBuilder<DemoGate>("DemoGate")
+                                   .state("entered", &DemoGate::entered)
+                                   .state("left", &DemoGate::left)
+                                   .build();
+  return type;
+}
+
+void DemoGate::onContactBegin(Node& other) {
+  ++entered;
+  world()->services().log.debug(other.name + " entered " + node()->name);
+}
+
+void DemoGate::onContactEnd(Node& other) {
+  ++left;
+  world()->services().log.debug(other.name + " left " + node()->name);
+}
+
+const TypeInfo& DemoSpinner::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<DemoSpinner>("DemoSpinner").field("secondsPerTurn", &DemoSpinner::secondsPerTurn).build();
+  return type;
+}
+
+void DemoSpinner::onStart() {
+  // Filled in with the tween API.
+}
+
+void registerDemoTypes() {
+  TypeRegistry::global().add(DemoWalker::staticType());
+  TypeRegistry::global().add(DemoGate::staticType());
+  TypeRegistry::global().add(DemoSpinner::staticType());
+}
+
+}  // namespace sbs
