@@ -1,5 +1,6 @@
 #include "platform/services/key_value_store.h"
 
+#include "platform/services/file_store.h"
 #include "platform/services/services.h"
 
 namespace sbs {
@@ -9,9 +10,14 @@ int MemoryStore::get(const std::string& key, int fallback) const {
   return it == values_.end() ? fallback : it->second;
 }
 
-// Placeholder until the file store lands: kept in memory.
-std::unique_ptr<KeyValueStore> openStore(const std::string& /*path*/, Log& /*log*/) {
-  return std::make_unique<MemoryStore>();
+std::unique_ptr<KeyValueStore> openStore(const std::string& path, Log& log) {
+  const std::string where = path.empty() ? defaultStorePath() : path;
+  if (where.empty()) {
+    // Without a home folder there is nowhere to keep progress; the game still runs.
+    log.error("no user data folder ($XDG_DATA_HOME and $HOME are unset); the store is kept in memory");
+    return std::make_unique<MemoryStore>();
+  }
+  return std::make_unique<FileStore>(where, log);
 }
 
 }  // namespace sbs

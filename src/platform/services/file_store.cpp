@@ -1,0 +1,258 @@
+#include "platform/services/file_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "platform/scene/type_info.h"
+#include "platform/services/services.h"
+
+namespace sbs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string systemError(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+
+// The whole file in `out`; false with errno's value in `err` when it cannot be opened or read.
+bool readFile(const std::string& path, std::string& out, int& err) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      ::close(fd);
+      return false;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A key as a JSON pointer segment, so error messages point at the exact entry.
+std::string pointerTo(const std::string& key) {
+  std::string out = "/";
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; players and designers only
+// need what follows.
+std::string withoutExceptionTag(const char* what) {
+  std::string s = what;
+  const auto close = s.find("] ");
+  return s.rfind("[json.exception.", 0) == 0 && close != std::string::npos ? s.substr(close + 2) : s;
+}
+
+std::string describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::number_float:
+      // Integers past 64 bits also parse as floating point; name them as what they are.
+      if (std::fabs(v.get<double>()) > 2147483648.0) return v.dump() + ", outside the 32-bit range";
+      return "the fraction " + v.dump();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return v.dump() + ", outside the 32-bit range";
+    case Json::value_t::array:
+    case Json::value_t::object: return std::string("an ") + v.type_name();
+    default: return std::string("a ") + v.type_name() + " " + v.dump();
+  }
+}
+
+bool fitsInt32(const Json& v) {
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min();
+  constexpr int64_t hi = std::numeric_limits<int32_t>::max();
+  if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(hi);
+  if (v.is_number_integer()) {
+    const auto n = v.get<int64_t>();
+    return n >= lo && n <= hi;
+  }
+  return false;
+}
+
+}  // namespace
+
+FileStore::FileStore(std::string path, Log& log) : path_(std::move(path)), log_(log) { load(); }
+
+int FileStore::get(const std::string& key, int fallback) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? fallback : it->second;
+}
+
+void FileStore::load() {
+  // A temp file is only complete once it has been renamed; one still here is a write that was cut
+  // short, so its contents are never trusted.
+  std::error_code ignored;
+  fs::remove(tempPath(), ignored);
+
+  std::string text;
+  int err = 0;
+  if (!readFile(path_, text, err)) {
+    // First use. ENOTDIR: a path component is a file, so there is no store to read; the first write
+    // reports that the folder cannot be used.
+    if (err == ENOENT || err == ENOTDIR) return;
+    damaged_ = true;
+    log_.error(path_ + ": " + systemError("cannot read the store", err) + "; the store is read as empty");
+    return;
+  }
+
+  auto fail = [&](const std::string& where, const std::string& what) {
+    damaged_ = true;
+    log_.error(path_ + ": " + (where.empty() ? "" : where + ": ") + what + "; the store is read as empty");
+  };
+
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    fail("", withoutExceptionTag(e.what()));
+    return;
+  }
+  if (!doc.is_object()) {
+    fail("/", std::string("expected an object of integers, found ") + describe(doc));
+    return;
+  }
+  std::map<std::string, int> values;
+  for (const auto& [key, v] : doc.items()) {
+    if (!fitsInt32(v)) {
+      fail(pointerTo(key), "expected a 32-bit integer, found " + describe(v));
+      return;
+    }
+    values[key] = static_cast<int>(v.get<int64_t>());
+  }
+  values_ = std::move(values);
+}
+
+void FileStore::set(const std::string& key, int value) {
+  values_[key] = value;
+  std::string error;
+  bool crashed = false;
+  if (save(error, crashed)) {
+    failureReported_ = false;
+    return;
+  }
+  if (crashed || failureReported_) return;
+  failureReported_ = true;
+  log_.error(path_ + ": cannot save the store (" + error + "); values are kept in memory for this run");
+}
+
+bool FileStore::save(std::string& error, bool& crashed) {
+  const fs::path target(path_);
+  const fs::path folder = target.parent_path();
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+      error = "cannot create " + folder.string() + ": " + ec.message();
+      return false;
+    }
+  }
+
+  const std::string temp = tempPath();
+  const std::string text = Json(values_).dump() + "\n";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = systemError(("cannot create " + temp).c_str(), errno);
+    return false;
+  }
+  auto crash = [&](int openFd) {
+    if (openFd >= 0) ::close(openFd);
+    crashed = true;
+    return false;
+  };
+  auto giveUp = [&](int openFd, const char* what) {
+    error = systemError(what, errno);
+    if (openFd >= 0) ::close(openFd);
+    ::unlink(temp.c_str());
+    return false;
+  };
+
+  if (!stage(WriteStage::TempCreated)) return crash(fd);
+  if (!writeAll(fd, text)) return giveUp(fd, "cannot write the temp file");
+  if (!stage(WriteStage::TempWritten)) return crash(fd);
+  if (::fsync(fd) != 0) return giveUp(fd, "cannot sync the temp file");
+  if (::close(fd) != 0) return giveUp(-1, "cannot close the temp file");
+  if (!stage(WriteStage::TempSynced)) return crash(-1);
+  if (damaged_ && !keepDamagedAside(error)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (!stage(WriteStage::BeforeRename)) return crash(-1);
+  if (::rename(temp.c_str(), path_.c_str()) != 0) return giveUp(-1, "cannot replace the store file");
+  if (!stage(WriteStage::Renamed)) return crash(-1);
+
+  // The rename is only durable once the folder's entry is on disk too.
+  const std::string dir = folder.empty() ? std::string(".") : folder.string();
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL;  // EINVAL: the folder cannot be synced
+    const int syncErr = errno;
+    ::close(dirFd);
+    if (!synced) {
+      error = systemError("cannot sync the folder", syncErr);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A file we could not read may still hold a player's progress that someone can recover by hand, so
+// it is renamed to PATH.damaged (PATH.damaged.2, ... when that exists) rather than written over.
+bool FileStore::keepDamagedAside(std::string& error) {
+  std::error_code ec;
+  std::string aside = path_ + ".damaged";
+  for (int n = 2; fs::exists(aside, ec) && n < 1000; ++n) aside = path_ + ".damaged." + std::to_string(n);
+  if (::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+    error = systemError(("cannot move the damaged store aside to " + aside).c_str(), errno);
+    return false;
+  }
+  damaged_ = false;
+  return true;
+}
+
+std::string defaultStorePath() {
+  // XDG says relative values are to be ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return (fs::path(xdg) / "sidebyside" / "store.json").string();
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0')
+    return (fs::path(home) / ".local" / "share" / "sidebyside" / "store.json").string();
+  return {};
+}
+
+}  // namespace sbs

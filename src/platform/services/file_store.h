@@ -1,0 +1,68 @@
+// The key-value store kept in one small JSON file, e.g. {"Level":3,"Teaching":0} (keys sorted, so a
+// person can read and edit it).
+//
+// Each set rewrites the whole file before it returns: write `PATH.tmp` in the same folder, sync it,
+// rename it over PATH, sync the folder. A rename within a folder is atomic, so a crash at any point
+// leaves the old file or the new one, never a mix. A leftover temp file means a write was cut short;
+// it is never read, only removed at open. A damaged file is reported and read as empty; it is moved
+// aside to `PATH.damaged` before the first write over it. If the folder cannot be written the values
+// still change in memory and the failure is logged once, so the game goes on.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/services/key_value_store.h"
+
+namespace sbs {
+
+class Log;
+
+class FileStore : public KeyValueStore {
+ public:
+  // The points of a write where a crash can land, in order.
+  enum class WriteStage {
+    TempCreated,   // temp file exists, still empty
+    TempWritten,   // every byte handed to the system, not yet synced
+    TempSynced,    // temp file flushed and synced
+    BeforeRename,  // a damaged old file has been moved aside; the rename comes next
+    Renamed,       // the new file is in place; the folder is not yet synced
+  };
+  // Test seam: called at each stage; returning false stops the write there and leaves the files as
+  // they are, as a crash would (no clean-up, no log line).
+  using WriteHook = std::function<bool(WriteStage)>;
+
+  // Reads `path` now; an absent file is an empty store.
+  FileStore(std::string path, Log& log);
+
+  bool has(const std::string& key) const override { return values_.count(key) != 0; }
+  int get(const std::string& key, int fallback = 0) const override;
+  void set(const std::string& key, int value) override;
+  const std::map<std::string, int>& all() const override { return values_; }
+
+  const std::string& path() const { return path_; }
+  std::string tempPath() const { return path_ + ".tmp"; }
+  void setWriteHook(WriteHook hook) { hook_ = std::move(hook); }
+
+ private:
+  void load();
+  // Writes the whole store; false with `error` set when the system refused a step. `crashed` is set
+  // when the hook stopped the write.
+  bool save(std::string& error, bool& crashed);
+  bool keepDamagedAside(std::string& error);
+  bool stage(WriteStage s) const { return !hook_ || hook_(s); }
+
+  std::string path_;
+  Log& log_;
+  std::map<std::string, int> values_;
+  WriteHook hook_;
+  bool damaged_ = false;          // the file on disk could not be read; keep it before overwriting
+  bool failureReported_ = false;  // one log line per run of failed writes
+};
+
+// Where the store lives when no path is given: $XDG_DATA_HOME/sidebyside/store.json, else
+// $HOME/.local/share/sidebyside/store.json; empty when neither variable is usable.
+std::string defaultStorePath();
+
+}  // namespace sbs
