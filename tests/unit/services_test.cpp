@@ -1,0 +1,142 @@
+// The small services: the seeded random generator, haptic pulses, analytics and log lines, and the
+// services built from the world's settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "platform/loop/world.h"
+#include "platform/services/event_sink.h"
+#include "platform/services/services.h"
+
+namespace sbs {
+namespace {
+
+std::vector<int> draws(Random& r, int n, int lo, int hi) {
+  std::vector<int> out;
+  for (int i = 0; i < n; ++i) out.push_back(r.range(lo, hi));
+  return out;
+}
+
+TEST(RandomTest, SameSeedGivesSameSequence) {
+  Random a(42), b(42), c(43);
+  const auto seqA = draws(a, 200, 0, 1000);
+  EXPECT_EQ(seqA, draws(b, 200, 0, 1000));
+  EXPECT_NE(seqA, draws(c, 200, 0, 1000));
+  a.seed(42);  // reseeding starts the same sequence over: replays depend on it
+  EXPECT_EQ(draws(a, 200, 0, 1000), seqA);
+}
+
+TEST(RandomTest, IntegerRangeExcludesMaxAndCoversTheRest) {
+  Random r(7);
+  std::set<int> seen;
+  for (int v : draws(r, 1000, -2, 3)) {
+    EXPECT_GE(v, -2);
+    EXPECT_LT(v, 3);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen, (std::set<int>{-2, -1, 0, 1, 2}));
+  // One value wide: only min is possible.
+  for (int v : draws(r, 50, 5, 6)) EXPECT_EQ(v, 5);
+}
+
+TEST(RandomTest, EmptyIntegerRangeReturnsMin) {
+  Random r(1);
+  EXPECT_EQ(r.range(4, 4), 4);
+  EXPECT_EQ(r.range(9, 2), 9);
+  EXPECT_EQ(r.range(3.5f, 3.5f), 3.5f);
+}
+
+TEST(RandomTest, FloatRangeStaysInside) {
+  Random r(3);
+  for (int i = 0; i < 500; ++i) {
+    const float v = r.range(-1.5f, 2.0f);
+    EXPECT_GE(v, -1.5f);
+    EXPECT_LE(v, 2.0f);
+  }
+}
+
+TEST(HapticsTest, PulsesOnlyOnTouchDevices) {
+  struct Case {
+    bool touch;
+    std::vector<Json> expected;
+  };
+  const Case cases[] = {
+      {true,
+       {Json{{"event", "haptic"}, {"kind", "pop"}, {"ms", 50}},
+        Json{{"event", "haptic"}, {"kind", "peek"}, {"ms", 100}}}},
+      {false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.touch ? "touch" : "desktop");
+    CollectingSink sink;
+    Haptics haptics(sink, c.touch);
+    haptics.init();
+    haptics.pop();
+    haptics.peek();
+    EXPECT_EQ(sink.lines, c.expected);
+  }
+}
+
+TEST(AnalyticsTest, LinesCarryTheRunnerFields) {
+  CollectingSink sink;
+  Analytics analytics(sink);
+  analytics.gameStarted("1");
+  analytics.gameFinished(true, 0, "1");
+  analytics.gameFinished(false, 12.5, "3");
+  const std::vector<Json> expected = {
+      Json{{"event", "analytics"}, {"name", "game_started"}, {"level", "1"}},
+      Json{{"event", "analytics"},
+           {"name", "game_finished"},
+           {"completed", true},
+           {"score", 0},
+           {"level", "1"}},
+      Json{{"event", "analytics"},
+           {"name", "game_finished"},
+           {"completed", false},
+           {"score", 12.5},
+           {"level", "3"}},
+  };
+  EXPECT_EQ(sink.lines, expected);
+  // The level is a string and completed a boolean in the runner's lines; tools read them so.
+  EXPECT_TRUE(sink.lines[1]["level"].is_string());
+  EXPECT_TRUE(sink.lines[1]["completed"].is_boolean());
+}
+
+TEST(LogTest, DebugAndErrorLines) {
+  CollectingSink sink;
+  Log log(sink);
+  log.debug("hello");
+  log.error("bad file");
+  EXPECT_EQ(sink.lines, (std::vector<Json>{Json{{"event", "log"}, {"text", "hello"}},
+                                           Json{{"event", "error"}, {"text", "bad file"}}}));
+}
+
+TEST(ServicesTest, SettingsChooseSeedStoreAndTouch) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "sbs-services-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+
+  WorldSettings settings;
+  settings.seed = 99;
+  settings.storePath = (dir / "store.json").string();
+  settings.touchDevice = true;
+  CollectingSink sink;
+  {
+    Services services(settings, sink);
+    Random same(99);
+    EXPECT_EQ(draws(services.random, 20, 0, 100), draws(same, 20, 0, 100));
+    services.store().set("Level", 2);
+    services.haptics.pop();
+  }
+  EXPECT_TRUE(fs::exists(dir / "store.json"));
+  EXPECT_EQ(Services(settings, sink).store().get("Level"), 2);
+  EXPECT_EQ(sink.of("haptic").size(), 1u);
+  EXPECT_TRUE(sink.of("error").empty());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sbs
