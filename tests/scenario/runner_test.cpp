@@ -1,0 +1,122 @@
+// The headless runner end to end: the demo scene driven by scripts, the protocol's output lines,
+// determinism, and every kind of bad input the runner meets.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/run_process.h"
+
+namespace sbs::test {
+namespace {
+
+const std::vector<std::string> kDemo = {"--headless", "--scene", "demo"};
+
+std::vector<std::string> texts(const std::vector<Json>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) out.push_back(l.value("text", ""));
+  return out;
+}
+
+TEST(Runner, TheSameScriptGivesTheSameOutput) {
+  const std::string script = "press\ndrag 0.5 20\nseconds 2\ndump tag:Player Spinner\nrelease\nseconds 3\n";
+  const ProcessResult a = runSidebyside(kDemo, script);
+  const ProcessResult b = runSidebyside(kDemo, script);
+  EXPECT_EQ(a.exitCode, 0);
+  EXPECT_FALSE(a.out.empty());
+  EXPECT_EQ(a.out, b.out);
+}
+
+TEST(Runner, DemoWalkerCrossesEachGateOnceAndTheDelayedCallRuns) {
+  const ProcessResult r = runSidebyside(kDemo, "seconds 4.5\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> logs = texts(r.of("log"));
+  const std::vector<std::string> expected = {"Walker has walked for one second",
+                                             "Walker entered Gate1",
+                                             "Walker left Gate1",
+                                             "Walker entered Gate2",
+                                             "Walker left Gate2",
+                                             "Walker entered Gate3",
+                                             "Walker left Gate3"};
+  EXPECT_EQ(logs, expected);
+  ASSERT_FALSE(r.of("scene").empty());
+  EXPECT_EQ(r.of("scene").front()["name"], "demo");
+}
+
+TEST(Runner, DumpLinesCarryFrameTimeSceneStoreAndNodes) {
+  const ProcessResult r = runSidebyside(kDemo, "frames 30\ndump tag:Player Gates/Gate1\nseconds 1\ndump Spinner\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const auto dumps = r.of("dump");
+  ASSERT_EQ(dumps.size(), 2u);
+  const Json& d = dumps[0];
+  EXPECT_EQ(d["frame"], 30);
+  EXPECT_NEAR(d["time"].get<double>(), 0.5, 1e-6);
+  EXPECT_EQ(d["scene"], "demo");
+  EXPECT_TRUE(d["store"].is_object());
+  const Json& walker = d["nodes"]["tag:Player"];
+  EXPECT_EQ(walker["path"], "Walker");
+  EXPECT_EQ(walker["active"], true);
+  EXPECT_EQ(walker["activeInHierarchy"], true);
+  // 25 physics steps of 0.02 s at 2 units per second from z = 0.
+  EXPECT_NEAR(walker["position"][2].get<double>(), 1.0, 1e-4);
+  EXPECT_EQ(walker["components"]["DemoWalker"]["speed"], 2);
+  EXPECT_TRUE(walker["components"].contains("SphereCollider"));
+  EXPECT_EQ(d["nodes"]["Gates/Gate1"]["path"], "Gates/Gate1");
+  EXPECT_NEAR(dumps[1]["time"].get<double>(), 1.5, 1e-6);
+  // The spinner turns a full circle every 2 s: after 1.5 s it has turned 270 degrees about y.
+  const Json& spinner = dumps[1]["nodes"]["Spinner"];
+  const double yaw = spinner["eulerAngles"][1].get<double>();
+  EXPECT_NEAR(yaw, 270.0, 1.0) << spinner.dump();
+}
+
+TEST(Runner, ScriptErrorsAreReportedWithTheirLinesAndNothingRuns) {
+  const ProcessResult r = runSidebyside(kDemo, "frames 2\nfly away\nseconds x\n");
+  EXPECT_EQ(r.exitCode, 2);
+  const auto errors = texts(r.of("error"));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("line 2: unknown command \"fly\""), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("line 3:"), std::string::npos) << errors[1];
+  EXPECT_TRUE(r.of("scene").empty());
+}
+
+TEST(Runner, ASelectorThatMatchesNothingIsAnErrorAndTheRunGoesOn) {
+  const ProcessResult r = runSidebyside(kDemo, "dump tag:Nobody\nframes 3\ndump tag:Player\n");
+  EXPECT_EQ(r.exitCode, 1);
+  const auto errors = texts(r.of("error"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("line 1: selector \"tag:Nobody\""), std::string::npos) << errors[0];
+  const auto dumps = r.of("dump");
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_TRUE(dumps[0]["nodes"]["tag:Nobody"].is_null());
+  EXPECT_EQ(dumps[1]["frame"], 3);
+}
+
+TEST(Runner, BadOptionsAndMissingScenesAreRefused) {
+  EXPECT_EQ(runSidebyside({"--headless", "--dt", "0"}).exitCode, 2);
+  EXPECT_EQ(runSidebyside({"--headless", "--size", "12"}).exitCode, 2);
+  EXPECT_EQ(runSidebyside({"--headless", "--scene", "demo", "--level", "2"}).exitCode, 2);
+  EXPECT_EQ(runSidebyside({"--headless", "--bogus"}).exitCode, 2);
+  const ProcessResult missing = runSidebyside({"--headless", "--scene-file", "/nonexistent/scene.json"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_FALSE(missing.of("error").empty());
+  // A scene name that tries to leave the assets folder is refused, not opened.
+  const ProcessResult escape = runSidebyside({"--headless", "--scene", "../../etc/passwd"});
+  EXPECT_EQ(escape.exitCode, 1);
+}
+
+TEST(Validate, ABrokenFileListsItsProblemsAndExitsOne) {
+  const std::string dir = tempDir();
+  const std::string bad = dir + "/bad.json";
+  std::ofstream(bad) << R"({"name":"bad","nodes":[{"name":"A","components":[{"type":"NoSuchType"}]},
+    {"name":"B","position":[1,2],"components":[{"type":"BoxCollider","size":"big"}]}]})";
+  const ProcessResult r = runSidebyside({"validate", bad});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find(bad + ": /nodes/0/components/0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(bad + ": /nodes/1/position"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(bad + ": /nodes/1/components/0/size"), std::string::npos) << r.out;
+
+  const ProcessResult good = runSidebyside({"validate", std::string(SBS_ASSETS_DIR) + "/scenes/demo.json"});
+  EXPECT_EQ(good.exitCode, 0) << good.out;
+}
+
+}  // namespace
+}  // namespace sbs::test
