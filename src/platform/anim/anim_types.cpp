@@ -1,5 +1,6 @@
+#include "platform/anim/animator.h"
 #include "platform/engine_types.h"
 
 namespace sbs {
-void registerAnimationTypes() {}
+void registerAnimationTypes() { TypeRegistry::global().add(Animator::staticType()); }
 }  // namespace sbs
