@@ -11,7 +11,9 @@ Input::Input(World& world) : world_(world) { queue_.reserve(64); }
 
 // --- front end -------------------------------------------------------------------------------
 
-void Input::queuePointerDown(Vec2 windowPx) { queue_.push_back({EventKind::Down, TouchPhase::Began, -1, windowPx}); }
+void Input::queuePointerDown(Vec2 windowPx) {
+  queue_.push_back({EventKind::Down, TouchPhase::Began, -1, windowPx});
+}
 
 void Input::queuePointerUp() { queue_.push_back({EventKind::Up, TouchPhase::Ended, -1, position_}); }
 
@@ -39,8 +41,10 @@ void Input::beginFrame() {
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(applied));
 
   const float width = world_.settings().screenSize.x;
-  if (axisQueued_) axisX_ = queuedAxis_;
-  else axisX_ = width > 0.0f ? movedX_ / width * world_.settings().axisScale : 0.0f;
+  if (axisQueued_)
+    axisX_ = queuedAxis_;
+  else
+    axisX_ = width > 0.0f ? movedX_ / width * world_.settings().axisScale : 0.0f;
   axisQueued_ = false;
 
   const bool multiTouch = world_.services().screen.multiTouchEnabled;

@@ -93,7 +93,7 @@ class Input {
   static constexpr int kMaxTouches = 10;
   std::array<int, kMaxTouches> touches_{};  // finger ids
   int touchCount_ = 0;
-  int pointerTouch_ = -1;  // id of the finger that drives the pointer, -1 when none
+  int pointerTouch_ = -1;       // id of the finger that drives the pointer, -1 when none
   bool gestureLocked_ = false;  // multi-touch off: the first finger was taken; wait for all to lift
   int countedTouches_ = 0;
 

@@ -1,5 +1,16 @@
 #include "platform/engine_types.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_components.h"
 
 namespace sbs {
-void registerUiTypes() {}
+
+void registerUiTypes() {
+  auto& registry = TypeRegistry::global();
+  registry.add(Canvas::staticType());
+  registry.add(RectTransform::staticType());
+  registry.add(Image::staticType());
+  registry.add(Text::staticType());
+  registry.add(Button::staticType());
+}
+
 }  // namespace sbs

@@ -1,0 +1,48 @@
+// A UI button: click listeners and an interactable flag.
+//
+//   int id = button->addListener([this] { onRetry(); });
+//   button->removeAllListeners();
+//
+// UiSystem clicks a button when the pointer is pressed and released inside its rect while it is
+// interactable and its node is active. click() itself calls the listeners regardless (scripts and
+// tests use it). During a click a listener may add or remove listeners, itself included: a removed
+// listener is not called again, even later in the same click; an added one first runs on the next
+// click.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/component.h"
+
+namespace sbs {
+
+class Button : public Component {
+  SBS_COMPONENT(Button)
+ public:
+  bool interactable = true;
+
+  int addListener(std::function<void()> listener);
+  // False when no listener has that id.
+  bool removeListener(int id);
+  void removeAllListeners();
+  int listenerCount() const;
+
+  // Calls every listener in the order they were added.
+  void click();
+
+ private:
+  struct Listener {
+    int id;
+    // Shared so a listener that removes itself keeps running until it returns.
+    std::shared_ptr<std::function<void()>> fn;
+  };
+  void compact();
+
+  std::vector<Listener> listeners_;
+  int nextId_ = 1;
+  int clicking_ = 0;  // nesting depth of click()
+};
+
+}  // namespace sbs

@@ -1,0 +1,103 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/input/input.h"
+#include "platform/loop/world.h"
+#include "platform/scene/node.h"
+
+namespace sbs {
+
+namespace {
+
+// A node's frame while walking down the tree: where its local origin (its pivot) lands in window
+// pixels (y up), window pixels per local unit, and its rect in local units around the pivot.
+struct Frame {
+  Vec2 origin{0.0f};
+  Vec2 scale{1.0f};
+  Vec2 min{0.0f};
+  Vec2 max{0.0f};
+};
+
+Frame childFrame(const Frame& parent, const Node& node) {
+  // A node without a RectTransform fills its parent.
+  Vec2 anchorMin(0.0f), anchorMax(1.0f), pivot(0.5f), sizeDelta(0.0f), anchoredPosition(0.0f);
+  if (const auto* rt = node.getComponent<RectTransform>()) {
+    anchorMin = rt->anchorMin;
+    anchorMax = rt->anchorMax;
+    pivot = rt->pivot;
+    sizeDelta = rt->sizeDelta;
+    anchoredPosition = rt->anchoredPosition;
+  }
+  const Vec2 parentSize = parent.max - parent.min;
+  const Vec2 anchorLo = parent.min + parentSize * anchorMin;
+  const Vec2 anchorHi = parent.min + parentSize * anchorMax;
+  const Vec2 size = anchorHi - anchorLo + sizeDelta;
+  const Vec2 pivotAt = anchorLo + (anchorHi - anchorLo) * pivot + anchoredPosition;
+  Frame f;
+  f.origin = parent.origin + parent.scale * pivotAt;
+  f.scale = parent.scale * Vec2(node.localScale());
+  f.min = -size * pivot;
+  f.max = size * (Vec2(1.0f) - pivot);
+  return f;
+}
+
+}  // namespace
+
+Rect UiSystem::screenRect(const Node& node) const {
+  const Vec2 screen = world_.settings().screenSize;
+  // The chain from the layout root down to the node; UI trees are shallow, a fixed table is
+  // plenty and keeps hit tests free of allocation.
+  constexpr int kMaxDepth = 64;
+  std::array<const Node*, kMaxDepth> chain{};
+  int depth = 0;
+  const Canvas* canvas = nullptr;
+  for (const Node* n = &node; n && depth < kMaxDepth; n = n->parent()) {
+    chain[depth++] = n;
+    if ((canvas = n->getComponent<Canvas>())) break;
+  }
+
+  Frame f;
+  const float s = canvas ? canvas->scaleFor(screen) : 1.0f;
+  f.origin = screen * 0.5f;
+  f.scale = Vec2(s);
+  f.max = screen / (2.0f * s);
+  f.min = -f.max;
+  // A canvas covers the window whatever its own rect says; the nodes below it are laid out.
+  for (int i = depth - (canvas ? 2 : 1); i >= 0; --i) f = childFrame(f, *chain[i]);
+
+  const Vec2 a = f.origin + f.scale * f.min;
+  const Vec2 b = f.origin + f.scale * f.max;
+  const Vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+  return Rect{lo.x, screen.y - hi.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool UiSystem::clickable(const Button& b) { return b.interactable && b.isActiveAndEnabled(); }
+
+Button* UiSystem::buttonAt(Vec2 px) const {
+  const Scene* scene = world_.scene();
+  if (!scene) return nullptr;
+  Button* top = nullptr;
+  scene->forEachNode([&](Node& n) {
+    if (!n.activeInHierarchy()) return;
+    Button* b = n.getComponent<Button>();
+    if (b && clickable(*b) && screenRect(n).contains(px)) top = b;
+  });
+  return top;
+}
+
+void UiSystem::processPointer() {
+  Input& input = world_.input();
+  const Vec2 at = input.mousePosition();
+  if (input.getMouseButtonDown(0)) pressed_ = buttonAt(at);
+  if (input.getMouseButtonUp(0)) {
+    Button* b = pressed_.get();
+    pressed_.reset();
+    // The release must land where that same button is the one hit: inside its rect, still
+    // clickable, and not under another button drawn over it.
+    if (b && buttonAt(at) == b) b->click();
+  }
+}
+
+}  // namespace sbs
