@@ -86,10 +86,25 @@ TEST_F(StoreTest, EverySetIsOnDiskBeforeItReturns) {
   EXPECT_TRUE(errors().empty());
 }
 
+const char* stageName(Stage s) {
+  switch (s) {
+    case Stage::TempCreated: return "TempCreated";
+    case Stage::TempWritten: return "TempWritten";
+    case Stage::TempSynced: return "TempSynced";
+    case Stage::BeforeRename: return "BeforeRename";
+    case Stage::Renamed: return "Renamed";
+  }
+  return "?";
+}
+
 struct CrashCase {
   Stage stage;
   bool newValueSurvives;
 };
+
+void PrintTo(const CrashCase& c, std::ostream* os) {
+  *os << stageName(c.stage) << (c.newValueSurvives ? ", new value survives" : ", old value survives");
+}
 
 class StoreCrashTest : public StoreTest, public ::testing::WithParamInterface<CrashCase> {};
 
@@ -130,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Stages, StoreCrashTest,
                                            CrashCase{Stage::TempWritten, false},
                                            CrashCase{Stage::TempSynced, false},
                                            CrashCase{Stage::BeforeRename, false},
-                                           CrashCase{Stage::Renamed, true}));
+                                           CrashCase{Stage::Renamed, true}),
+                         [](const auto& param) { return std::string(stageName(param.param.stage)); });
 
 TEST_F(StoreTest, LeftoverTempFileIsIgnoredAndRemoved) {
   struct Case {
