@@ -1,5 +1,16 @@
 #include "platform/engine_types.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particles.h"
 
 namespace sbs {
-void registerRenderTypes() {}
+
+void registerRenderTypes() {
+  auto& registry = TypeRegistry::global();
+  registry.add(MeshRenderer::staticType());
+  registry.add(Camera::staticType());
+  registry.add(Light::staticType());
+  registry.add(ParticleEmitter::staticType());
+}
+
 }  // namespace sbs

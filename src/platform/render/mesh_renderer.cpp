@@ -1,0 +1,98 @@
+#include "platform/render/mesh_renderer.h"
+
+#include "platform/loop/world.h"
+#include "platform/render/render.h"
+#include "platform/scene/node.h"
+#include "platform/services/services.h"
+
+namespace sbs {
+
+const TypeInfo& MeshRenderer::staticType() {
+  static const TypeInfo type = TypeBuilder<MeshRenderer>("MeshRenderer")
+                                   .field("mesh", &MeshRenderer::mesh)
+                                   .field("materials", &MeshRenderer::materialNames)
+                                   .build();
+  return type;
+}
+
+MeshRenderer::MeshRenderer() = default;
+MeshRenderer::~MeshRenderer() = default;
+
+bool MeshRenderer::isPrimitiveMesh(std::string_view name) {
+  for (const char* p : {"box", "sphere", "capsule", "cylinder", "cone", "plane"})
+    if (name == p) return true;
+  return false;
+}
+
+void MeshRenderer::onEnable() { world()->render().add(*this); }
+void MeshRenderer::onDisable() { world()->render().remove(*this); }
+
+void MeshRenderer::resolve() {
+  World* w = world();
+  if (!w) return;  // not in a world yet: nothing to look names up in
+  Render& render = w->render();
+  const bool namesChanged = !resolvedOnce_ || materialNames != resolvedNames_;
+  if (!namesChanged && (explicit_ || resolvedVersion_ == render.libraryVersion())) return;
+  // New names replace the shared list, as assigning shared materials does.
+  if (namesChanged && resolvedOnce_) dropOwn();
+  resolvedOnce_ = true;
+  explicit_ = false;
+  resolvedNames_ = materialNames;
+  resolvedVersion_ = render.libraryVersion();
+  shared_.clear();
+  for (const auto& name : materialNames) {
+    Material* m = render.material(name);
+    if (!m) {
+      w->services().log.error(node()->path() + ": MeshRenderer: no material \"" + name +
+                              "\"; drawing it with the default material");
+      m = &render.defaultMaterial();
+    }
+    shared_.push_back(m);
+  }
+}
+
+const std::vector<Material*>& MeshRenderer::sharedMaterials() {
+  resolve();
+  return shared_;
+}
+
+const std::vector<Material*>& MeshRenderer::materials() {
+  resolve();
+  if (!ownMade_) {
+    ownMade_ = true;
+    own_.reserve(shared_.size());
+    ownList_.reserve(shared_.size());
+    for (Material* m : shared_) {
+      own_.push_back(m->clone());
+      ownList_.push_back(own_.back().get());
+    }
+  }
+  return ownList_;
+}
+
+void MeshRenderer::setSharedMaterials(const std::vector<Material*>& list) {
+  dropOwn();
+  shared_.clear();
+  materialNames.clear();
+  for (Material* m : list) {
+    if (!m) continue;  // an empty slot draws nothing, as it would with no material
+    shared_.push_back(m);
+    materialNames.push_back(m->name);
+  }
+  resolvedNames_ = materialNames;
+  resolvedOnce_ = true;
+  explicit_ = true;
+}
+
+const std::vector<Material*>& MeshRenderer::drawnMaterials() {
+  resolve();
+  return ownMade_ ? ownList_ : shared_;
+}
+
+void MeshRenderer::dropOwn() {
+  ownList_.clear();
+  own_.clear();  // freed here, not at scene end
+  ownMade_ = false;
+}
+
+}  // namespace sbs

@@ -1,0 +1,69 @@
+// MeshRenderer: the drawable part of a node, a mesh and an ordered list of materials.
+//
+// "mesh" is a primitive (box, sphere, capsule, cylinder, cone, plane; unit sized, centred) or the
+// name of a mesh file. "materials" names shared materials of the Render library. The shared ones
+// are what every renderer naming them uses; materials() gives this renderer its own copies (made
+// on the first call, the same copies after) so it can change them alone:
+//
+//   for (Material* m : renderer->materials()) m->shader = render.shader("Unlit");   // copies
+//   renderer->setSharedMaterials(saved);   // back to shared: the copies are freed now
+//
+// A name missing from the library is reported through the log and stands for the default
+// Standard material.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/material.h"
+#include "platform/scene/component.h"
+
+namespace sbs {
+
+class MeshRenderer : public Component {
+  SBS_COMPONENT(MeshRenderer)
+ public:
+  MeshRenderer();
+  ~MeshRenderer() override;
+
+  std::string mesh = "box";
+  std::vector<std::string> materialNames;  // the field "materials"
+
+  // The shared materials, in order. Resolved from materialNames when they (or the library)
+  // changed; the list is kept, so asking every frame costs nothing.
+  const std::vector<Material*>& sharedMaterials();
+  Material* sharedMaterial() {
+    const auto& list = sharedMaterials();
+    return list.empty() ? nullptr : list.front();
+  }
+  // This renderer's own copies of its shared materials, made on the first call.
+  const std::vector<Material*>& materials();
+  bool hasOwnMaterials() const { return ownMade_; }
+  // Makes `list` the shared materials (they must outlive their use here: library materials live
+  // as long as the world) and frees this renderer's own copies. Null entries are left out.
+  void setSharedMaterials(const std::vector<Material*>& list);
+  // What gets drawn: the own copies if any, else the shared materials.
+  const std::vector<Material*>& drawnMaterials();
+
+  static bool isPrimitiveMesh(std::string_view name);
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  void resolve();
+  void dropOwn();
+
+  std::vector<Material*> shared_;
+  std::vector<std::string> resolvedNames_;
+  uint32_t resolvedVersion_ = 0;
+  bool resolvedOnce_ = false;
+  bool explicit_ = false;  // shared_ was set by code, not looked up by name
+  std::vector<std::unique_ptr<Material>> own_;
+  std::vector<Material*> ownList_;
+  bool ownMade_ = false;
+};
+
+}  // namespace sbs

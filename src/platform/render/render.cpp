@@ -1,0 +1,84 @@
+#include "platform/render/render.h"
+
+#include <algorithm>
+
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particles.h"
+#include "platform/scene/node.h"
+
+namespace sbs {
+
+namespace {
+
+std::unique_ptr<Shader> builtIn(std::string name, bool lit, std::string blendColor) {
+  auto s = std::make_unique<Shader>();
+  s->name = std::move(name);
+  s->lit = lit;
+  s->blendColor = std::move(blendColor);
+  s->defaults = {{"_Color", Color(1.0f)}};
+  return s;
+}
+
+template <class T>
+void removeFrom(std::vector<T*>& list, T* item) {
+  // Order matters to the draw order of equal things, so no swap-and-pop.
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+Render::Render(World& world) : world_(world) {
+  shaders_.push_back(builtIn("Standard", true, ""));
+  shaders_.push_back(builtIn("Unlit", false, ""));
+  shaders_.push_back(builtIn("VelkShader/OcclusionTransparent", true, "_Color"));
+  default_ = std::make_unique<Material>("Default-Material", shaders_.front().get());
+  renderers_.reserve(256);
+  emitters_.reserve(32);
+}
+
+Render::~Render() = default;
+
+const Shader* Render::shader(std::string_view name) const {
+  for (const auto& s : shaders_)
+    if (s->name == name) return s.get();
+  return nullptr;
+}
+
+Material* Render::defineMaterial(const std::string& name, const Shader* materialShader,
+                                 const NamedColors& colors) {
+  if (!materialShader) materialShader = shaders_.front().get();
+  ++version_;
+  if (Material* existing = material(name)) {
+    existing->shader = materialShader;
+    existing->setColors(colors);
+    return existing;
+  }
+  library_.push_back(std::make_unique<Material>(name, materialShader));
+  library_.back()->setColors(colors);
+  return library_.back().get();
+}
+
+Material* Render::material(std::string_view name) const {
+  for (const auto& m : library_)
+    if (m->name == name) return m.get();
+  return nullptr;
+}
+
+Camera* Render::mainCamera() const {
+  for (Camera* c : cameras_)
+    if (c->node()->tag == "MainCamera") return c;
+  return cameras_.empty() ? nullptr : cameras_.front();
+}
+
+void Render::simulateParticles(float dt) {
+  for (ParticleEmitter* e : emitters_) e->simulate(dt);
+}
+
+void Render::remove(MeshRenderer& r) { removeFrom(renderers_, &r); }
+void Render::remove(Camera& c) { removeFrom(cameras_, &c); }
+void Render::remove(Light& l) { removeFrom(lights_, &l); }
+void Render::remove(ParticleEmitter& e) { removeFrom(emitters_, &e); }
+
+}  // namespace sbs
