@@ -22,10 +22,10 @@ std::string shellQuote(const std::string& s) {
 }  // namespace
 
 std::vector<Json> ProcessResult::of(const std::string& event) const {
-  std::vector<Json> out;
+  std::vector<Json> found;
   for (const auto& l : lines)
-    if (l.is_object() && l.value("event", "") == event) out.push_back(l);
-  return out;
+    if (l.is_object() && l.value("event", "") == event) found.push_back(l);
+  return found;
 }
 
 std::string tempDir() {

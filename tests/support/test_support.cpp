@@ -4,6 +4,8 @@ namespace sbs::test {
 
 TestWorld::TestWorld(WorldSettings settings) {
   if (settings.seed == 0) settings.seed = 1;
+  // Tests never touch a player's real progress; store tests open their own files.
+  if (settings.storePath.empty()) settings.persistentStore = false;
   world = std::make_unique<World>(settings, sink);
 }
 
