@@ -1,14 +1,61 @@
+// Resources by name, from the assets folder (world.settings().assetsDir, or the built-in one):
+//
+//   std::unique_ptr<Node> gift = world.resources().instantiate("Prefabs/Gift");
+//   if (gift) parent->addChild(std::move(gift));      // creates its behaviours
+//   auto scene = world.resources().loadScene("level1"); // levels/level1.json, else scenes/level1.json
+//
+// Names are plain ("Prefabs/NAME": one folder, then a name without separators or ".."); anything
+// else is refused before it reaches the file system. Failures are reported through the log, one
+// error line per problem (`file: /json/pointer: message`), and give null. Prefab documents are
+// parsed once and kept by name.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "platform/assets/prefab_library.h"
+#include "platform/assets/problem.h"
+#include "platform/assets/scene_file.h"
+
 namespace sbs {
+
 class World;
 
 class Resources {
  public:
-  explicit Resources(World& world) : world_(world) {}
+  // Also makes World::requestScene load scenes through loadScene.
+  explicit Resources(World& world);
+
+  const std::string& assetsDir() const { return prefabs_.assetsDir(); }
+
+  // A new detached copy of prefab "Prefabs/NAME", or null (logged) when the name is refused, the
+  // file is missing or it has problems.
+  std::unique_ptr<Node> instantiate(const std::string& resourceName);
+  // True when `resourceName` is acceptable and <assets>/NAME.json exists ("Prefabs/Gift").
+  bool exists(const std::string& resourceName) const;
+
+  // Scene NAME from <assets>/levels/NAME.json, else <assets>/scenes/NAME.json; null (logged) when
+  // the name is refused, neither file exists or the file has problems.
+  std::unique_ptr<Scene> loadScene(const std::string& sceneName);
+  // The scene in the file at `path`; on any problem appends them all and returns null.
+  std::unique_ptr<Scene> loadSceneFile(const std::string& path, Problems& problems);
+
+  // Layer names of the last scene loaded, beyond the built-in ones.
+  const LayerNames& layerNames() const { return layerNames_; }
+  // Drops the parsed prefabs, so edited files are read again.
+  void clearCache() { prefabs_.clear(); }
 
  private:
+  void logProblems(const Problems& problems);
+  // Gives the scene's layer names to the world, so layer lookups by name see them.
+  void applyLayerNames(const LayerNames& names);
+
   World& world_;
+  PrefabLibrary prefabs_;
+  LayerNames layerNames_;
 };
+
+// The assets folder a world uses: its setting, or the one built in.
+std::string assetsDirOf(const std::string& setting);
 
 }  // namespace sbs

@@ -1,0 +1,93 @@
+#include "platform/assets/json_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sbs {
+
+namespace {
+
+// nlohmann reports the byte just past the fault; designers want the line and column of the fault.
+std::string lineAndColumn(const std::string& text, size_t byte) {
+  const size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < end; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
+}
+
+// nlohmann's message without its "[json.exception.parse_error.101] parse error at line 1, column
+// 2: " prefix, which would repeat the place in a form that differs from ours.
+std::string parseMessage(const std::string& what) {
+  const size_t column = what.find("column ");
+  if (column != std::string::npos) {
+    const size_t colon = what.find(": ", column);
+    if (colon != std::string::npos) return what.substr(colon + 2);
+  }
+  const size_t bracket = what.find("] ");
+  return bracket == std::string::npos ? what : what.substr(bracket + 2);
+}
+
+}  // namespace
+
+std::optional<Json> parseJsonText(const std::string& text, const std::string& file, Problems& problems) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    problems.push_back({file, lineAndColumn(text, e.byte), "malformed JSON: " + parseMessage(e.what())});
+  } catch (const std::exception& e) {
+    problems.push_back({file, "", std::string("malformed JSON: ") + e.what()});
+  }
+  return std::nullopt;
+}
+
+std::optional<Json> readJsonFile(const std::string& path, Problems& problems) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    problems.push_back({path, "", "is a folder, not a file"});
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    problems.push_back({path, "", "cannot read the file"});
+    return std::nullopt;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return parseJsonText(buffer.str(), path, problems);
+}
+
+std::string pointerToken(const std::string& key) {
+  std::string out;
+  out.reserve(key.size());
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+const char* jsonTypeName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "something else";
+  }
+}
+
+}  // namespace sbs

@@ -1,0 +1,98 @@
+#include "platform/assets/resources.h"
+
+#include <filesystem>
+
+#include "platform/assets/json_file.h"
+#include "platform/assets/resource_names.h"
+#include "platform/loop/world.h"
+#include "platform/services/services.h"
+
+#ifndef SBS_ASSETS_DIR
+#define SBS_ASSETS_DIR "assets"
+#endif
+
+namespace sbs {
+
+namespace {
+constexpr const char* kPrefabFolder = "Prefabs/";
+
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+}  // namespace
+
+std::string assetsDirOf(const std::string& setting) { return setting.empty() ? SBS_ASSETS_DIR : setting; }
+
+Resources::Resources(World& world) : world_(world), prefabs_(assetsDirOf(world.settings().assetsDir)) {
+  world.sceneLoader = [this](const std::string& name) { return loadScene(name); };
+}
+
+void Resources::logProblems(const Problems& problems) {
+  for (const auto& p : problems) world_.services().log.error(formatProblem(p));
+}
+
+bool Resources::exists(const std::string& resourceName) const {
+  return checkResourceName(resourceName).empty() && isFile(assetsDir() + "/" + resourceName + ".json");
+}
+
+std::unique_ptr<Node> Resources::instantiate(const std::string& resourceName) {
+  Log& log = world_.services().log;
+  if (std::string err = checkResourceName(resourceName); !err.empty()) {
+    log.error("cannot instantiate \"" + resourceName + "\": " + err);
+    return nullptr;
+  }
+  if (resourceName.rfind(kPrefabFolder, 0) != 0) {
+    log.error("cannot instantiate \"" + resourceName +
+              "\": only prefabs (\"Prefabs/NAME\") can be instantiated");
+    return nullptr;
+  }
+  const std::string name = resourceName.substr(std::char_traits<char>::length(kPrefabFolder));
+  Problems problems;
+  std::unique_ptr<Node> node = buildPrefab(name, resourceName, "", prefabs_, problems, layerNames_);
+  if (!problems.empty()) {
+    log.error("cannot instantiate \"" + resourceName + "\":");
+    logProblems(problems);
+    return nullptr;
+  }
+  return node;
+}
+
+std::unique_ptr<Scene> Resources::loadScene(const std::string& sceneName) {
+  Log& log = world_.services().log;
+  if (std::string err = checkPlainName(sceneName); !err.empty()) {
+    log.error("cannot load scene \"" + sceneName + "\": " + err);
+    return nullptr;
+  }
+  for (const char* folder : {"levels", "scenes"}) {
+    const std::string path = assetsDir() + "/" + folder + "/" + sceneName + ".json";
+    if (!isFile(path)) continue;
+    Problems problems;
+    std::unique_ptr<Scene> scene = loadSceneFile(path, problems);
+    logProblems(problems);
+    return scene;
+  }
+  log.error("no scene \"" + sceneName + "\" (looked in " + assetsDir() + "/levels and " + assetsDir() +
+            "/scenes)");
+  return nullptr;
+}
+
+std::unique_ptr<Scene> Resources::loadSceneFile(const std::string& path, Problems& problems) {
+  Problems found;
+  std::optional<Json> doc = readJsonFile(path, found);
+  SceneBuild build;
+  if (doc) build = buildScene(*doc, path, prefabs_, found);
+  if (!found.empty() || !build.scene) {
+    problems.insert(problems.end(), found.begin(), found.end());
+    return nullptr;
+  }
+  applyLayerNames(build.layers);
+  return std::move(build.scene);
+}
+
+void Resources::applyLayerNames(const LayerNames& names) {
+  // Prefabs instanced while this scene runs may use its names.
+  layerNames_ = names;
+}
+
+}  // namespace sbs
