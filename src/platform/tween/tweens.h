@@ -1,16 +1,148 @@
+// Tweens: move one property of a node to a target over a duration, with an easing curve, an
+// optional completion callback and loops. Game behaviours make them through world.tweens():
+//
+//   world.tweens().moveLocalAxis(node, Axis::X, 1.5f, 0.3f).ease(Ease::Linear).onComplete([] { ... });
+//   world.tweens().spinLocal(coin, {0, 0, 1}, 360.0f, 2.0f).ease(Ease::Linear).loops(-1);
+//   world.tweens().kill(node);
+//
+// Start values are read when the tween is made. A tween runs whether or not its node is active;
+// a tween whose node is destroyed ends silently, without its callback. Tweens advance once per
+// frame, after the per-frame hooks, by the frame's time; a tween made inside a completion callback
+// first moves in the next frame. Completion callbacks may make and kill tweens freely.
+//
+// The tweens live in one vector that is reused from frame to frame, so a steady frame allocates
+// nothing (the callback given at creation may allocate once, when it is stored).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/core/math.h"
+// type_info.h first: it declares FieldKind::NodeRef before the NodeRef alias comes in.
+#include "platform/scene/type_info.h"
+#include "platform/tween/ease.h"
+
 namespace sbs {
+
 class World;
 class Node;
-class Behaviour;
+class Tweens;
+
+enum class Axis : uint8_t { X, Y, Z };
+
+// Names one tween for as long as the world lives; ids are never reused. 0 names none.
+using TweenId = uint32_t;
+
+// A safe reference to one tween, returned by every Tweens::move... / rotate... / spin... call, so
+// the settings chain after it. Every call does nothing once the tween has ended, so a behaviour
+// may keep one and kill it later without checking.
+class Tween {
+ public:
+  Tween() = default;
+
+  // The easing curve; OutQuad unless set.
+  Tween& ease(Ease curve);
+  // Runs once, right after the last run reaches the target (never when killed or when the node is
+  // destroyed). Replaces an earlier callback.
+  Tween& onComplete(std::function<void()> callback);
+  // How many runs in all: 1 (the default) plays once, -1 forever. Each run starts again from the
+  // start value; a spin adds its angle again on each run. A tween of zero duration runs once.
+  Tween& loops(int count);
+
+  // Ends the tween where it is, without its callback.
+  void kill();
+  bool active() const;
+  TweenId id() const { return id_; }
+
+ private:
+  friend class Tweens;
+  Tween(Tweens* owner, TweenId id) : owner_(owner), id_(id) {}
+  Tweens* owner_ = nullptr;
+  TweenId id_ = 0;
+};
 
 class Tweens {
  public:
-  explicit Tweens(World& world) : world_(world) {}
-  void update(float /*dt*/) {}
+  explicit Tweens(World& world);
+  ~Tweens();
+  Tweens(const Tweens&) = delete;
+  Tweens& operator=(const Tweens&) = delete;
+
+  // --- positions -----------------------------------------------------------------------------
+  Tween move(Node& node, const Vec3& target, float duration);       // world position
+  Tween moveLocal(Node& node, const Vec3& target, float duration);  // local position
+  // One coordinate; the other two are left to whoever else moves the node.
+  Tween moveAxis(Node& node, Axis axis, float target, float duration);
+  Tween moveLocalAxis(Node& node, Axis axis, float target, float duration);
+
+  // --- rotations (the shortest way) ----------------------------------------------------------
+  Tween rotate(Node& node, const Quat& target, float duration);
+  Tween rotateLocal(Node& node, const Quat& target, float duration);
+  Tween rotateEuler(Node& node, const Vec3& degrees, float duration) {
+    return rotate(node, quatFromEuler(degrees), duration);
+  }
+  Tween rotateLocalEuler(Node& node, const Vec3& degrees, float duration) {
+    return rotateLocal(node, quatFromEuler(degrees), duration);
+  }
+  // Adds `degrees` about `axis` (in the node's own frame) to the local rotation over the duration:
+  // with loops(-1) and Ease::Linear, an endless spin. Any angle works, 360 and beyond included.
+  Tween spinLocal(Node& node, const Vec3& axis, float degrees, float duration);
+
+  // --- control -------------------------------------------------------------------------------
+  // Ends every tween of the node, without callbacks.
+  void kill(const Node& node);
+  void kill(TweenId id);
+  bool isTweening(const Node& node) const;
+  bool isActive(TweenId id) const;
+  // Tweens still running (killed and finished ones do not count).
+  size_t activeCount() const { return live_; }
+
+  // Advances every tween by dt; called by the world once per frame.
+  void update(float dt);
+
  private:
+  friend class Tween;
+  enum class Property : uint8_t {
+    Position,
+    LocalPosition,
+    PositionAxis,
+    LocalPositionAxis,
+    Rotation,
+    LocalRotation,
+    Spin
+  };
+
+  struct Entry {
+    TweenId id = 0;
+    bool alive = true;
+    Property property = Property::LocalPosition;
+    Axis axis = Axis::X;
+    Ease curve = Ease::OutQuad;
+    int runsLeft = 1;  // -1: forever
+    float duration = 0.0f;
+    double elapsed = 0.0;  // in the current run
+    Handle<Node> node;
+    Vec3 fromV{0.0f}, toV{0.0f};              // positions; one coordinate uses x
+    Quat fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};  // rotations; a spin's start of this run
+    Vec3 spinAxis{0, 0, 1};
+    float spinDegrees = 0.0f;
+    std::function<void()> onComplete;
+  };
+
+  Tween add(Node& node, Property property, float duration, Entry&& entry);
+  Entry* find(TweenId id);
+  const Entry* find(TweenId id) const;
+  void end(Entry& entry);
+  static void apply(const Entry& entry, Node& node, float share);
+  static void applyTarget(const Entry& entry, Node& node);
+
   World& world_;
+  std::vector<Entry> entries_;  // in id order; ended entries are dropped at the end of update()
+  TweenId nextId_ = 1;
+  size_t live_ = 0;
+  bool hasEnded_ = false;
 };
 
 }  // namespace sbs

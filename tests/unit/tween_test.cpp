@@ -1,0 +1,366 @@
+// Tweens: easing curves, timing against frame time, exact landing on the target, loops and
+// endless spins, kills, nodes that are inactive or destroyed, and callbacks that change the set
+// of tweens while the tweens are being advanced.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/loop/world.h"
+#include "platform/scene/node.h"
+#include "platform/tween/tweens.h"
+#include "support/test_support.h"
+
+namespace sbs {
+namespace {
+
+// --- easing curves ---------------------------------------------------------------------------
+
+struct EaseCase {
+  Ease curve;
+  float t;
+  float expected;
+};
+
+TEST(EaseTest, CurvesMatchTheirFormulas) {
+  const EaseCase cases[] = {
+      {Ease::Linear, 0.0f, 0.0f},
+      {Ease::Linear, 0.25f, 0.25f},
+      {Ease::Linear, 0.5f, 0.5f},
+      {Ease::Linear, 1.0f, 1.0f},
+      {Ease::InQuad, 0.25f, 0.0625f},
+      {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::InQuad, 0.75f, 0.5625f},
+      {Ease::OutQuad, 0.25f, 0.4375f},
+      {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::OutQuad, 0.75f, 0.9375f},
+      {Ease::InOutQuad, 0.25f, 0.125f},
+      {Ease::InOutQuad, 0.5f, 0.5f},
+      {Ease::InOutQuad, 0.75f, 0.875f},
+      {Ease::InOutQuad, 0.9f, 0.98f},
+      // Outside [0, 1] the curves hold their ends.
+      {Ease::OutQuad, -0.5f, 0.0f},
+      {Ease::InQuad, 1.5f, 1.0f},
+      {Ease::InOutQuad, 2.0f, 1.0f},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(ease(c.curve, c.t), c.expected, 1e-6f) << easeName(c.curve) << " at t=" << c.t;
+}
+
+TEST(EaseTest, EveryCurveStartsAtZeroAndEndsExactlyAtOne) {
+  for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad}) {
+    EXPECT_EQ(ease(e, 0.0f), 0.0f) << easeName(e);
+    EXPECT_EQ(ease(e, 1.0f), 1.0f) << easeName(e);
+    // And never runs backwards on the way.
+    float last = 0.0f;
+    for (int i = 1; i <= 100; ++i) {
+      const float v = ease(e, static_cast<float>(i) / 100.0f);
+      EXPECT_GE(v, last) << easeName(e) << " at step " << i;
+      last = v;
+    }
+  }
+}
+
+// --- tweens in a world -----------------------------------------------------------------------
+
+// Difference of two angles in degrees, folded into [0, 180].
+float angleGap(float a, float b) {
+  float d = std::fmod(std::fabs(a - b), 360.0f);
+  return d > 180.0f ? 360.0f - d : d;
+}
+
+// True when the two rotations are the same (q and -q are).
+bool sameRotation(const Quat& a, const Quat& b) { return std::fabs(glm::dot(a, b)) > 1.0f - 1e-5f; }
+
+class TweenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto scene = std::make_unique<Scene>("tweens");
+    parent = scene->addRoot("Parent");
+    node = parent->addChild("Node");
+    other = scene->addRoot("Other");
+    tw.world->setScene(std::move(scene));
+  }
+  Tweens& tweens() { return tw.world->tweens(); }
+
+  test::TestWorld tw;
+  Node* parent = nullptr;
+  Node* node = nullptr;
+  Node* other = nullptr;
+};
+
+TEST_F(TweenTest, CompletesOnceOnTheLastFrameExactlyOnTheTarget) {
+  const Vec3 target{1.3f, -2.7f, 0.1f};
+  int completed = 0;
+  tweens().moveLocal(*node, target, 1.0f).onComplete([&] { ++completed; });
+  tw.frames(59);
+  EXPECT_EQ(completed, 0);
+  EXPECT_NE(node->localPosition(), target);
+  tw.frames(1);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(node->localPosition(), target);  // exactly, not nearly
+  tw.frames(30);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(tweens().activeCount(), 0u);
+  EXPECT_FALSE(tweens().isTweening(*node));
+}
+
+TEST_F(TweenTest, OneSecondTakesAsManyFramesAsFitInASecond) {
+  // Float frame times do not sum to exactly 1: 50 frames of 0.02f come to 0.99999998.
+  const struct {
+    float dt;
+    int frames;
+  } cases[] = {{1.0f / 60.0f, 60}, {0.02f, 50}, {1.0f / 30.0f, 30}, {0.05f, 20}, {0.1f, 10}};
+  for (const auto& c : cases) {
+    node->setLocalPosition({0, 0, 0});
+    bool done = false;
+    tweens().moveLocalAxis(*node, Axis::X, 4.0f, 1.0f).onComplete([&] { done = true; });
+    tw.frames(c.frames - 1, c.dt);
+    EXPECT_FALSE(done) << "dt " << c.dt << " ended early";
+    tw.frames(1, c.dt);
+    EXPECT_TRUE(done) << "dt " << c.dt << " did not end on frame " << c.frames;
+    EXPECT_EQ(node->localPosition().x, 4.0f);
+  }
+}
+
+TEST_F(TweenTest, ValueHalfwayFollowsTheEase) {
+  const struct {
+    Ease curve;
+    float halfway;
+  } cases[] = {{Ease::Linear, 1.0f}, {Ease::OutQuad, 1.5f}, {Ease::InQuad, 0.5f}, {Ease::InOutQuad, 1.0f}};
+  for (const auto& c : cases) {
+    node->setLocalPosition({0, 0, 0});
+    tweens().moveLocalAxis(*node, Axis::X, 2.0f, 1.0f).ease(c.curve);
+    tw.frames(25, 0.02f);
+    EXPECT_NEAR(node->localPosition().x, c.halfway, 1e-4f) << easeName(c.curve);
+    tweens().kill(*node);
+  }
+  // Not setting an ease means OutQuad.
+  node->setLocalPosition({0, 0, 0});
+  tweens().moveLocalAxis(*node, Axis::X, 2.0f, 1.0f);
+  tw.frames(25, 0.02f);
+  EXPECT_NEAR(node->localPosition().x, 1.5f, 1e-4f);
+}
+
+TEST_F(TweenTest, StartValueIsReadWhenTheTweenIsMade) {
+  node->setLocalPosition({0, 0, 0});
+  tweens().moveLocalAxis(*node, Axis::X, 1.0f, 1.0f).ease(Ease::Linear);
+  node->setLocalPosition({5, 0, 0});  // after making it, before it first moves
+  tw.frames(25, 0.02f);
+  EXPECT_NEAR(node->localPosition().x, 0.5f, 1e-4f);
+}
+
+TEST_F(TweenTest, OneCoordinateLeavesTheOthersAlone) {
+  node->setLocalPosition({5, 0, 7});
+  tweens().moveLocalAxis(*node, Axis::Y, 3.0f, 0.5f);
+  // Someone else moves z meanwhile; the tween must not write it back.
+  tw.frames(10, 0.02f);
+  node->setLocalPosition({5, node->localPosition().y, 9});
+  tw.frames(20, 0.02f);
+  EXPECT_EQ(node->localPosition(), Vec3(5, 3, 9));
+}
+
+TEST_F(TweenTest, WorldPositionTweensMoveInWorldSpaceUnderATransformedParent) {
+  parent->setLocalPosition({10, 0, 0});
+  parent->setLocalRotation(quatFromEuler({0, 90, 0}));
+  parent->setLocalScale({2, 2, 2});
+  node->setLocalPosition({1, 0, 0});
+  const Vec3 start = node->position();
+  const Vec3 target{1, 2, 3};
+  tweens().move(*node, target, 1.0f).ease(Ease::Linear);
+  tw.frames(25, 0.02f);
+  const Vec3 half = glm::mix(start, target, 0.5f);
+  EXPECT_NEAR(glm::distance(node->position(), half), 0.0f, 1e-4f);
+  tw.frames(25, 0.02f);
+  EXPECT_NEAR(glm::distance(node->position(), target), 0.0f, 1e-4f);
+
+  // One world coordinate: world y and z stay where they are.
+  const Vec3 before = node->position();
+  tweens().moveAxis(*node, Axis::X, -4.0f, 0.5f);
+  tw.frames(25, 0.02f);
+  EXPECT_NEAR(node->position().x, -4.0f, 1e-4f);
+  EXPECT_NEAR(node->position().y, before.y, 1e-4f);
+  EXPECT_NEAR(node->position().z, before.z, 1e-4f);
+}
+
+TEST_F(TweenTest, RotationTakesTheShortestWay) {
+  // From 0 to 270 degrees about y the short way is -90, so halfway is 315, not 135.
+  tweens().rotateLocalEuler(*node, {0, 270, 0}, 1.0f).ease(Ease::Linear);
+  tw.frames(25, 0.02f);
+  EXPECT_LT(angleGap(node->localEulerAngles().y, 315.0f), 0.01f) << node->localEulerAngles().y;
+  tw.frames(25, 0.02f);
+  EXPECT_TRUE(sameRotation(node->localRotation(), quatFromEuler({0, 270, 0})));
+}
+
+TEST_F(TweenTest, WorldRotationEndsOnTheWorldTargetUnderARotatedParent) {
+  parent->setLocalRotation(quatFromEuler({0, 90, 0}));
+  const Quat target = quatFromEuler({0, 0, 90});
+  tweens().rotate(*node, target, 0.5f);
+  tw.frames(25, 0.02f);
+  EXPECT_TRUE(sameRotation(node->rotation(), target));
+  EXPECT_FALSE(sameRotation(node->localRotation(), target));
+}
+
+TEST_F(TweenTest, EndlessSpinKeepsAddingItsAngle) {
+  // 360 degrees about z every 2 s, forever.
+  tweens().spinLocal(*node, {0, 0, 1}, 360.0f, 2.0f).ease(Ease::Linear).loops(-1).onComplete([] {
+    ADD_FAILURE() << "an endless spin never completes";
+  });
+  const struct {
+    float atSeconds;
+    float z;
+  } cases[] = {{0.5f, 90}, {1.0f, 180}, {1.5f, 270}, {2.5f, 90}, {3.5f, 270}, {100.5f, 90}, {101.0f, 180}};
+  float now = 0.0f;
+  for (const auto& c : cases) {
+    const int frames = static_cast<int>(std::lround((c.atSeconds - now) / 0.02f));
+    tw.frames(frames, 0.02f);
+    now = c.atSeconds;
+    EXPECT_LT(angleGap(node->localEulerAngles().z, c.z), 0.05f) << "at " << c.atSeconds << " s";
+  }
+  EXPECT_TRUE(tweens().isTweening(*node));
+  // Still turning from frame to frame.
+  const Quat before = node->localRotation();
+  tw.frames(1, 0.02f);
+  EXPECT_FALSE(sameRotation(before, node->localRotation()));
+}
+
+TEST_F(TweenTest, RelativeSpinAddsAgainOnEachCountedLoopAndAboutTheNodesOwnAxis) {
+  // The node is turned 90 degrees about x, so its own z axis is the world's -y.
+  const Quat start = quatFromEuler({90, 0, 0});
+  node->setLocalRotation(start);
+  int completed = 0;
+  tweens().spinLocal(*node, {0, 0, 1}, 90.0f, 1.0f).ease(Ease::Linear).loops(3).onComplete([&] {
+    ++completed;
+  });
+  tw.frames(125, 0.02f);  // halfway through the third run
+  EXPECT_TRUE(sameRotation(node->localRotation(), start * quatAngleAxis(225.0f, {0, 0, 1})));
+  EXPECT_EQ(completed, 0);
+  tw.frames(25, 0.02f);
+  EXPECT_EQ(completed, 1);
+  EXPECT_TRUE(sameRotation(node->localRotation(), start * quatAngleAxis(270.0f, {0, 0, 1})));
+  tw.frames(50, 0.02f);
+  EXPECT_TRUE(sameRotation(node->localRotation(), start * quatAngleAxis(270.0f, {0, 0, 1})));
+}
+
+TEST_F(TweenTest, LoopsRestartFromTheStartValue) {
+  int completed = 0;
+  tweens().moveLocalAxis(*node, Axis::X, 1.0f, 1.0f).ease(Ease::Linear).loops(2).onComplete([&] {
+    ++completed;
+  });
+  tw.frames(75, 0.02f);  // 1.5 s: halfway through the second run
+  EXPECT_NEAR(node->localPosition().x, 0.5f, 1e-4f);
+  EXPECT_EQ(completed, 0);
+  tw.frames(25, 0.02f);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(node->localPosition().x, 1.0f);
+}
+
+TEST_F(TweenTest, KillStopsWhereItIsWithoutTheCallback) {
+  bool completed = false;
+  tweens().moveLocalAxis(*node, Axis::X, 1.0f, 1.0f).onComplete([&] { completed = true; });
+  tweens().spinLocal(*node, {0, 1, 0}, 360.0f, 1.0f).loops(-1);
+  Tween onOther = tweens().moveLocalAxis(*other, Axis::X, 1.0f, 1.0f);
+  tw.frames(10, 0.02f);
+  tweens().kill(*node);
+  const Vec3 where = node->localPosition();
+  const Quat turned = node->localRotation();
+  tw.frames(100, 0.02f);
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(node->localPosition(), where);
+  EXPECT_EQ(node->localRotation(), turned);
+  EXPECT_FALSE(tweens().isTweening(*node));
+  // Another node's tween is untouched.
+  EXPECT_FALSE(onOther.active());
+  EXPECT_EQ(other->localPosition().x, 1.0f);
+}
+
+TEST_F(TweenTest, KillingOneTweenByItsHandleLeavesTheNodesOthers) {
+  bool xDone = false, yDone = false;
+  Tween x = tweens().moveLocalAxis(*node, Axis::X, 1.0f, 0.5f).onComplete([&] { xDone = true; });
+  tweens().moveLocalAxis(*node, Axis::Y, 1.0f, 0.5f).onComplete([&] { yDone = true; });
+  tw.frames(5, 0.02f);
+  x.kill();
+  EXPECT_FALSE(x.active());
+  EXPECT_EQ(tweens().activeCount(), 1u);
+  tw.frames(30, 0.02f);
+  EXPECT_FALSE(xDone);
+  EXPECT_TRUE(yDone);
+  EXPECT_EQ(node->localPosition().y, 1.0f);
+  x.kill();                                    // a second kill of an ended tween does nothing
+  Tween().ease(Ease::Linear).loops(3).kill();  // nor does anything on an empty handle
+}
+
+TEST_F(TweenTest, TweenOfADestroyedNodeEndsSilently) {
+  bool completed = false;
+  tweens().moveLocal(*node, {1, 1, 1}, 1.0f).onComplete([&] { completed = true; });
+  tweens().spinLocal(*node, {0, 0, 1}, 360.0f, 1.0f).loops(-1);
+  tw.frames(5);
+  tw.world->destroy(node);
+  node = nullptr;
+  tw.frames(100);
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
+TEST_F(TweenTest, TweenOfAnInactiveNodeStillRuns) {
+  parent->setActive(false);
+  bool completed = false;
+  tweens().moveLocalAxis(*node, Axis::Z, 2.0f, 0.5f).onComplete([&] { completed = true; });
+  tw.frames(30);
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(node->localPosition().z, 2.0f);
+}
+
+TEST_F(TweenTest, CompletionCallbackMayKillAndMakeTweens) {
+  bool otherCompleted = false, secondCompleted = false;
+  Tween onOther =
+      tweens().moveLocalAxis(*other, Axis::X, 5.0f, 1.0f).onComplete([&] { otherCompleted = true; });
+  Tween first;
+  Tween second;
+  first = tweens().moveLocalAxis(*node, Axis::X, 1.0f, 0.2f).onComplete([&] {
+    first.kill();  // itself, while completing
+    onOther.kill();
+    // The next leg starts where the first ended.
+    second = tweens().moveLocalAxis(*node, Axis::X, 3.0f, 0.2f).ease(Ease::Linear).onComplete([&] {
+      secondCompleted = true;
+    });
+  });
+  tw.frames(10, 0.02f);
+  EXPECT_FALSE(otherCompleted);
+  EXPECT_TRUE(second.active());
+  EXPECT_EQ(node->localPosition().x, 1.0f);  // made in a callback: first moves next frame
+  tw.frames(5, 0.02f);
+  EXPECT_NEAR(node->localPosition().x, 2.0f, 1e-4f);
+  tw.frames(5, 0.02f);
+  EXPECT_TRUE(secondCompleted);
+  EXPECT_EQ(node->localPosition().x, 3.0f);
+  EXPECT_FALSE(otherCompleted);
+}
+
+TEST_F(TweenTest, ManyTweensMadeInACallbackDoNotDisturbTheOnesAfterIt) {
+  // The callback grows the tween list past its reserve while the list is being walked.
+  tweens().moveLocalAxis(*other, Axis::X, 1.0f, 0.0f).onComplete([&] {
+    for (int i = 0; i < 1000; ++i) tweens().moveLocalAxis(*other, Axis::Y, 1.0f, 10.0f);
+  });
+  bool done = false;
+  tweens().moveLocalAxis(*node, Axis::X, 2.0f, 1.0f).ease(Ease::Linear).onComplete([&] { done = true; });
+  tw.frames(1, 0.02f);
+  EXPECT_NEAR(node->localPosition().x, 0.04f, 1e-5f);
+  EXPECT_EQ(tweens().activeCount(), 1001u);
+  tw.frames(49, 0.02f);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(node->localPosition().x, 2.0f);
+}
+
+TEST_F(TweenTest, SpinAboutAZeroAxisIsReportedAndMakesNoTween) {
+  Tween t = tweens().spinLocal(*node, {0, 0, 0}, 360.0f, 1.0f);
+  EXPECT_FALSE(t.active());
+  EXPECT_EQ(tweens().activeCount(), 0u);
+  const auto errors = tw.sink.of("error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0]["text"].get<std::string>().find("Parent/Node"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sbs
