@@ -26,6 +26,7 @@ namespace sbs {
 class Node;
 class Scene;
 class World;
+class Routine;
 
 // Declares the type description of a component class. Define staticType() in the .cpp file.
 #define SBS_COMPONENT(Class)                   \
@@ -85,6 +86,9 @@ class Behaviour : public Component {
   // the behaviour. Unknown names are reported through the log, never silently dropped.
   void invoke(const std::string& method, float seconds);
   void cancelInvoke();
+  // Starts a waiting routine of this behaviour (see loop/routine.h); returns its id, 0 if none.
+  uint64_t startRoutine(Routine routine);
+  void stopRoutines();
 };
 
 }  // namespace sbs
