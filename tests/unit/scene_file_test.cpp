@@ -13,6 +13,7 @@
 #include "platform/assets/resources.h"
 #include "platform/assets/scene_file.h"
 #include "platform/engine_types.h"
+#include "platform/physics/physics.h"
 #include "platform/services/event_sink.h"
 #include "support/test_support.h"
 #include "unit/asset_probes.h"
@@ -76,7 +77,8 @@ TEST_F(SceneFileTest, FieldsAndReferencesFromAFileReachTheScene) {
   EXPECT_EQ(couple->localPosition(), Vec3(0, 0, 9));
   EXPECT_NEAR(couple->localEulerAngles().y, 90.0f, 1e-3f);
   EXPECT_EQ(couple->localScale(), Vec3(2, 2, 2));
-  EXPECT_EQ(t.world->resources().layerNames().at(8), "OcclusionTran");
+  // The file's layer names reach the world's layer table.
+  EXPECT_EQ(t.world->physics().layers().layerIndex("OcclusionTran"), 8);
 
   auto* probe = couple->getComponent<FileProbe>();
   ASSERT_TRUE(probe);
@@ -380,6 +382,33 @@ TEST_F(SceneFileTest, PrefabFilesAreReadOnce) {
   EXPECT_TRUE(t.world->resources().instantiate("Prefabs/Gift"));  // parsed once, kept by name
   t.world->resources().clearCache();
   EXPECT_FALSE(t.world->resources().instantiate("Prefabs/Gift"));
+  fs::remove_all(dir);
+}
+
+TEST_F(SceneFileTest, EachLoadedSceneSetsTheWorldsLayerNames) {
+  const std::string dir = tempFolder("layers");
+  fs::create_directories(dir + "/levels");
+  fs::create_directories(dir + "/Prefabs");
+  std::ofstream(dir + "/levels/named.json") << R"({"layers":{"8":"OcclusionTran"},"nodes":[]})";
+  std::ofstream(dir + "/levels/plain.json") << R"({"nodes":[]})";
+  std::ofstream(dir + "/Prefabs/Wall.json") << R"({"layer":"OcclusionTran"})";
+  WorldSettings s;
+  s.assetsDir = dir;
+  TestWorld t(s);
+  Resources& resources = t.world->resources();
+  const LayerTable& layers = t.world->physics().layers();
+
+  EXPECT_FALSE(resources.instantiate("Prefabs/Wall"));  // no scene has named the layer yet
+  ASSERT_TRUE(resources.loadScene("named"));
+  EXPECT_EQ(layers.layerIndex("OcclusionTran"), 8);
+  EXPECT_EQ(layers.layerIndex("Ignore Raycast"), 2);
+  std::unique_ptr<Node> wall = resources.instantiate("Prefabs/Wall");
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(wall->layer, 8);
+
+  ASSERT_TRUE(resources.loadScene("plain"));  // a scene without the name: it is gone
+  EXPECT_EQ(layers.layerIndex("OcclusionTran"), -1);
+  EXPECT_EQ(layers.layerIndex("Ignore Raycast"), 2);
   fs::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/assets/json_file.h"
 #include "platform/assets/resource_names.h"
 #include "platform/loop/world.h"
+#include "platform/physics/physics.h"
 #include "platform/services/services.h"
 
 #ifndef SBS_ASSETS_DIR
@@ -49,7 +50,7 @@ std::unique_ptr<Node> Resources::instantiate(const std::string& resourceName) {
   }
   const std::string name = resourceName.substr(std::char_traits<char>::length(kPrefabFolder));
   Problems problems;
-  std::unique_ptr<Node> node = buildPrefab(name, resourceName, "", prefabs_, problems, layerNames_);
+  std::unique_ptr<Node> node = buildPrefab(name, resourceName, "", prefabs_, problems, worldLayerNames());
   if (!problems.empty()) {
     log.error("cannot instantiate \"" + resourceName + "\":");
     logProblems(problems);
@@ -91,8 +92,18 @@ std::unique_ptr<Scene> Resources::loadSceneFile(const std::string& path, Problem
 }
 
 void Resources::applyLayerNames(const LayerNames& names) {
-  // Prefabs instanced while this scene runs may use its names.
-  layerNames_ = names;
+  // Each scene declares its own extra layers; the last one's must not linger.
+  LayerTable& table = world_.physics().layers();
+  table.reset();
+  for (const auto& [index, name] : names) table.setLayerName(index, name);
+}
+
+LayerNames Resources::worldLayerNames() {
+  LayerNames out;
+  const LayerTable& table = world_.physics().layers();
+  for (int i = 0; i < kLayerCount; ++i)
+    if (!table.layerName(i).empty()) out[i] = table.layerName(i);
+  return out;
 }
 
 }  // namespace sbs

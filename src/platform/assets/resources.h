@@ -40,19 +40,18 @@ class Resources {
   // The scene in the file at `path`; on any problem appends them all and returns null.
   std::unique_ptr<Scene> loadSceneFile(const std::string& path, Problems& problems);
 
-  // Layer names of the last scene loaded, beyond the built-in ones.
-  const LayerNames& layerNames() const { return layerNames_; }
   // Drops the parsed prefabs, so edited files are read again.
   void clearCache() { prefabs_.clear(); }
 
  private:
   void logProblems(const Problems& problems);
-  // Gives the scene's layer names to the world, so layer lookups by name see them.
+  // Gives a loaded scene's layer names to the world's layer table (lookups by name, ray masks).
   void applyLayerNames(const LayerNames& names);
+  // The names in the world's layer table, for prefabs instanced at run time.
+  LayerNames worldLayerNames();
 
   World& world_;
   PrefabLibrary prefabs_;
-  LayerNames layerNames_;
 };
 
 // The assets folder a world uses: its setting, or the one built in.

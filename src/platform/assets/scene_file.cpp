@@ -9,12 +9,18 @@
 #include <tuple>
 
 #include "platform/assets/json_file.h"
+#include "platform/physics/layers.h"
 
 namespace sbs {
 
 const LayerNames& builtinLayerNames() {
-  static const LayerNames names = {
-      {0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"}, {5, "UI"}};
+  static const LayerNames names = [] {
+    LayerNames out;
+    const LayerTable table;  // as it starts: the built-in names only
+    for (int i = 0; i < kLayerCount; ++i)
+      if (!table.layerName(i).empty()) out[i] = table.layerName(i);
+    return out;
+  }();
   return names;
 }
 
