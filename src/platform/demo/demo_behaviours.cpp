@@ -55,7 +55,7 @@ const TypeInfo& DemoSpinner::staticType() {
 }
 
 void DemoSpinner::onStart() {
-  // Filled in with the tween API.
+  world()->tweens().spinLocal(*node(), {0, 1, 0}, 360.0f, secondsPerTurn).ease(Ease::Linear).loops(-1);
 }
 
 void registerDemoTypes() {
