@@ -30,8 +30,10 @@ TEST(Runner, DemoWalkerCrossesEachGateOnceAndTheDelayedCallRuns) {
   const ProcessResult r = runSidebyside(kDemo, "seconds 4.5\n");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const std::vector<std::string> logs = texts(r.of("log"));
-  const std::vector<std::string> expected = {"Walker has walked for one second",
-                                             "Walker entered Gate1",
+  // The walker (radius 0.4, 2 units a second) reaches the first gate's face at z = 1.75 - 0.4 after
+  // 0.675 s, before the one-second call.
+  const std::vector<std::string> expected = {"Walker entered Gate1",
+                                             "Walker has walked for one second",
                                              "Walker left Gate1",
                                              "Walker entered Gate2",
                                              "Walker left Gate2",

@@ -85,7 +85,7 @@ std::string writeSafely(const FieldInfo& field, Component& component, const Json
   }
 }
 
-bool isRefKind(FieldKind kind) { return kind == FieldKind::NodeRef || kind == FieldKind::NodeRefList; }
+bool isRefKind(FieldKind kind) { return kind == FieldKind::Ref || kind == FieldKind::RefList; }
 
 // A node reference waiting for the whole tree to exist.
 struct PendingRef {

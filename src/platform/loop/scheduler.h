@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/loop/routine.h"
-// type_info.h first: it declares FieldKind::NodeRef before the NodeRef alias comes in.
+// type_info.h first: it declares FieldKind::Ref before the NodeRef alias comes in.
 #include "platform/scene/type_info.h"
 
 namespace sbs {

@@ -38,9 +38,9 @@ void remapRefs(Node& node, const CopyMap& copies) {
   for (const auto& c : node.components())
     for (const auto& f : c->type().fields) {
       if (!f.address) continue;
-      if (f.kind == FieldKind::NodeRef) {
+      if (f.kind == FieldKind::Ref) {
         remap(*static_cast<NodeRef*>(f.address(*c)), copies);
-      } else if (f.kind == FieldKind::NodeRefList) {
+      } else if (f.kind == FieldKind::RefList) {
         for (auto& ref : *static_cast<std::vector<NodeRef>*>(f.address(*c))) remap(ref, copies);
       }
     }

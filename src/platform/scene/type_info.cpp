@@ -17,8 +17,8 @@ const char* fieldKindName(FieldKind kind) {
     case FieldKind::Vector2: return "an array of 2 numbers";
     case FieldKind::Vector3: return "an array of 3 numbers";
     case FieldKind::Rgba: return "an array of 4 numbers (r, g, b, a)";
-    case FieldKind::NodeRef: return "a node path or null";
-    case FieldKind::NodeRefList: return "an array of node paths";
+    case FieldKind::Ref: return "a node path or null";
+    case FieldKind::RefList: return "an array of node paths";
     case FieldKind::StringList: return "an array of strings";
     case FieldKind::FloatList: return "an array of numbers";
     case FieldKind::AnyJson: return "any JSON value";
@@ -95,7 +95,7 @@ std::string refFrom(const Json& v, NodeRef& out, const RefContext& refs) {
     out.reset();
     return {};
   }
-  if (!v.is_string()) return mismatch(FieldKind::NodeRef, v);
+  if (!v.is_string()) return mismatch(FieldKind::Ref, v);
   Node* n = refs.resolve ? refs.resolve(v.get<std::string>()) : nullptr;
   if (!n) return "no node at path \"" + v.get<std::string>() + "\"";
   out = n;
@@ -115,8 +115,8 @@ Json readField(const FieldInfo& field, const Component& component, const RefCont
     case FieldKind::Vector2: return numbersJson(&static_cast<Vec2*>(p)->x, 2);
     case FieldKind::Vector3: return numbersJson(&static_cast<Vec3*>(p)->x, 3);
     case FieldKind::Rgba: return numbersJson(&static_cast<Color*>(p)->x, 4);
-    case FieldKind::NodeRef: return refJson(*static_cast<NodeRef*>(p), refs);
-    case FieldKind::NodeRefList: {
+    case FieldKind::Ref: return refJson(*static_cast<NodeRef*>(p), refs);
+    case FieldKind::RefList: {
       Json a = Json::array();
       for (const auto& r : *static_cast<std::vector<NodeRef>*>(p)) a.push_back(refJson(r, refs));
       return a;
@@ -161,8 +161,8 @@ std::string writeField(const FieldInfo& field, Component& component, const Json&
       return numbersOf(v, 3, &static_cast<Vec3*>(p)->x) ? std::string() : mismatch(field.kind, v);
     case FieldKind::Rgba:
       return numbersOf(v, 4, &static_cast<Color*>(p)->x) ? std::string() : mismatch(field.kind, v);
-    case FieldKind::NodeRef: return refFrom(v, *static_cast<NodeRef*>(p), refs);
-    case FieldKind::NodeRefList: {
+    case FieldKind::Ref: return refFrom(v, *static_cast<NodeRef*>(p), refs);
+    case FieldKind::RefList: {
       if (!v.is_array()) return mismatch(field.kind, v);
       std::vector<NodeRef> list(v.size());
       for (size_t i = 0; i < v.size(); ++i) {
@@ -210,8 +210,8 @@ void copyFields(const TypeInfo& type, const Component& from, Component& to) {
         case FieldKind::Vector2: *static_cast<Vec2*>(dst) = *static_cast<Vec2*>(src); break;
         case FieldKind::Vector3: *static_cast<Vec3*>(dst) = *static_cast<Vec3*>(src); break;
         case FieldKind::Rgba: *static_cast<Color*>(dst) = *static_cast<Color*>(src); break;
-        case FieldKind::NodeRef: *static_cast<NodeRef*>(dst) = *static_cast<NodeRef*>(src); break;
-        case FieldKind::NodeRefList:
+        case FieldKind::Ref: *static_cast<NodeRef*>(dst) = *static_cast<NodeRef*>(src); break;
+        case FieldKind::RefList:
           *static_cast<std::vector<NodeRef>*>(dst) = *static_cast<std::vector<NodeRef>*>(src);
           break;
         case FieldKind::StringList:

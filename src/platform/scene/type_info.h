@@ -31,7 +31,7 @@ using Json = nlohmann::ordered_json;
 class Component;
 class Node;
 
-enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Rgba, NodeRef, NodeRefList, StringList, FloatList, AnyJson };
+enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Rgba, Ref, RefList, StringList, FloatList, AnyJson };
 
 const char* fieldKindName(FieldKind kind);
 
@@ -165,8 +165,8 @@ constexpr FieldKind fieldKindOf() {
   else if constexpr (std::is_same_v<T, Vec2>) return FieldKind::Vector2;
   else if constexpr (std::is_same_v<T, Vec3>) return FieldKind::Vector3;
   else if constexpr (std::is_same_v<T, Color>) return FieldKind::Rgba;
-  else if constexpr (std::is_same_v<T, NodeRef>) return FieldKind::NodeRef;
-  else if constexpr (std::is_same_v<T, std::vector<NodeRef>>) return FieldKind::NodeRefList;
+  else if constexpr (std::is_same_v<T, NodeRef>) return FieldKind::Ref;
+  else if constexpr (std::is_same_v<T, std::vector<NodeRef>>) return FieldKind::RefList;
   else if constexpr (std::is_same_v<T, std::vector<std::string>>) return FieldKind::StringList;
   else if constexpr (std::is_same_v<T, std::vector<float>>) return FieldKind::FloatList;
   else if constexpr (std::is_same_v<T, Json>) return FieldKind::AnyJson;

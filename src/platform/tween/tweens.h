@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-// type_info.h first: it declares FieldKind::NodeRef before the NodeRef alias comes in.
+// type_info.h first: it declares FieldKind::Ref before the NodeRef alias comes in.
 #include "platform/scene/type_info.h"
 #include "platform/tween/ease.h"
 
