@@ -1,0 +1,193 @@
+#include "platform/physics/colliders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/loop/world.h"
+#include "platform/physics/physics.h"
+
+namespace sbs {
+
+namespace {
+
+// Custom field writers throw on bad values; the scene loader turns the message into a problem
+// record naming the file and field.
+bool boolFrom(const Json& v) {
+  if (!v.is_boolean()) throw std::invalid_argument("expected a boolean, got " + v.dump());
+  return v.get<bool>();
+}
+
+int directionFrom(const Json& v) {
+  if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 2)
+    throw std::invalid_argument("expected a direction 0 (x), 1 (y) or 2 (z), got " + v.dump());
+  return v.get<int>();
+}
+
+float largest(float a, float b) { return std::max(a, b); }
+
+}  // namespace
+
+// --- Collider ----------------------------------------------------------------------------------
+
+const TypeInfo& Collider::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<Collider>("Collider")
+          .field("center", &Collider::center)
+          .field("isTrigger", &Collider::isTrigger)
+          .computed(
+              "enabled", FieldKind::Bool, [](const Collider& c) { return Json(c.enabled()); },
+              [](Collider& c, const Json& v) { c.setEnabled(boolFrom(v)); })
+          .build();
+  return type;
+}
+
+Collider::~Collider() {
+  if (physics_) physics_->forgetCollider(*this);
+}
+
+void Collider::onEnable() {
+  if (World* w = world()) w->physics().addCollider(*this);
+}
+
+void Collider::onDisable() {
+  if (physics_) physics_->removeCollider(*this);
+}
+
+const WorldShape& Collider::worldShape() {
+  refreshShape();
+  return shape_;
+}
+
+Body* Collider::body() const {
+  for (const Node* n = node(); n; n = n->parent())
+    for (const auto& c : n->components())
+      if (&c->type() == &Body::staticType() && c->isActiveAndEnabled()) return static_cast<Body*>(c.get());
+  return nullptr;
+}
+
+bool Collider::refreshShape() {
+  const uint32_t version = node()->transformVersion();
+  bool fieldsChanged = takeShapeFields();
+  if (center != builtCenter_) fieldsChanged = true;
+  if (version == shapeVersion_ && !fieldsChanged) return false;
+  builtCenter_ = center;
+  shapeVersion_ = version;
+  buildShape(node()->worldMatrix(), shape_);
+  shape_.kind = kind_;
+  computeBounds(shape_);
+  return true;
+}
+
+void Collider::placeCentre(const Mat4& world, const Vec3& localCentre, Vec3& worldCentre, Vec3 axes[3],
+                           Vec3& axisScale) {
+  worldCentre = Vec3(world * Vec4(localCentre, 1.0f));
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 column(world[i]);
+    axisScale[i] = glm::length(column);
+    Vec3 unit(0.0f);
+    unit[i] = 1.0f;
+    axes[i] = axisScale[i] > 0.0f ? column / axisScale[i] : unit;
+  }
+}
+
+// --- shapes ------------------------------------------------------------------------------------
+
+const TypeInfo& BoxCollider::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<BoxCollider>("BoxCollider").inherit(Collider::staticType()).field("size", &BoxCollider::size).build();
+  return type;
+}
+
+void BoxCollider::buildShape(const Mat4& world, WorldShape& out) const {
+  Vec3 scale;
+  placeCentre(world, center, out.center, out.axis, scale);
+  out.half = glm::abs(size) * 0.5f * scale;
+  out.radius = 0.0f;
+}
+
+bool BoxCollider::takeShapeFields() {
+  if (size == builtSize_) return false;
+  builtSize_ = size;
+  return true;
+}
+
+const TypeInfo& SphereCollider::staticType() {
+  static const TypeInfo type = TypeBuilder<SphereCollider>("SphereCollider")
+                                   .inherit(Collider::staticType())
+                                   .field("radius", &SphereCollider::radius)
+                                   .build();
+  return type;
+}
+
+void SphereCollider::buildShape(const Mat4& world, WorldShape& out) const {
+  Vec3 scale;
+  placeCentre(world, center, out.center, out.axis, scale);
+  // A scaled sphere stays a sphere: the largest scale wins.
+  out.radius = std::fabs(radius) * largest(scale.x, largest(scale.y, scale.z));
+  out.half = Vec3(0.0f);
+}
+
+bool SphereCollider::takeShapeFields() {
+  if (radius == builtRadius_) return false;
+  builtRadius_ = radius;
+  return true;
+}
+
+const TypeInfo& CapsuleCollider::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<CapsuleCollider>("CapsuleCollider")
+          .inherit(Collider::staticType())
+          .field("radius", &CapsuleCollider::radius)
+          .field("height", &CapsuleCollider::height)
+          .computed(
+              "direction", FieldKind::Int, [](const CapsuleCollider& c) { return Json(c.direction); },
+              [](CapsuleCollider& c, const Json& v) { c.direction = directionFrom(v); })
+          .build();
+  return type;
+}
+
+void CapsuleCollider::buildShape(const Mat4& world, WorldShape& out) const {
+  Vec3 scale;
+  Vec3 axes[3];
+  placeCentre(world, center, out.center, axes, scale);
+  const int d = direction >= 0 && direction <= 2 ? direction : 1;
+  const int e1 = (d + 1) % 3;
+  const int e2 = (d + 2) % 3;
+  // The radius follows the larger of the two cross-section scales, the length its own axis.
+  out.radius = std::fabs(radius) * largest(scale[e1], scale[e2]);
+  const float halfLength = std::fabs(height) * scale[d] * 0.5f;
+  out.half = Vec3(std::max(0.0f, halfLength - out.radius), 0.0f, 0.0f);
+  out.axis[0] = axes[d];
+  out.axis[1] = axes[e1];
+  out.axis[2] = axes[e2];
+}
+
+bool CapsuleCollider::takeShapeFields() {
+  if (radius == builtRadius_ && height == builtHeight_ && direction == builtDirection_) return false;
+  builtRadius_ = radius;
+  builtHeight_ = height;
+  builtDirection_ = direction;
+  return true;
+}
+
+// --- Body --------------------------------------------------------------------------------------
+
+const TypeInfo& Body::staticType() {
+  static const TypeInfo type = TypeBuilder<Body>("Body").build();
+  return type;
+}
+
+Body::~Body() {
+  if (physics_) physics_->removeBody(*this);
+}
+
+void Body::onEnable() {
+  if (World* w = world()) w->physics().addBody(*this);
+}
+
+void Body::onDisable() {
+  if (physics_) physics_->removeBody(*this);
+}
+
+}  // namespace sbs

@@ -1,0 +1,129 @@
+// Collider and body components.
+//
+// A collider is a volume in its node's local space: the node's world transform (position,
+// rotation, scale) places it in the world. Every collider is a trigger volume for contacts;
+// `isTrigger` is kept for scene files and game code that read it. A collider takes part in
+// contacts and ray casts while it is enabled and its node is active in the hierarchy.
+//
+// A Body marks a moving volume (the man, the woman). A collider belongs to the nearest enabled
+// Body on its node or an ancestor; contacts are only searched from colliders that belong to a
+// body, against every other live collider.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/physics/shapes.h"
+#include "platform/scene/component.h"
+
+namespace sbs {
+
+class Physics;
+class Body;
+
+class Collider : public Component {
+  SBS_COMPONENT(Collider)
+ public:
+  ~Collider() override;
+
+  Vec3 center{0.0f};
+  bool isTrigger = false;
+
+  ShapeKind shapeKind() const { return kind_; }
+  // The volume in world space, rebuilt if the node moved or a shape field changed since the last
+  // time it was asked for.
+  const WorldShape& worldShape();
+  // The nearest enabled Body on this node or an ancestor, or null.
+  Body* body() const;
+
+  void onEnable() override;
+  void onDisable() override;
+
+ protected:
+  explicit Collider(ShapeKind kind) : kind_(kind) {}
+  // Writes the shape's world form (everything but bounds) from the node's world matrix.
+  virtual void buildShape(const Mat4& world, WorldShape& out) const = 0;
+  // True when a shape field differs from the values the last buildShape saw; remembers them.
+  virtual bool takeShapeFields() = 0;
+
+  // World-space centre and the length of each local axis after scaling.
+  static void placeCentre(const Mat4& world, const Vec3& localCentre, Vec3& worldCentre, Vec3 axes[3],
+                          Vec3& axisScale);
+
+ private:
+  friend class Physics;
+  bool refreshShape();  // true when the world shape changed
+
+  ShapeKind kind_;
+  WorldShape shape_;
+  uint32_t shapeVersion_ = 0;  // node transform version shape_ was built for; 0 = never built
+  Vec3 builtCenter_{0.0f};
+
+  // Kept by Physics while registered.
+  Physics* physics_ = nullptr;
+  uint32_t serial_ = 0;       // registration order; a new one at each registration
+  uint32_t bodySerial_ = 0;   // serial of the owning body, 0 = none
+  uint32_t bodyVersion_ = 0;  // transform version and body epoch the owner was resolved at
+  uint32_t bodyEpoch_ = 0;
+  uint8_t list_ = 0;          // which broadphase list holds it (see Physics)
+};
+
+class BoxCollider : public Collider {
+  SBS_COMPONENT(BoxCollider)
+ public:
+  BoxCollider() : Collider(ShapeKind::Box) {}
+  Vec3 size{1.0f};
+
+ protected:
+  void buildShape(const Mat4& world, WorldShape& out) const override;
+  bool takeShapeFields() override;
+
+ private:
+  Vec3 builtSize_{-1.0f};
+};
+
+class SphereCollider : public Collider {
+  SBS_COMPONENT(SphereCollider)
+ public:
+  SphereCollider() : Collider(ShapeKind::Sphere) {}
+  float radius = 0.5f;
+
+ protected:
+  void buildShape(const Mat4& world, WorldShape& out) const override;
+  bool takeShapeFields() override;
+
+ private:
+  float builtRadius_ = -1.0f;
+};
+
+class CapsuleCollider : public Collider {
+  SBS_COMPONENT(CapsuleCollider)
+ public:
+  CapsuleCollider() : Collider(ShapeKind::Capsule) {}
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, caps included
+  int direction = 1;    // local axis of the length: 0 = x, 1 = y, 2 = z
+
+ protected:
+  void buildShape(const Mat4& world, WorldShape& out) const override;
+  bool takeShapeFields() override;
+
+ private:
+  float builtRadius_ = -1.0f;
+  float builtHeight_ = -1.0f;
+  int builtDirection_ = -1;
+};
+
+class Body : public Component {
+  SBS_COMPONENT(Body)
+ public:
+  ~Body() override;
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class Physics;
+  Physics* physics_ = nullptr;
+  uint32_t serial_ = 0;  // registration order, 0 while not registered
+};
+
+}  // namespace sbs
