@@ -1,5 +1,7 @@
 #include "platform/anim/controller_file.h"
 
+#include "platform/assets/json_file.h"
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -25,19 +27,6 @@ const char* wantName(Want w) {
   return "a value";
 }
 
-const char* jsonKind(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "something else";
-  }
-}
 
 bool fits(const Json& v, Want w) {
   switch (w) {
@@ -51,19 +40,6 @@ bool fits(const Json& v, Want w) {
   return false;
 }
 
-// A member name as a JSON pointer token.
-std::string escapeToken(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
 
 std::string at(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
 std::string at(const std::string& ptr, const char* key) { return ptr + "/" + key; }
@@ -100,7 +76,7 @@ class Checker {
 
   Problems run(const Json& doc) {
     if (!doc.is_object()) {
-      add("", std::string("a controller must be a JSON object, got ") + jsonKind(doc));
+      add("", std::string("a controller must be a JSON object, got ") + jsonTypeName(doc));
       return std::move(problems_);
     }
     onlyKnown(doc, "", {"parameters", "defaultState", "states", "transitions"});
@@ -134,7 +110,7 @@ class Checker {
       return nullptr;
     }
     if (!fits(*it, want)) {
-      add(at(ptr, key), std::string("expected ") + wantName(want) + ", got " + jsonKind(*it));
+      add(at(ptr, key), std::string("expected ") + wantName(want) + ", got " + jsonTypeName(*it));
       return nullptr;
     }
     return &*it;
@@ -142,7 +118,7 @@ class Checker {
 
   bool object(const Json& v, const std::string& ptr, const char* what) {
     if (v.is_object()) return true;
-    add(ptr, std::string(what) + " must be an object, got " + jsonKind(v));
+    add(ptr, std::string(what) + " must be an object, got " + jsonTypeName(v));
     return false;
   }
 
@@ -151,7 +127,7 @@ class Checker {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       bool ok = false;
       for (const char* k : known) ok = ok || it.key() == k;
-      if (!ok) add(ptr + "/" + escapeToken(it.key()), "unknown member \"" + it.key() + "\"");
+      if (!ok) add(ptr + "/" + pointerToken(it.key()), "unknown member \"" + it.key() + "\"");
     }
   }
 
@@ -324,7 +300,7 @@ class Checker {
       add(ptr, std::string("missing member \"value\" (") + wantName(want) + ")" + forParam);
     else if (!fits(c.at("value"), want))
       add(at(ptr, "value"),
-          std::string("expected ") + wantName(want) + ", got " + jsonKind(c.at("value")) + forParam);
+          std::string("expected ") + wantName(want) + ", got " + jsonTypeName(c.at("value")) + forParam);
   }
 
   struct Param {
@@ -360,29 +336,6 @@ ParamValue paramValue(ParamType type, const Json& v) {
     case ParamType::Bool: out.b = v.get<bool>(); break;
   }
   return out;
-}
-
-// "line L, column C" of the byte that stopped the parser (1-based, counted in bytes).
-std::string lineAndColumn(const std::string& text, size_t byte) {
-  const size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
-  size_t line = 1, lineStart = 0;
-  for (size_t i = 0; i < end; ++i)
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
-  return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
-}
-
-// nlohmann's message without its "[json.exception...] parse error at line 1, column 2: " prefix.
-std::string parseMessage(const std::string& what) {
-  const size_t column = what.find("column ");
-  if (column != std::string::npos) {
-    const size_t colon = what.find(": ", column);
-    if (colon != std::string::npos) return what.substr(colon + 2);
-  }
-  const size_t bracket = what.find("] ");
-  return bracket == std::string::npos ? what : what.substr(bracket + 2);
 }
 
 }  // namespace
@@ -443,27 +396,14 @@ std::shared_ptr<const Controller> buildController(const Json& doc, std::string n
 }
 
 std::shared_ptr<const Controller> loadControllerFile(const std::string& path, Problems& problems) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    problems.push_back({path, "", "cannot read the file"});
-    return nullptr;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    problems.push_back({path, lineAndColumn(text, e.byte), "malformed JSON: " + parseMessage(e.what())});
-    return nullptr;
-  }
-  Problems found = validateController(doc, path);
+  const std::optional<Json> doc = readJsonFile(path, problems);
+  if (!doc) return nullptr;
+  Problems found = validateController(*doc, path);
   if (!found.empty()) {
     problems.insert(problems.end(), found.begin(), found.end());
     return nullptr;
   }
-  return buildController(doc, std::filesystem::path(path).stem().string());
+  return buildController(*doc, std::filesystem::path(path).stem().string());
 }
 
 }  // namespace sbs

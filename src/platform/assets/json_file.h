@@ -19,7 +19,5 @@ std::optional<Json> parseJsonText(const std::string& text, const std::string& fi
 
 // `key` escaped as one JSON pointer token ("a/b" -> "a~1b").
 std::string pointerToken(const std::string& key);
-// "null", "a string", "an array", ...
-const char* jsonTypeName(const Json& value);
 
 }  // namespace sbs

@@ -49,8 +49,6 @@ Json floatJson(float value) {
   return std::strtod(buf, nullptr);
 }
 
-namespace {
-
 const char* jsonTypeName(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
@@ -64,6 +62,8 @@ const char* jsonTypeName(const Json& v) {
     default: return "something else";
   }
 }
+
+namespace {
 
 std::string mismatch(FieldKind kind, const Json& v) {
   return std::string("expected ") + fieldKindName(kind) + ", got " + jsonTypeName(v);

@@ -67,6 +67,10 @@ struct TypeInfo {
   const MethodInfo* method(const std::string& methodName) const;
 };
 
+// "null", "a boolean", "an integer", "a number", "a string", "an array", "an object": how error
+// messages name the kind of a JSON value ("expected a number, got a string").
+const char* jsonTypeName(const Json& value);
+
 // A float as the shortest decimal that reads back as the same float (0.1f dumps as 0.1), so that
 // dumps stay readable and files written from fields read back exactly.
 Json floatJson(float value);

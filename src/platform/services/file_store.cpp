@@ -1,5 +1,7 @@
 #include "platform/services/file_store.h"
 
+#include "platform/assets/json_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,19 +60,6 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-// A key as a JSON pointer segment, so error messages point at the exact entry.
-std::string pointerTo(const std::string& key) {
-  std::string out = "/";
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; players and designers only
 // need what follows.
@@ -150,7 +139,7 @@ void FileStore::load() {
   std::map<std::string, int> values;
   for (const auto& [key, v] : doc.items()) {
     if (!fitsInt32(v)) {
-      fail(pointerTo(key), "expected a 32-bit integer, found " + describe(v));
+      fail("/" + pointerToken(key), "expected a 32-bit integer, found " + describe(v));
       return;
     }
     values[key] = static_cast<int>(v.get<int64_t>());
