@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
 #include "platform/engine_types.h"
 #include "platform/scene/scene.h"
+#include "support/test_support.h"
 #include "unit/asset_probes.h"
 
 namespace sbs::test {
@@ -158,6 +160,56 @@ TEST_F(ValidateTest, ContractsRunForEachComponentOfTheirType) {
   std::ostringstream out;
   EXPECT_EQ(runValidate({with, without}, out), 1);
   seen = nullptr;
+}
+
+class LoadProbe : public Component {
+  SBS_COMPONENT(LoadProbe)
+};
+
+const TypeInfo& LoadProbe::staticType() {
+  static const TypeInfo type = TypeBuilder<LoadProbe>("LoadProbe").build();
+  return type;
+}
+
+// A level that breaks a contract still loads and plays (behaviours skip the missing piece), but a
+// run must show the gap as plainly as validate does: one error line per problem, at its component.
+TEST_F(ValidateTest, LoadingASceneLogsEachContractProblemAndStillLoadsIt) {
+  TypeRegistry::global().add(LoadProbe::staticType());
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    registerContract("LoadProbe", [](const Scene& scene, const Node& owner, Problems& problems) {
+      if (!scene.findWithTag("Needed")) problems.push_back({"", "", owner.name + " needs a node tagged Needed"});
+    });
+  }
+  TempAssets t("load_contracts");
+  const std::string without = t.write("assets/levels/without.json", R"({"nodes":[
+      {"name":"A","components":[{"type":"LoadProbe"}]},
+      {"name":"B","children":[{"name":"C","components":[{"type":"FileMarker"},{"type":"LoadProbe"}]}]}]})");
+  const std::string with = t.write("assets/levels/with.json", R"({"nodes":[
+      {"name":"A","components":[{"type":"LoadProbe"}]},{"name":"N","tag":"Needed"}]})");
+
+  TestWorld tw;
+  Problems problems;
+  std::unique_ptr<Scene> scene = tw.world->resources().loadSceneFile(without, problems);
+  ASSERT_NE(scene, nullptr);
+  EXPECT_TRUE(problems.empty()) << formatProblem(problems.front());
+  std::vector<std::string> errors;
+  for (const auto& e : tw.sink.of("error")) errors.push_back(e["text"]);
+  EXPECT_EQ(errors, (std::vector<std::string>{without + ": /nodes/0/components/0: A needs a node tagged Needed",
+                                              without + ": /nodes/1/children/0/components/1: C needs a node "
+                                                        "tagged Needed"}));
+
+  // By name, through the level folder, the same lines appear exactly once each.
+  WorldSettings settings;
+  settings.assetsDir = (t.root / "assets").string();
+  TestWorld byName(settings);
+  EXPECT_NE(byName.world->resources().loadScene("without"), nullptr);
+  EXPECT_EQ(byName.sink.of("error").size(), 2u);
+
+  TestWorld clean;
+  EXPECT_NE(clean.world->resources().loadSceneFile(with, problems), nullptr);
+  EXPECT_TRUE(clean.sink.of("error").empty());
 }
 
 }  // namespace

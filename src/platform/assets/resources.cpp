@@ -4,6 +4,7 @@
 
 #include "platform/assets/json_file.h"
 #include "platform/assets/resource_names.h"
+#include "platform/assets/validate.h"
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 #include "platform/services/services.h"
@@ -87,6 +88,11 @@ std::unique_ptr<Scene> Resources::loadSceneFile(const std::string& path, Problem
     problems.insert(problems.end(), found.begin(), found.end());
     return nullptr;
   }
+  // A scene that breaks a behaviour's contract still plays (behaviours skip what is missing), but
+  // every gap is logged so it shows up in a run as it does in `sidebyside validate`.
+  Problems gaps;
+  runContracts(build, gaps);
+  logProblems(gaps);
   applyLayerNames(build.layers);
   return std::move(build.scene);
 }

@@ -37,7 +37,9 @@ class Resources {
   // Scene NAME from <assets>/levels/NAME.json, else <assets>/scenes/NAME.json; null (logged) when
   // the name is refused, neither file exists or the file has problems.
   std::unique_ptr<Scene> loadScene(const std::string& sceneName);
-  // The scene in the file at `path`; on any problem appends them all and returns null.
+  // The scene in the file at `path`; on any problem appends them all and returns null. A scene that
+  // loads is also held to the registered contracts (see validate.h): each gap is logged as an
+  // error and the scene is still returned.
   std::unique_ptr<Scene> loadSceneFile(const std::string& path, Problems& problems);
 
   // Drops the parsed prefabs, so edited files are read again.

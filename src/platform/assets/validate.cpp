@@ -35,6 +35,8 @@ std::string assetsDirFor(const fs::path& path) {
   return assetsDirOf("");
 }
 
+}  // namespace
+
 void runContracts(const SceneBuild& build, Problems& problems) {
   const auto& table = contracts();
   if (table.empty()) return;
@@ -61,8 +63,6 @@ void runContracts(const SceneBuild& build, Problems& problems) {
     }
   });
 }
-
-}  // namespace
 
 void registerContract(const std::string& typeName, ContractCheck check) {
   contracts()[typeName].push_back(std::move(check));

@@ -21,13 +21,18 @@ namespace sbs {
 
 class Scene;
 class Node;
+struct SceneBuild;
 
 // Checks what a component of one type needs from the scene around `owner`, the node carrying it.
 // Problems may leave file and where empty: they are filled with the component's place in the file.
 using ContractCheck = std::function<void(const Scene& scene, const Node& owner, Problems& problems)>;
 
-// Runs `check` for each component of type `typeName` in every scene validated from now on.
+// Runs `check` for each component of type `typeName` in every scene validated or loaded from now on.
 void registerContract(const std::string& typeName, ContractCheck check);
+
+// Runs the registered contracts on a built scene, appending what they find, each problem placed at
+// its component in the file. Validation and the scene loader both use it.
+void runContracts(const SceneBuild& build, Problems& problems);
 
 // Every problem of the file at `path`; empty when it is fine. Prefabs named by a scene or prefab
 // are looked for in the assets folder the file sits in (the parent of its levels/, scenes/ or
