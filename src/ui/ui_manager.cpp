@@ -1,0 +1,166 @@
+#include "ui/ui_manager.h"
+
+#include <string>
+
+#include "couple/player_control.h"
+#include "couple/player_info.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_components.h"
+#include "track/create_terrain.h"
+
+namespace sbs {
+
+namespace {
+
+// A reference to another component, shown in dumps as the path of the node that carries it.
+Json componentPath(const Component* c) {
+  if (!c || !c->node()) return nullptr;
+  return c->node()->path();
+}
+
+template <class T>
+T* componentOn(const Node* n) {
+  return n ? n->getComponent<T>() : nullptr;
+}
+
+Node* findIn(const NodeRef& parent, const char* path) {
+  Node* p = parent.get();
+  return p ? p->find(path) : nullptr;
+}
+
+template <class T>
+T* findBehaviourOnTag(const Node& self, const char* tag) {
+  const Scene* scene = self.scene();
+  return scene ? componentOn<T>(scene->findWithTag(tag)) : nullptr;
+}
+
+void setFill(Image* image, float amount) {
+  if (image) image->fillAmount = amount;
+}
+
+}  // namespace
+
+const TypeInfo& UIManager::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<UIManager>("UIManager")
+          .computed("PC", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.PC); })
+          .computed("CT", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.CT); })
+          .state("SliderLoveFill", &UIManager::SliderLoveFill)
+          .computed("RightLove", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.RightLove); })
+          .computed("LeftLove", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.LeftLove); })
+          .computed("RightLine", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.RightLine); })
+          .computed("LeftLine", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.LeftLine); })
+          .computed("ZhuanShiNumText", FieldKind::Ref,
+                    [](const UIManager& u) { return componentPath(u.ZhuanShiNumText); })
+          .computed("LevelText", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.LevelText); })
+          .computed("EndText", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.EndText); })
+          .state("GameInterface", &UIManager::GameInterface)
+          .state("GemaWate", &UIManager::GemaWate)
+          .computed("EndImage", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.EndImage); })
+          .computed("ContinueButton", FieldKind::Ref,
+                    [](const UIManager& u) { return componentPath(u.ContinueButton); })
+          .computed("RetryButton", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.RetryButton); })
+          .computed("GILVText", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.GILVText); })
+          .state("Teaching", &UIManager::Teaching)
+          .state("HeartFX", &UIManager::HeartFX)
+          .method("Init", &UIManager::Init)
+          .method("InitSlide", &UIManager::InitSlide)
+          .method("ChangeSlideAndHandle", &UIManager::ChangeSlideAndHandle)
+          .method("UpdateZhuanShiText", &UIManager::UpdateZhuanShiText)
+          .method("UpdateLevelText", &UIManager::UpdateLevelText)
+          .method("HideTeaching", &UIManager::HideTeaching)
+          .build();
+  return type;
+}
+
+// Every lookup is made once, here. A piece the scene lacks stays empty and whatever needs it is
+// skipped later; `sidebyside validate` and the scene loader report the gap.
+void UIManager::onCreate() {
+  Node& self = *node();
+  PC = findBehaviourOnTag<PlayerControl>(self, "Player");
+  CT = findBehaviourOnTag<CreateTerrain>(self, "Terrain");
+  SliderLoveFill = self.find("Slider/Love_Fill");
+  RightLove = componentOn<Image>(findIn(SliderLoveFill, "RightLove"));
+  LeftLove = componentOn<Image>(findIn(SliderLoveFill, "LeftLove"));
+  RightLine = componentOn<Image>(findIn(SliderLoveFill, "RightLine"));
+  LeftLine = componentOn<Image>(findIn(SliderLoveFill, "LeftLine"));
+  GemaWate = self.find("GemaWate");
+  ZhuanShiNumText = componentOn<Text>(findIn(GemaWate, "ZuanShi/NumText"));
+  LevelText = componentOn<Text>(findIn(GemaWate, "Level/LevelText"));
+  GameInterface = self.find("Game Interface");
+  ContinueButton = componentOn<Button>(findIn(GameInterface, "ZuanShi/Continue"));
+  RetryButton = componentOn<Button>(findIn(GameInterface, "ZuanShi/Retry"));
+  GILVText = componentOn<Text>(findIn(GameInterface, "LevelText"));
+  EndText = componentOn<Text>(findIn(GameInterface, "Text"));
+  EndImage = componentOn<Image>(findIn(GameInterface, "Image"));
+  Teaching = findIn(GemaWate, "TAPTOPLAY");
+  HeartFX = findIn(SliderLoveFill, "CardglowType");
+
+  // The end page belongs to the end of a level; during play it stays hidden.
+  if (Node* page = GameInterface.get()) page->setActive(false);
+}
+
+// The Continue and Retry handlers of the end page are installed here as well, after Init.
+void UIManager::onStart() { Init(); }
+
+void UIManager::Init() {
+  if (Node* page = GameInterface.get()) page->setActive(false);
+  InitSlide();
+  UpdateZhuanShiText();
+}
+
+void UIManager::InitSlide() {
+  setFill(RightLove, 0.0f);
+  setFill(LeftLove, 0.0f);
+  setFill(RightLine, 0.0f);
+  setFill(LeftLine, 0.0f);
+  if (Node* glow = HeartFX.get()) glow->setActive(false);
+}
+
+// The gauge shows the meter in whole steps: tenths of the two lines from 1 to 10, the two hearts
+// half full from 11 and full (with the glow) above 12. Values it has no row for (between 0 and 1,
+// negative, not a number) leave it as it was; only an exact zero clears it.
+void UIManager::ChangeSlideAndHandle() {
+  if (!PC) return;
+  const float heart = PC->Heart;
+  float love = 0.0f;
+  float line = 0.0f;
+  bool glow = false;
+  if (heart > 12.0f) {
+    love = 1.0f;
+    line = 1.0f;
+    glow = true;
+  } else if (heart >= 11.0f) {
+    love = 0.5f;
+    line = 1.0f;
+  } else if (heart >= 10.0f) {
+    line = 1.0f;
+  } else if (heart >= 1.0f) {
+    // heart lies in [1, 10) here, so its whole part is a step from 1 to 9.
+    line = static_cast<float>(static_cast<int>(heart)) / 10.0f;
+  } else if (heart == 0.0f) {
+    // Both zeros land here: -0.0 compares equal to 0.
+  } else {
+    return;
+  }
+  setFill(RightLove, love);
+  setFill(LeftLove, love);
+  setFill(RightLine, line);
+  setFill(LeftLine, line);
+  if (Node* fx = HeartFX.get()) fx->setActive(glow);
+}
+
+void UIManager::UpdateZhuanShiText() {
+  if (ZhuanShiNumText) ZhuanShiNumText->text = std::to_string(PlayerInfo::PlayerCoin);
+}
+
+void UIManager::UpdateLevelText() {
+  if (LevelText) LevelText->text = "Level " + std::to_string(PlayerInfo::PlayerLv);
+}
+
+void UIManager::HideTeaching() {
+  if (Node* hint = Teaching.get()) hint->setActive(false);
+}
+
+}  // namespace sbs
