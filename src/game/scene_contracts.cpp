@@ -1,0 +1,192 @@
+#include "game/scene_contracts.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "couple/player_control.h"
+#include "platform/anim/animator.h"
+#include "platform/assets/validate.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_components.h"
+#include "track/create_terrain.h"
+#include "ui/ui_manager.h"
+
+namespace sbs {
+
+namespace {
+
+// A component a lookup expects on the node it finds.
+struct Needs {
+  std::string typeName;  // empty: the node alone is enough
+  bool (*presentOn)(const Node&) = nullptr;
+};
+
+template <class T>
+Needs needs() {
+  return {T::staticType().name, [](const Node& n) { return n.getComponent<T>() != nullptr; }};
+}
+
+struct Lookup {
+  enum class Kind { Tag, Child };
+  Kind kind;
+  std::string name;  // the tag, or the slash path below the behaviour's node
+  Needs component;
+};
+
+Lookup tag(std::string name, Needs component = {}) { return {Lookup::Kind::Tag, std::move(name), component}; }
+Lookup child(std::string path, Needs component = {}) {
+  return {Lookup::Kind::Child, std::move(path), component};
+}
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string withArticle(const std::string& typeName) {
+  const char c = typeName.empty() ? 'x' : typeName[0];
+  const bool vowel = c == 'A' || c == 'E' || c == 'I' || c == 'O';
+  return (vowel ? "an " : "a ") + typeName;
+}
+
+bool hasInactiveTagged(const Scene& scene, std::string_view tagName) {
+  bool found = false;
+  scene.forEachNode([&](const Node& n) { found = found || (n.tag == tagName && !n.activeInHierarchy()); });
+  return found;
+}
+
+// Checks one behaviour's lookups in the order its creation makes them. A missing node is named
+// once, at the first segment of its path that is missing, so one absent carrier does not drown
+// the report in the outfits below it.
+class LookupCheck {
+ public:
+  LookupCheck(const Scene& scene, const Node& owner, std::string behaviour, std::string expectedTag,
+                Problems& problems)
+      : scene_(scene), owner_(owner), behaviour_(std::move(behaviour)), problems_(problems) {
+    ownerName_ = owner.tag == expectedTag ? "the node tagged " + inQuotes(expectedTag) : inQuotes(owner.path());
+  }
+
+  void run(const std::vector<Lookup>& lookups) {
+    for (const auto& l : lookups) l.kind == Lookup::Kind::Tag ? checkTag(l) : checkChild(l);
+  }
+
+ private:
+  void report(const std::string& what) { problems_.push_back({"", "", behaviour_ + " looks for " + what}); }
+
+  void checkTag(const Lookup& l) {
+    const Node* found = scene_.findWithTag(l.name);
+    if (!found) {
+      std::string what = "an active node tagged " + inQuotes(l.name);
+      if (hasInactiveTagged(scene_, l.name)) what += " (the one in the scene is inactive)";
+      report(what);
+      return;
+    }
+    if (l.component.presentOn && !l.component.presentOn(*found))
+      report(withArticle(l.component.typeName) + " on the node tagged " + inQuotes(l.name) + " (" +
+             inQuotes(found->path()) + ")");
+  }
+
+  void checkChild(const Lookup& l) {
+    // Walk the path one name at a time to find the first missing segment.
+    const Node* at = &owner_;
+    size_t start = 0;
+    while (at && start <= l.name.size()) {
+      const size_t slash = l.name.find('/', start);
+      const size_t end = slash == std::string::npos ? l.name.size() : slash;
+      const std::string prefix = l.name.substr(0, end);
+      at = at->find(std::string_view(l.name).substr(start, end - start));
+      if (!at) {
+        if (!alreadyMissing(prefix)) {
+          missing_.push_back(prefix);
+          report("a child " + inQuotes(prefix) + " of " + ownerName_);
+        }
+        return;
+      }
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    if (at && l.component.presentOn && !l.component.presentOn(*at))
+      report(withArticle(l.component.typeName) + " on its child " + inQuotes(l.name) + " (under " + ownerName_ +
+             ")");
+  }
+
+  bool alreadyMissing(const std::string& prefix) const {
+    for (const auto& m : missing_)
+      if (prefix == m || prefix.rfind(m + "/", 0) == 0) return true;
+    return false;
+  }
+
+  const Scene& scene_;
+  const Node& owner_;
+  std::string behaviour_;
+  std::string ownerName_;
+  Problems& problems_;
+  std::vector<std::string> missing_;
+};
+
+const std::vector<Lookup>& playerControlLookups() {
+  // The carriers, their animators and the outfits under them, the end area, the camera and the
+  // overlay: everything the couple controller keeps a reference to.
+  static const std::vector<Lookup> lookups = {
+      child("Man"),
+      child("Woman"),
+      child("Man/Man", needs<Animator>()),
+      child("Woman/Women", needs<Animator>()),
+      tag("End"),
+      child("Man/Man/Genesis8Male/Wedding_Suit"),
+      child("Woman/Women/Genesis8Female/Wedding_dress"),
+      child("Man/Man/Genesis8Male/TshiftMan"),
+      child("Woman/Women/Genesis8Female/TshiftWomen"),
+      child("Man/Man/Genesis8Male/sailor_suit_man"),
+      child("Woman/Women/Genesis8Female/sailor_suit"),
+      child("Man/Man/Genesis8Male/Shift_jersey"),
+      child("Woman/Women/Genesis8Female/ShiftDress"),
+      tag("MainCamera"),
+      tag("UIM", needs<UIManager>()),
+  };
+  return lookups;
+}
+
+const std::vector<Lookup>& uiManagerLookups() {
+  // In the order the overlay makes them at creation.
+  static const std::vector<Lookup> lookups = {
+      tag("Player", needs<PlayerControl>()),
+      tag("Terrain", needs<CreateTerrain>()),
+      child("Slider/Love_Fill"),
+      child("Slider/Love_Fill/RightLove", needs<Image>()),
+      child("Slider/Love_Fill/LeftLove", needs<Image>()),
+      child("Slider/Love_Fill/RightLine", needs<Image>()),
+      child("Slider/Love_Fill/LeftLine", needs<Image>()),
+      child("GemaWate"),
+      child("GemaWate/ZuanShi/NumText", needs<Text>()),
+      child("GemaWate/Level/LevelText", needs<Text>()),
+      child("Game Interface"),
+      child("Game Interface/ZuanShi/Continue", needs<Button>()),
+      child("Game Interface/ZuanShi/Retry", needs<Button>()),
+      child("Game Interface/LevelText", needs<Text>()),
+      child("Game Interface/Text", needs<Text>()),
+      child("Game Interface/Image", needs<Image>()),
+      child("GemaWate/TAPTOPLAY"),
+      child("Slider/Love_Fill/CardglowType"),
+  };
+  return lookups;
+}
+
+}  // namespace
+
+void checkPlayerControlContract(const Scene& scene, const Node& owner, Problems& problems) {
+  LookupCheck(scene, owner, "PlayerControl", "Player", problems).run(playerControlLookups());
+}
+
+void checkUIManagerContract(const Scene& scene, const Node& owner, Problems& problems) {
+  LookupCheck(scene, owner, "UIManager", "UIM", problems).run(uiManagerLookups());
+}
+
+void registerSceneContracts() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  registerContract(PlayerControl::staticType().name, checkPlayerControlContract);
+  registerContract(UIManager::staticType().name, checkUIManagerContract);
+}
+
+}  // namespace sbs
