@@ -1,8 +1,16 @@
 // Registers the component types that scene files may name: the engine's own and the game's.
 #include "game_types.h"
 
+#include "game/scene_contracts.h"
+#include "track/create_terrain.h"
+#include "ui/ui_manager.h"
+
 namespace sbs {
 
-void registerGameTypes() {}
+void registerGameTypes() {
+  TypeRegistry::global().add(UIManager::staticType());
+  TypeRegistry::global().add(CreateTerrain::staticType());
+  registerSceneContracts();
+}
 
 }  // namespace sbs
