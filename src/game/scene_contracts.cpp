@@ -60,9 +60,10 @@ bool hasInactiveTagged(const Scene& scene, std::string_view tagName) {
 class LookupCheck {
  public:
   LookupCheck(const Scene& scene, const Node& owner, std::string behaviour, std::string expectedTag,
-                Problems& problems)
+              Problems& problems)
       : scene_(scene), owner_(owner), behaviour_(std::move(behaviour)), problems_(problems) {
-    ownerName_ = owner.tag == expectedTag ? "the node tagged " + inQuotes(expectedTag) : inQuotes(owner.path());
+    ownerName_ =
+        owner.tag == expectedTag ? "the node tagged " + inQuotes(expectedTag) : inQuotes(owner.path());
   }
 
   void run(const std::vector<Lookup>& lookups) {
@@ -105,8 +106,8 @@ class LookupCheck {
       start = slash + 1;
     }
     if (at && l.component.presentOn && !l.component.presentOn(*at))
-      report(withArticle(l.component.typeName) + " on its child " + inQuotes(l.name) + " (under " + ownerName_ +
-             ")");
+      report(withArticle(l.component.typeName) + " on its child " + inQuotes(l.name) + " (under " +
+             ownerName_ + ")");
   }
 
   bool alreadyMissing(const std::string& prefix) const {

@@ -47,20 +47,24 @@ const TypeInfo& UIManager::staticType() {
           .computed("PC", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.PC); })
           .computed("CT", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.CT); })
           .state("SliderLoveFill", &UIManager::SliderLoveFill)
-          .computed("RightLove", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.RightLove); })
+          .computed("RightLove", FieldKind::Ref,
+                    [](const UIManager& u) { return componentPath(u.RightLove); })
           .computed("LeftLove", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.LeftLove); })
-          .computed("RightLine", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.RightLine); })
+          .computed("RightLine", FieldKind::Ref,
+                    [](const UIManager& u) { return componentPath(u.RightLine); })
           .computed("LeftLine", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.LeftLine); })
           .computed("ZhuanShiNumText", FieldKind::Ref,
                     [](const UIManager& u) { return componentPath(u.ZhuanShiNumText); })
-          .computed("LevelText", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.LevelText); })
+          .computed("LevelText", FieldKind::Ref,
+                    [](const UIManager& u) { return componentPath(u.LevelText); })
           .computed("EndText", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.EndText); })
           .state("GameInterface", &UIManager::GameInterface)
           .state("GemaWate", &UIManager::GemaWate)
           .computed("EndImage", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.EndImage); })
           .computed("ContinueButton", FieldKind::Ref,
                     [](const UIManager& u) { return componentPath(u.ContinueButton); })
-          .computed("RetryButton", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.RetryButton); })
+          .computed("RetryButton", FieldKind::Ref,
+                    [](const UIManager& u) { return componentPath(u.RetryButton); })
           .computed("GILVText", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.GILVText); })
           .state("Teaching", &UIManager::Teaching)
           .state("HeartFX", &UIManager::HeartFX)

@@ -1,5 +1,11 @@
 // The in-game overlay, on the node tagged "UIM": the love gauge drawn from the couple's `Heart`,
 // the diamond counter, the level label and the touch hint; and the end page, hidden during play.
+//
+//   auto* ui = scene.findWithTag("UIM")->getComponent<UIManager>();
+//   ui->ChangeSlideAndHandle();   // after a change of the couple's Heart
+//
+// Every widget is found once, at creation. A piece the scene lacks is skipped by whatever needs
+// it (the overlay never crashes on it); the scene loader and `sidebyside validate` report it.
 #pragma once
 
 #include "platform/scene/component.h"
@@ -30,7 +36,7 @@ class UIManager : public Behaviour {
   void onStart() override;
 
  private:
-  // Found at creation, in this order.
+  // All found at creation (see onCreate for the order of the lookups).
   PlayerControl* PC = nullptr;
   CreateTerrain* CT = nullptr;
   NodeRef SliderLoveFill;

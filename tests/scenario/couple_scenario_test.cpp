@@ -20,9 +20,9 @@ struct CoupleRun {
   explicit CoupleRun(const std::string& script, const std::string& storeText = "") {
     store = tempDir() + "/store.json";
     if (!storeText.empty()) std::ofstream(store) << storeText;
-    result = runSidebyside({"--headless", "--scene-file", SBS_FIXTURES_DIR "/couple.json", "--store", store,
-                            "--dt", "0.02"},
-                           script);
+    result = runSidebyside(
+        {"--headless", "--scene-file", SBS_FIXTURES_DIR "/couple.json", "--store", store, "--dt", "0.02"},
+        script);
   }
   Json storeFile() const {
     std::ifstream f(store);
@@ -46,12 +46,12 @@ void expectMirrored(const Json& dump) {
 
 TEST(CoupleScenario, WalkSteerMirrorClampJoinPartAndQuit) {
   const std::string dump = "dump " + kNodes + " \"tag:UIM/GemaWate/TAPTOPLAY\" \"tag:UIM/Game Interface\"\n";
-  const CoupleRun run("frames 2\n" + dump +   // 0: frozen at the start
-                      "press\nframes 10\n" + dump +  // 1: walking
-                      "frames 50\n" + dump +        // 2: one second later
-                      "drag -1 3\n" + dump +        // 3: three steps left
-                      "drag -1 10\n" + dump +       // 4: held at the lane's edge
-                      "drag 9 1\nframes 5\n" + dump +  // 5: one long step right, inside the joining distance
+  const CoupleRun run("frames 2\n" + dump +             // 0: frozen at the start
+                      "press\nframes 10\n" + dump +     // 1: walking
+                      "frames 50\n" + dump +            // 2: one second later
+                      "drag -1 3\n" + dump +            // 3: three steps left
+                      "drag -1 10\n" + dump +           // 4: held at the lane's edge
+                      "drag 9 1\nframes 5\n" + dump +   // 5: one long step right, inside the joining distance
                       "drag 2 1\nframes 20\n" + dump +  // 6: a swipe right parts them
                       "quit\n");
   const ProcessResult& r = run.result;
@@ -124,7 +124,8 @@ TEST(CoupleScenario, WalkSteerMirrorClampJoinPartAndQuit) {
 }
 
 TEST(CoupleScenario, AStoredLevelIsLoadedAtStartShownAndStoredAgainAtQuit) {
-  const CoupleRun run("frames 2\ndump \"tag:UIM/GemaWate/Level/LevelText\"\nquit\n", R"({"Level": 4, "Teaching": 0})");
+  const CoupleRun run("frames 2\ndump \"tag:UIM/GemaWate/Level/LevelText\"\nquit\n",
+                      R"({"Level": 4, "Teaching": 0})");
   const ProcessResult& r = run.result;
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(r.of("error").empty()) << r.out;

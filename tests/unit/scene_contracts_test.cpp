@@ -3,11 +3,11 @@
 // the exact report, at the component that makes the lookup.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <unistd.h>
 
 #include "game_types.h"
 #include "platform/assets/validate.h"
@@ -101,15 +101,19 @@ TEST_F(SceneContractsTest, EachMissingPieceIsNamedOnceAtTheBehaviourThatLooksFor
   const std::string pc = "PlayerControl looks for ";
   const std::string ui = "UIManager looks for ";
   const ContractCase cases[] = {
-      {"no node tagged UIM", [](Json& d) { nodeAt(d, "Canvas")["tag"] = "Untagged"; },
+      {"no node tagged UIM",
+       [](Json& d) { nodeAt(d, "Canvas")["tag"] = "Untagged"; },
        {{kAtPlayerControl, pc + "an active node tagged \"UIM\""}}},
-      {"the overlay without its behaviour", [](Json& d) { removeComponent(d, "Canvas", "UIManager"); },
+      {"the overlay without its behaviour",
+       [](Json& d) { removeComponent(d, "Canvas", "UIManager"); },
        {{kAtPlayerControl, pc + "a UIManager on the node tagged \"UIM\" (\"Canvas\")"}}},
-      {"no right love image node", [](Json& d) { removeNode(d, "Canvas/Slider/Love_Fill/RightLove"); },
+      {"no right love image node",
+       [](Json& d) { removeNode(d, "Canvas/Slider/Love_Fill/RightLove"); },
        {{kAtUIManager, ui + "a child \"Slider/Love_Fill/RightLove\" of the node tagged \"UIM\""}}},
       {"right love without its Image",
        [](Json& d) { removeComponent(d, "Canvas/Slider/Love_Fill/RightLove", "Image"); },
-       {{kAtUIManager, ui + "an Image on its child \"Slider/Love_Fill/RightLove\" (under the node tagged \"UIM\")"}}},
+       {{kAtUIManager,
+         ui + "an Image on its child \"Slider/Love_Fill/RightLove\" (under the node tagged \"UIM\")"}}},
       {"no gauge at all: named once, not once per image",
        [](Json& d) { removeNode(d, "Canvas/Slider"); },
        {{kAtUIManager, ui + "a child \"Slider\" of the node tagged \"UIM\""}}},
@@ -119,24 +123,32 @@ TEST_F(SceneContractsTest, EachMissingPieceIsNamedOnceAtTheBehaviourThatLooksFor
          ui + "a Button on its child \"Game Interface/ZuanShi/Retry\" (under the node tagged \"UIM\")"}}},
       {"the diamond counter without its Text",
        [](Json& d) { removeComponent(d, "Canvas/GemaWate/ZuanShi/NumText", "Text"); },
-       {{kAtUIManager, ui + "a Text on its child \"GemaWate/ZuanShi/NumText\" (under the node tagged \"UIM\")"}}},
-      {"no touch hint", [](Json& d) { removeNode(d, "Canvas/GemaWate/TAPTOPLAY"); },
+       {{kAtUIManager,
+         ui + "a Text on its child \"GemaWate/ZuanShi/NumText\" (under the node tagged \"UIM\")"}}},
+      {"no touch hint",
+       [](Json& d) { removeNode(d, "Canvas/GemaWate/TAPTOPLAY"); },
        {{kAtUIManager, ui + "a child \"GemaWate/TAPTOPLAY\" of the node tagged \"UIM\""}}},
       {"no man's carrier: his animator and outfits are not listed again",
        [](Json& d) { removeNode(d, "Couple/Man"); },
        {{kAtPlayerControl, pc + "a child \"Man\" of the node tagged \"Player\""}}},
       {"a missing outfit node",
        [](Json& d) { removeNode(d, "Couple/Woman/Women/Genesis8Female/ShiftDress"); },
-       {{kAtPlayerControl, pc + "a child \"Woman/Women/Genesis8Female/ShiftDress\" of the node tagged \"Player\""}}},
-      {"the man without his Animator", [](Json& d) { removeComponent(d, "Couple/Man/Man", "Animator"); },
+       {{kAtPlayerControl,
+         pc + "a child \"Woman/Women/Genesis8Female/ShiftDress\" of the node tagged \"Player\""}}},
+      {"the man without his Animator",
+       [](Json& d) { removeComponent(d, "Couple/Man/Man", "Animator"); },
        {{kAtPlayerControl, pc + "an Animator on its child \"Man/Man\" (under the node tagged \"Player\")"}}},
-      {"no camera tag", [](Json& d) { nodeAt(d, "Couple/Main Camera")["tag"] = "Untagged"; },
+      {"no camera tag",
+       [](Json& d) { nodeAt(d, "Couple/Main Camera")["tag"] = "Untagged"; },
        {{kAtPlayerControl, pc + "an active node tagged \"MainCamera\""}}},
-      {"an inactive end area", [](Json& d) { nodeAt(d, "End")["active"] = false; },
+      {"an inactive end area",
+       [](Json& d) { nodeAt(d, "End")["active"] = false; },
        {{kAtPlayerControl, pc + "an active node tagged \"End\" (the one in the scene is inactive)"}}},
-      {"no track", [](Json& d) { removeNode(d, "Terrain"); },
+      {"no track",
+       [](Json& d) { removeNode(d, "Terrain"); },
        {{kAtUIManager, ui + "an active node tagged \"Terrain\""}}},
-      {"the track without its generator", [](Json& d) { removeComponent(d, "Terrain", "CreateTerrain"); },
+      {"the track without its generator",
+       [](Json& d) { removeComponent(d, "Terrain", "CreateTerrain"); },
        {{kAtUIManager, ui + "a CreateTerrain on the node tagged \"Terrain\" (\"Terrain\")"}}},
       {"the couple untagged: the overlay misses it, the couple's own lookups name its node",
        [](Json& d) {

@@ -115,24 +115,15 @@ TEST_F(UIManagerTest, GaugeFollowsTheMeterInWholeStepsAndIgnoresValuesWithoutARo
   const float inf = std::numeric_limits<float>::infinity();
   const GaugeCase cases[] = {
       {12.01f, false, 1.0f, 1.0f, true},  // only the top row is strict
-      {12.0f, false, 0.5f, 1.0f, false},
-      {inf, false, 1.0f, 1.0f, true},
-      {11.0f, false, 0.5f, 1.0f, false},
-      {10.99f, false, 0.0f, 1.0f, false},
-      {10.0f, false, 0.0f, 1.0f, false},
-      {9.99f, false, 0.0f, 0.9f, false},
-      {8.0f, false, 0.0f, 0.8f, false},
-      {7.99f, false, 0.0f, 0.7f, false},
-      {2.0f, false, 0.0f, 0.2f, false},
-      {1.2f, false, 0.0f, 0.1f, false},
-      {1.0f, false, 0.0f, 0.1f, false},
-      {0.999f, true, 0, 0, false},
-      {0.6f, true, 0, 0, false},
-      {-1.0f, true, 0, 0, false},
-      {-inf, true, 0, 0, false},
-      {nan, true, 0, 0, false},
-      {0.0f, false, 0.0f, 0.0f, false},
-      {-0.0f, false, 0.0f, 0.0f, false},
+      {12.0f, false, 0.5f, 1.0f, false}, {inf, false, 1.0f, 1.0f, true},
+      {11.0f, false, 0.5f, 1.0f, false}, {10.99f, false, 0.0f, 1.0f, false},
+      {10.0f, false, 0.0f, 1.0f, false}, {9.99f, false, 0.0f, 0.9f, false},
+      {8.0f, false, 0.0f, 0.8f, false},  {7.99f, false, 0.0f, 0.7f, false},
+      {2.0f, false, 0.0f, 0.2f, false},  {1.2f, false, 0.0f, 0.1f, false},
+      {1.0f, false, 0.0f, 0.1f, false},  {0.999f, true, 0, 0, false},
+      {0.6f, true, 0, 0, false},         {-1.0f, true, 0, 0, false},
+      {-inf, true, 0, 0, false},         {nan, true, 0, 0, false},
+      {0.0f, false, 0.0f, 0.0f, false},  {-0.0f, false, 0.0f, 0.0f, false},
   };
   start();
   for (const GaugeCase& c : cases) {
@@ -237,7 +228,8 @@ TEST(UIManagerMissingPieces, WithoutACoupleTheGaugeStaysAsItIs) {
   auto scene = std::make_unique<Scene>("alone");
   Node* canvas = scene->addRoot("Canvas");
   auto* ui = canvas->addComponent<UIManager>();
-  auto* right = canvas->addChild("Slider")->addChild("Love_Fill")->addChild("RightLove")->addComponent<Image>();
+  auto* right =
+      canvas->addChild("Slider")->addChild("Love_Fill")->addChild("RightLove")->addComponent<Image>();
   tw.world->setScene(std::move(scene));
   tw.frames(1);
   right->fillAmount = 0.5f;

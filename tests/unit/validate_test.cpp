@@ -179,7 +179,8 @@ TEST_F(ValidateTest, LoadingASceneLogsEachContractProblemAndStillLoadsIt) {
   if (!registered) {
     registered = true;
     registerContract("LoadProbe", [](const Scene& scene, const Node& owner, Problems& problems) {
-      if (!scene.findWithTag("Needed")) problems.push_back({"", "", owner.name + " needs a node tagged Needed"});
+      if (!scene.findWithTag("Needed"))
+        problems.push_back({"", "", owner.name + " needs a node tagged Needed"});
     });
   }
   TempAssets t("load_contracts");
@@ -196,9 +197,10 @@ TEST_F(ValidateTest, LoadingASceneLogsEachContractProblemAndStillLoadsIt) {
   EXPECT_TRUE(problems.empty()) << formatProblem(problems.front());
   std::vector<std::string> errors;
   for (const auto& e : tw.sink.of("error")) errors.push_back(e["text"]);
-  EXPECT_EQ(errors, (std::vector<std::string>{without + ": /nodes/0/components/0: A needs a node tagged Needed",
-                                              without + ": /nodes/1/children/0/components/1: C needs a node "
-                                                        "tagged Needed"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{without + ": /nodes/0/components/0: A needs a node tagged Needed",
+                                      without + ": /nodes/1/children/0/components/1: C needs a node "
+                                                "tagged Needed"}));
 
   // By name, through the level folder, the same lines appear exactly once each.
   WorldSettings settings;
