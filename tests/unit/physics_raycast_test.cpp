@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ struct InsideCase {
   const char* name;
   std::function<void(Node&)> make;
 };
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
 
 class RayFromInsideTest : public RaycastTest, public ::testing::WithParamInterface<InsideCase> {};
 
@@ -91,7 +93,10 @@ TEST_P(RayFromInsideTest, SkipsTheVolumeItStartsIn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, RayFromInsideTest,
-    ::testing::Values(InsideCase{"Box", [](Node& n) { n.addComponent<BoxCollider>()->size = {2, 2, 2}; }},
+    ::testing::Values(InsideCase{"Box",
+                                 [](Node& n) {
+                                   n.addComponent<BoxCollider>()->size = {2, 2, 2};
+                                 }},
                       InsideCase{"Sphere", [](Node& n) { n.addComponent<SphereCollider>()->radius = 1.0f; }},
                       InsideCase{"Capsule",
                                  [](Node& n) {
@@ -115,6 +120,7 @@ struct SurfaceCase {
   float distance;
   Vec3 normal;
 };
+void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
 
 class RaySurfaceTest : public RaycastTest, public ::testing::WithParamInterface<SurfaceCase> {};
 
@@ -134,18 +140,32 @@ const float kHalfRoot2 = std::sqrt(0.5f);
 INSTANTIATE_TEST_SUITE_P(
     Physics, RaySurfaceTest,
     ::testing::Values(
-        SurfaceCase{"SphereFront", [](Node& n) { n.addComponent<SphereCollider>(); }, {0, 0, -5}, {0, 0, 1}, 4.5f,
+        SurfaceCase{"SphereFront",
+                    [](Node& n) { n.addComponent<SphereCollider>(); },
+                    {0, 0, -5},
+                    {0, 0, 1},
+                    4.5f,
                     {0, 0, -1}},
         SurfaceCase{"SphereScaledByItsNode",
                     [](Node& n) {
                       n.setLocalScale({1, 3, 1});  // the largest scale sets the radius
                       n.addComponent<SphereCollider>();
                     },
-                    {-5, 0, 0}, {1, 0, 0}, 3.5f, {-1, 0, 0}},
+                    {-5, 0, 0},
+                    {1, 0, 0},
+                    3.5f,
+                    {-1, 0, 0}},
         SurfaceCase{"CapsuleSide",
                     [](Node& n) { n.addComponent<CapsuleCollider>(); },  // upright, 2 tall, radius 0.5
-                    {-5, 0.4f, 0}, {1, 0, 0}, 4.5f, {-1, 0, 0}},
-        SurfaceCase{"CapsuleTop", [](Node& n) { n.addComponent<CapsuleCollider>(); }, {0, 5, 0}, {0, -1, 0}, 4.0f,
+                    {-5, 0.4f, 0},
+                    {1, 0, 0},
+                    4.5f,
+                    {-1, 0, 0}},
+        SurfaceCase{"CapsuleTop",
+                    [](Node& n) { n.addComponent<CapsuleCollider>(); },
+                    {0, 5, 0},
+                    {0, -1, 0},
+                    4.0f,
                     {0, 1, 0}},
         // Turned 45 degrees about z, a 2-unit box is a diamond in the xy plane: |x| + |y| <= sqrt 2.
         SurfaceCase{"BoxTurnedAboutZ",
@@ -153,9 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
                       n.setEulerAngles({0, 0, 45});
                       n.addComponent<BoxCollider>()->size = {2, 2, 2};
                     },
-                    {-5, 0.5f, 0}, {1, 0, 0}, 5.0f - (std::sqrt(2.0f) - 0.5f), {-kHalfRoot2, kHalfRoot2, 0}},
-        SurfaceCase{"BoxCentreOffset", [](Node& n) { n.addComponent<BoxCollider>()->center = {0, 0, 2}; },
-                    {0, 0, 10}, {0, 0, -1}, 7.5f, {0, 0, 1}}),
+                    {-5, 0.5f, 0},
+                    {1, 0, 0},
+                    5.0f - (std::sqrt(2.0f) - 0.5f),
+                    {-kHalfRoot2, kHalfRoot2, 0}},
+        SurfaceCase{"BoxCentreOffset",
+                    [](Node& n) {
+                      n.addComponent<BoxCollider>()->center = {0, 0, 2};
+                    },
+                    {0, 0, 10},
+                    {0, 0, -1},
+                    7.5f,
+                    {0, 0, 1}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RaycastTest, LayerMaskAndIgnoreRaycast) {
@@ -181,7 +210,9 @@ TEST_F(RaycastTest, LayerMaskAndIgnoreRaycast) {
   const int occlusion = 1 << physics.layers().layerIndex("OcclusionTran");
   EXPECT_EQ(physics.raycastAll(from, ahead, 100.0f, hits, occlusion), 1);
   EXPECT_EQ(namesOf(hits), (std::vector<std::string>{"Glass"}));
-  EXPECT_EQ(physics.raycastAll(from, ahead, 100.0f, hits, physics.layers().layerMask({"Default", "OcclusionTran"})), 2);
+  EXPECT_EQ(
+      physics.raycastAll(from, ahead, 100.0f, hits, physics.layers().layerMask({"Default", "OcclusionTran"})),
+      2);
   EXPECT_EQ(physics.raycastAll(from, ahead, 100.0f, hits, 0), 0);
 }
 
@@ -224,8 +255,9 @@ TEST(LayerTable, IndexByNameAndNamesByIndex) {
     const char* name;
     int index;
   };
-  for (const Case& c : {Case{"Default", 0}, Case{"TransparentFX", 1}, Case{"Ignore Raycast", 2}, Case{"Water", 4},
-                        Case{"UI", 5}, Case{"OcclusionTran", -1}, Case{"", -1}, Case{"default", -1}})
+  for (const Case& c :
+       {Case{"Default", 0}, Case{"TransparentFX", 1}, Case{"Ignore Raycast", 2}, Case{"Water", 4},
+        Case{"UI", 5}, Case{"OcclusionTran", -1}, Case{"", -1}, Case{"default", -1}})
     EXPECT_EQ(layers.layerIndex(c.name), c.index) << c.name;
 
   EXPECT_TRUE(layers.setLayerName(8, "OcclusionTran"));
@@ -255,7 +287,8 @@ TEST(ColliderFields, FilesNameThemAndBadValuesAreRefusedWithAMessage) {
     writeField(*type.field("direction"), capsule, Json(3), {});
     ADD_FAILURE() << "direction 3 was accepted";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("direction 0 (x), 1 (y) or 2 (z), got 3"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("direction 0 (x), 1 (y) or 2 (z), got 3"), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(capsule.direction, 2);
   EXPECT_THROW(writeField(*type.field("enabled"), capsule, Json("yes"), {}), std::exception);

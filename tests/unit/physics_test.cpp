@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ class ContactProbe : public Behaviour {
     if (onEnd) onEnd(*this, other);
   }
   void note(const std::string& what) {
-    if (g_log) g_log->push_back(node()->name + ":" + what);
+    if (g_log) g_log->push_back((label.empty() ? node()->name : label) + ":" + what);
   }
+  std::string label;  // written in place of the node's name
   std::function<void(ContactProbe&, Node&)> onBegin;
   std::function<void(ContactProbe&, Node&)> onEnd;
 };
@@ -121,8 +123,8 @@ TEST_F(ContactTest, WalkingThroughAGateBeginsAndEndsOnceEachOnBothSides) {
     step();
   }
   // The body's side hears first, then the volume's; each exactly once.
-  EXPECT_EQ(contactLines(), (Log{"Walker:begin:Gate:Gate", "Gate:begin:Walker:Untagged", "Walker:end:Gate:Gate",
-                                 "Gate:end:Walker:Untagged"}));
+  EXPECT_EQ(contactLines(), (Log{"Walker:begin:Gate:Gate", "Gate:begin:Walker:Untagged",
+                                 "Walker:end:Gate:Gate", "Gate:end:Walker:Untagged"}));
   // The gate spans z 4.75..5.25; the sphere first touches it at 4.25 and has left it at 6.
   EXPECT_EQ(beginZ, (std::vector<float>{4.25f}));
   EXPECT_EQ(endZ, (std::vector<float>{6.0f}));
@@ -153,6 +155,7 @@ struct SwitchOff {
   const char* name;
   std::function<void(Node& gate, World& world)> apply;
 };
+void PrintTo(const SwitchOff& c, std::ostream* os) { *os << c.name; }
 
 class SwitchOffTest : public ContactTest, public ::testing::WithParamInterface<SwitchOff> {};
 
@@ -179,21 +182,21 @@ TEST_P(SwitchOffTest, EndsTheContactAtOnceWithTheOldTag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, SwitchOffTest,
-    ::testing::Values(
-        SwitchOff{"ColliderDisabled", [](Node& g, World&) { g.getComponent<BoxCollider>()->setEnabled(false); }},
-        SwitchOff{"ColliderDisabledThroughItsField",
-                  [](Node& g, World&) {
-                    Collider* c = g.getComponent<BoxCollider>();
-                    writeField(*c->type().field("enabled"), *c, Json(false), {});
-                  }},
-        SwitchOff{"NodeDeactivated", [](Node& g, World&) { g.setActive(false); }},
-        SwitchOff{"ParentDeactivated", [](Node& g, World&) { g.parent()->setActive(false); }},
-        // Destruction happens at the end of the frame; the contact ends then, node still whole.
-        SwitchOff{"NodeDestroyed",
-                  [](Node& g, World& w) {
-                    w.destroy(&g);
-                    w.frame(0.0f);
-                  }}),
+    ::testing::Values(SwitchOff{"ColliderDisabled",
+                                [](Node& g, World&) { g.getComponent<BoxCollider>()->setEnabled(false); }},
+                      SwitchOff{"ColliderDisabledThroughItsField",
+                                [](Node& g, World&) {
+                                  Collider* c = g.getComponent<BoxCollider>();
+                                  writeField(*c->type().field("enabled"), *c, Json(false), {});
+                                }},
+                      SwitchOff{"NodeDeactivated", [](Node& g, World&) { g.setActive(false); }},
+                      SwitchOff{"ParentDeactivated", [](Node& g, World&) { g.parent()->setActive(false); }},
+                      // Destruction happens at the end of the frame; the contact ends then, node still whole.
+                      SwitchOff{"NodeDestroyed",
+                                [](Node& g, World& w) {
+                                  w.destroy(&g);
+                                  w.frame(0.0f);
+                                }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ContactTest, SwitchingTheBodyColliderOffEndsTheContactForTheVolumeToo) {
@@ -221,8 +224,23 @@ TEST_F(ContactTest, VolumeSwitchingItselfOffInsideItsBeginEndsForBothSidesOnce) 
   };
   load(std::move(scene));
   for (int i = 0; i < 3; ++i) step();
-  EXPECT_EQ(contactLines(), (Log{"Walker:begin:Gift:ManItem", "Gift:begin:Walker:Untagged", "Walker:end:Gift:ManItem",
-                                 "Gift:end:Walker:Untagged", "Gift:after-switch-off"}));
+  EXPECT_EQ(contactLines(),
+            (Log{"Walker:begin:Gift:ManItem", "Gift:begin:Walker:Untagged", "Walker:end:Gift:ManItem",
+                 "Gift:end:Walker:Untagged", "Gift:after-switch-off"}));
+}
+
+TEST_F(ContactTest, BehavioursAfterTheOneThatSwitchedOffHearNeitherHalf) {
+  auto scene = std::make_unique<Scene>("s");
+  addWalker(*scene, {0, 0, 0});
+  Node* gift = addGate(*scene, "Gift", 0.0f, "ManItem");
+  gift->getComponent<ContactProbe>()->onBegin = [](ContactProbe& self, Node&) {
+    self.node()->getComponent<BoxCollider>()->setEnabled(false);
+  };
+  gift->addComponent<ContactProbe>()->label = "Second";
+  load(std::move(scene));
+  for (int i = 0; i < 3; ++i) step();
+  EXPECT_EQ(contactLines(), (Log{"Walker:begin:Gift:ManItem", "Gift:begin:Walker:Untagged",
+                                 "Walker:end:Gift:ManItem", "Gift:end:Walker:Untagged"}));
 }
 
 TEST_F(ContactTest, VolumeHiddenByTheBodysBeginNeverHearsAHalfContact) {
@@ -250,8 +268,8 @@ TEST_F(ContactTest, SwitchingOffAPendingVolumeDropsItsBeginAndTheRestStillArrive
   step();
   walker->setPosition({0, 0, 0});
   step();
-  EXPECT_EQ(contactLines(), (Log{"Walker:begin:First:Gate", "First:begin:Walker:Untagged", "Walker:begin:Third:Gate",
-                                 "Third:begin:Walker:Untagged"}));
+  EXPECT_EQ(contactLines(), (Log{"Walker:begin:First:Gate", "First:begin:Walker:Untagged",
+                                 "Walker:begin:Third:Gate", "Third:begin:Walker:Untagged"}));
   log.clear();
   walker->getComponent<ContactProbe>()->onBegin = nullptr;
   second->setActive(true);
@@ -272,9 +290,9 @@ TEST_F(ContactTest, DestroyingAndActivatingNodesInsideCallbacksNeverSkipsOrRepea
   a->getComponent<ContactProbe>()->onBegin = [&](ContactProbe& self, Node&) {
     if (done) return;
     done = true;
-    self.world()->destroy(b);     // still there until the frame ends
+    self.world()->destroy(b);  // still there until the frame ends
     self.world()->destroy(self.node());
-    late->setActive(true);        // overlaps now; found by the next pass
+    late->setActive(true);  // overlaps now; found by the next pass
     spare->addComponent<SphereCollider>();
   };
   load(std::move(scene));
@@ -290,7 +308,8 @@ TEST_F(ContactTest, DestroyingAndActivatingNodesInsideCallbacksNeverSkipsOrRepea
   log.clear();
   for (int i = 0; i < 3; ++i) step();
   // The node activated and the collider added inside the callback begin in the next pass.
-  EXPECT_EQ(contactLines(), (Log{"Walker:begin:Late:Gate", "Late:begin:Walker:Untagged", "Walker:begin:Spare:Untagged"}));
+  EXPECT_EQ(contactLines(),
+            (Log{"Walker:begin:Late:Gate", "Late:begin:Walker:Untagged", "Walker:begin:Spare:Untagged"}));
   EXPECT_EQ(tw.world->physics().contactCount(), 3u);  // C, Late and Spare
 }
 
@@ -307,7 +326,8 @@ TEST_F(ContactTest, ABehaviourMadeDuringTheStepStartsBeforeItsFirstContact) {
   step();
   walker->setPosition({0, 0, 0});
   step();
-  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (Log{"Gate:start", "Gate:begin:Walker:Untagged"}));
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (Log{"Gate:start", "Gate:begin:Walker:Untagged"}));
 }
 
 TEST_F(ContactTest, DisabledBehavioursHearNothing) {
@@ -331,7 +351,8 @@ TEST_F(ContactTest, TwoBodiesMeetOnceAndABodyNeverTouchesItself) {
   step();
   step();
   // The woman overlaps both of the man's volumes: one contact each, one begin per side each.
-  EXPECT_EQ(contactLines(), (Log{"Man:begin:Woman:Untagged", "Woman:begin:Man:Untagged", "Woman:begin:Hand:Untagged"}));
+  EXPECT_EQ(contactLines(),
+            (Log{"Man:begin:Woman:Untagged", "Woman:begin:Man:Untagged", "Woman:begin:Hand:Untagged"}));
   EXPECT_EQ(tw.world->physics().contactCount(), 2u);
 }
 
@@ -373,6 +394,7 @@ struct OverlapCase {
   Vec3 probeAt;
   bool overlaps;
 };
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
 
 class OverlapTest : public ::testing::TestWithParam<OverlapCase> {};
 
@@ -424,15 +446,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OverlapCase{"SphereAlongTurnedBox", longBoxTurned45, smallSphere, {1.2f, 0, 1.2f}, true},
         OverlapCase{"SphereBesideTurnedBox", longBoxTurned45, smallSphere, {1.2f, 0, -1.2f}, false},
-        OverlapCase{"SphereAlongBoxTurnedByParent", longBoxUnderTurnedParent, smallSphere, {1.2f, 0, 1.2f}, true},
-        OverlapCase{"SphereBesideBoxTurnedByParent", longBoxUnderTurnedParent, smallSphere, {1.2f, 0, -1.2f}, false},
+        OverlapCase{
+            "SphereAlongBoxTurnedByParent", longBoxUnderTurnedParent, smallSphere, {1.2f, 0, 1.2f}, true},
+        OverlapCase{
+            "SphereBesideBoxTurnedByParent", longBoxUnderTurnedParent, smallSphere, {1.2f, 0, -1.2f}, false},
         OverlapCase{"BoxAlongTurnedBox", longBoxTurned45, smallBox, {1.2f, 0, 1.2f}, true},
         OverlapCase{"BoxBesideTurnedBox", longBoxTurned45, smallBox, {1.2f, 0, -1.2f}, false},
         // A turned probe box reaches 0.42 from its centre along x: 0.7 + 0.42 > 1 is past 1.
-        OverlapCase{"TurnedBoxCornerInsideBox", [](Node& n) { n.addComponent<BoxCollider>()->size = {2, 2, 2}; },
-                    smallBoxTurned, {1.35f, 0, 0}, true},
-        OverlapCase{"TurnedBoxCornerShortOfBox", [](Node& n) { n.addComponent<BoxCollider>()->size = {2, 2, 2}; },
-                    smallBoxTurned, {1.45f, 0, 0}, false},
+        OverlapCase{"TurnedBoxCornerInsideBox",
+                    [](Node& n) {
+                      n.addComponent<BoxCollider>()->size = {2, 2, 2};
+                    },
+                    smallBoxTurned,
+                    {1.35f, 0, 0},
+                    true},
+        OverlapCase{"TurnedBoxCornerShortOfBox",
+                    [](Node& n) {
+                      n.addComponent<BoxCollider>()->size = {2, 2, 2};
+                    },
+                    smallBoxTurned,
+                    {1.45f, 0, 0},
+                    false},
         OverlapCase{"CapsuleTipReachesSphere", smallSphere, lyingCapsule, {1.25f, 0, 0}, true},
         OverlapCase{"CapsuleTipPassesBesideSphere", smallSphere, lyingCapsule, {1.25f, 0.32f, 0}, false},
         OverlapCase{"CapsuleAlongTurnedBox", longBoxTurned45, lyingCapsule, {1.8f, 0, 1.2f}, true},

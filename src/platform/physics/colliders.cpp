@@ -42,6 +42,8 @@ const TypeInfo& Collider::staticType() {
   return type;
 }
 
+Collider::Collider(ShapeKind kind) : kind_(kind), shape_(std::make_unique<WorldShape>()) {}
+
 Collider::~Collider() {
   if (physics_) physics_->forgetCollider(*this);
 }
@@ -56,7 +58,7 @@ void Collider::onDisable() {
 
 const WorldShape& Collider::worldShape() {
   refreshShape();
-  return shape_;
+  return *shape_;
 }
 
 Body* Collider::body() const {
@@ -66,16 +68,30 @@ Body* Collider::body() const {
   return nullptr;
 }
 
-bool Collider::refreshShape() {
-  const uint32_t version = node()->transformVersion();
-  bool fieldsChanged = takeShapeFields();
-  if (center != builtCenter_) fieldsChanged = true;
-  if (version == shapeVersion_ && !fieldsChanged) return false;
-  builtCenter_ = center;
+Vec4 Collider::shapeFields() const {
+  // A switch on the kind instead of a virtual call: this runs for every collider in every step.
+  switch (kind_) {
+    case ShapeKind::Box: return Vec4(static_cast<const BoxCollider*>(this)->size, 0.0f);
+    case ShapeKind::Sphere: return Vec4(static_cast<const SphereCollider*>(this)->radius, 0.0f, 0.0f, 0.0f);
+    case ShapeKind::Capsule: {
+      const auto* c = static_cast<const CapsuleCollider*>(this);
+      return Vec4(c->radius, c->height, static_cast<float>(c->direction), 0.0f);
+    }
+  }
+  return Vec4(0.0f);
+}
+
+bool Collider::refreshShape() { return refreshShape(node()->transformVersion()); }
+
+bool Collider::refreshShape(uint32_t version) {
+  const Vec4 fields = shapeFields();
+  if (version == shapeVersion_ && fields == builtFields_ && center == builtCenter_) return false;
   shapeVersion_ = version;
-  buildShape(node()->worldMatrix(), shape_);
-  shape_.kind = kind_;
-  computeBounds(shape_);
+  builtFields_ = fields;
+  builtCenter_ = center;
+  buildShape(node()->worldMatrix(), *shape_);
+  shape_->kind = kind_;
+  computeBounds(*shape_);
   return true;
 }
 
@@ -94,8 +110,10 @@ void Collider::placeCentre(const Mat4& world, const Vec3& localCentre, Vec3& wor
 // --- shapes ------------------------------------------------------------------------------------
 
 const TypeInfo& BoxCollider::staticType() {
-  static const TypeInfo type =
-      TypeBuilder<BoxCollider>("BoxCollider").inherit(Collider::staticType()).field("size", &BoxCollider::size).build();
+  static const TypeInfo type = TypeBuilder<BoxCollider>("BoxCollider")
+                                   .inherit(Collider::staticType())
+                                   .field("size", &BoxCollider::size)
+                                   .build();
   return type;
 }
 
@@ -104,12 +122,6 @@ void BoxCollider::buildShape(const Mat4& world, WorldShape& out) const {
   placeCentre(world, center, out.center, out.axis, scale);
   out.half = glm::abs(size) * 0.5f * scale;
   out.radius = 0.0f;
-}
-
-bool BoxCollider::takeShapeFields() {
-  if (size == builtSize_) return false;
-  builtSize_ = size;
-  return true;
 }
 
 const TypeInfo& SphereCollider::staticType() {
@@ -126,12 +138,6 @@ void SphereCollider::buildShape(const Mat4& world, WorldShape& out) const {
   // A scaled sphere stays a sphere: the largest scale wins.
   out.radius = std::fabs(radius) * largest(scale.x, largest(scale.y, scale.z));
   out.half = Vec3(0.0f);
-}
-
-bool SphereCollider::takeShapeFields() {
-  if (radius == builtRadius_) return false;
-  builtRadius_ = radius;
-  return true;
 }
 
 const TypeInfo& CapsuleCollider::staticType() {
@@ -161,14 +167,6 @@ void CapsuleCollider::buildShape(const Mat4& world, WorldShape& out) const {
   out.axis[0] = axes[d];
   out.axis[1] = axes[e1];
   out.axis[2] = axes[e2];
-}
-
-bool CapsuleCollider::takeShapeFields() {
-  if (radius == builtRadius_ && height == builtHeight_ && direction == builtDirection_) return false;
-  builtRadius_ = radius;
-  builtHeight_ = height;
-  builtDirection_ = direction;
-  return true;
 }
 
 // --- Body --------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/physics/shapes.h"
 #include "platform/scene/component.h"
@@ -39,11 +40,9 @@ class Collider : public Component {
   void onDisable() override;
 
  protected:
-  explicit Collider(ShapeKind kind) : kind_(kind) {}
+  explicit Collider(ShapeKind kind);
   // Writes the shape's world form (everything but bounds) from the node's world matrix.
   virtual void buildShape(const Mat4& world, WorldShape& out) const = 0;
-  // True when a shape field differs from the values the last buildShape saw; remembers them.
-  virtual bool takeShapeFields() = 0;
 
   // World-space centre and the length of each local axis after scaling.
   static void placeCentre(const Mat4& world, const Vec3& localCentre, Vec3& worldCentre, Vec3 axes[3],
@@ -51,23 +50,28 @@ class Collider : public Component {
 
  private:
   friend class Physics;
-  bool refreshShape();  // true when the world shape changed
+  bool refreshShape();
+  // The same with the node's transform version already read; true when the world shape changed.
+  bool refreshShape(uint32_t version);
+  Vec4 shapeFields() const;
 
+  // Every physics step polls these for each collider, so they sit together, ahead of the rest.
   ShapeKind kind_;
-  WorldShape shape_;
-  uint32_t shapeVersion_ = 0;  // node transform version shape_ was built for; 0 = never built
+  uint8_t list_ = 0;           // which broadphase list holds it (see Physics)
+  uint32_t shapeVersion_ = 0;  // node transform version the shape was built for; 0 = never built
   Vec3 builtCenter_{0.0f};
-
+  Vec4 builtFields_{-1.0f};  // shapeFields() the shape was built from
   // Kept by Physics while registered.
-  Physics* physics_ = nullptr;
   uint32_t serial_ = 0;       // registration order; a new one at each registration
   uint32_t bodySerial_ = 0;   // serial of the owning body, 0 = none
   uint32_t bodyVersion_ = 0;  // transform version and body epoch the owner was resolved at
   uint32_t bodyEpoch_ = 0;
-  uint8_t list_ = 0;          // which broadphase list holds it (see Physics)
+  Physics* physics_ = nullptr;
+  // Out of line: it is large, and only moved volumes and query candidates touch it.
+  std::unique_ptr<WorldShape> shape_;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   SBS_COMPONENT(BoxCollider)
  public:
   BoxCollider() : Collider(ShapeKind::Box) {}
@@ -75,13 +79,9 @@ class BoxCollider : public Collider {
 
  protected:
   void buildShape(const Mat4& world, WorldShape& out) const override;
-  bool takeShapeFields() override;
-
- private:
-  Vec3 builtSize_{-1.0f};
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
   SBS_COMPONENT(SphereCollider)
  public:
   SphereCollider() : Collider(ShapeKind::Sphere) {}
@@ -89,13 +89,9 @@ class SphereCollider : public Collider {
 
  protected:
   void buildShape(const Mat4& world, WorldShape& out) const override;
-  bool takeShapeFields() override;
-
- private:
-  float builtRadius_ = -1.0f;
 };
 
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
   SBS_COMPONENT(CapsuleCollider)
  public:
   CapsuleCollider() : Collider(ShapeKind::Capsule) {}
@@ -105,10 +101,6 @@ class CapsuleCollider : public Collider {
 
  protected:
   void buildShape(const Mat4& world, WorldShape& out) const override;
-  bool takeShapeFields() override;
-
- private:
-  float builtRadius_ = -1.0f;
   float builtHeight_ = -1.0f;
   int builtDirection_ = -1;
 };

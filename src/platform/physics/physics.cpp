@@ -75,7 +75,8 @@ void Physics::removeCollider(Collider& c) {
 void Physics::forgetCollider(Collider& c) {
   if (c.physics_ != this) return;
   unlist(c);
-  std::erase_if(contacts_, [&c](const Contact& k) { return k.serialA == c.serial_ || k.serialB == c.serial_; });
+  std::erase_if(contacts_,
+                [&c](const Contact& k) { return k.serialA == c.serial_ || k.serialB == c.serial_; });
 }
 
 void Physics::addBody(Body& b) {
@@ -114,7 +115,7 @@ void Physics::rebuildLists() {
   for (Collider* c : colliders_) {
     c->refreshShape();
     resolveBody(*c);
-    const Aabb& box = c->shape_.bounds;
+    const Aabb& box = c->shape_->bounds;
     if (c->bodySerial_ != 0) {
       c->list_ = kBodyList;
       bodies_.push_back(c);
@@ -123,7 +124,7 @@ void Physics::rebuildLists() {
       long_.push_back(c);
     } else {
       c->list_ = kSweepList;
-      sweep_.push_back({box.min.z, box.max.z, c});
+      sweep_.push_back({box.min.z, box.max.z, c, c->node(), c->shapeVersion_});
     }
   }
   std::sort(sweep_.begin(), sweep_.end(), [](const SweepItem& x, const SweepItem& y) {
@@ -142,16 +143,18 @@ void Physics::syncShapes() {
     bool moved = false;
     for (SweepItem& item : sweep_) {
       Collider& c = *item.collider;
-      if (c.refreshShape()) {
-        item.minZ = c.shape_.bounds.min.z;
-        item.maxZ = c.shape_.bounds.max.z;
+      if (c.refreshShape(item.node->transformVersion())) {
+        item.version = c.shapeVersion_;
+        item.minZ = c.shape_->bounds.min.z;
+        item.maxZ = c.shape_->bounds.max.z;
         if (item.maxZ - item.minZ > kSweepBound) listsDirty_ = true;
         moved = true;
       }
       if (resolveBody(c)) listsDirty_ = true;
     }
     for (Collider* c : long_) {
-      if (c->refreshShape() && c->shape_.bounds.max.z - c->shape_.bounds.min.z <= kSweepBound) listsDirty_ = true;
+      if (c->refreshShape() && c->shape_->bounds.max.z - c->shape_->bounds.min.z <= kSweepBound)
+        listsDirty_ = true;
       if (resolveBody(*c)) listsDirty_ = true;
     }
     for (Collider* c : bodies_) {
@@ -165,7 +168,8 @@ void Physics::syncShapes() {
         size_t j = i;
         for (; j > 0; --j) {
           const SweepItem& prev = sweep_[j - 1];
-          if (prev.minZ < item.minZ || (prev.minZ == item.minZ && prev.collider->serial_ < item.collider->serial_))
+          if (prev.minZ < item.minZ ||
+              (prev.minZ == item.minZ && prev.collider->serial_ < item.collider->serial_))
             break;
           sweep_[j] = prev;
         }
@@ -197,10 +201,10 @@ void Physics::findOverlaps() {
   found_.clear();
   for (size_t i = 0; i < bodies_.size(); ++i) {
     Collider& a = *bodies_[i];
-    const WorldShape& sa = a.shape_;
+    const WorldShape& sa = *a.shape_;
     const size_t first = found_.size();
     auto test = [&](Collider& b) {
-      if (sa.bounds.overlaps(b.shape_.bounds) && shapesOverlap(sa, b.shape_)) found_.push_back({&a, &b});
+      if (sa.bounds.overlaps(b.shape_->bounds) && shapesOverlap(sa, *b.shape_)) found_.push_back({&a, &b});
     };
     // Two bodies meet once: the pair is found from the earlier body's side only.
     for (size_t j = i + 1; j < bodies_.size(); ++j)
@@ -329,7 +333,8 @@ void Physics::tellSide(const Contact& contact, int side, bool begin) {
 bool Physics::inContact(const Collider& a, const Collider& b) const {
   if (!a.physics_ || !b.physics_) return false;
   for (const Contact& k : contacts_)
-    if ((k.serialA == a.serial_ && k.serialB == b.serial_) || (k.serialA == b.serial_ && k.serialB == a.serial_))
+    if ((k.serialA == a.serial_ && k.serialB == b.serial_) ||
+        (k.serialA == b.serial_ && k.serialB == a.serial_))
       return k.state != ContactState::PendingBegin;
   return false;
 }
@@ -344,10 +349,10 @@ void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistan
     inverse[i] = dir[i] != 0.0f ? 1.0f / dir[i] : std::numeric_limits<float>::infinity();
   auto visit = [&](Collider& c) {
     if (!inMask(c.node()->layer, layerMask)) return;
-    if (!rayHitsAabb(c.shape_.bounds, origin, inverse, maxDistance)) return;
+    if (!rayHitsAabb(c.shape_->bounds, origin, inverse, maxDistance)) return;
     float distance = 0.0f;
     Vec3 normal;
-    if (raycastShape(c.shape_, origin, dir, maxDistance, distance, normal)) fn(c, distance, normal);
+    if (raycastShape(*c.shape_, origin, dir, maxDistance, distance, normal)) fn(c, distance, normal);
   };
   // The sweep list bounds the ray's z range; long volumes and bodies are few.
   const float endZ = origin.z + dir.z * maxDistance;
@@ -361,22 +366,24 @@ void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistan
   for (Collider* c : bodies_) visit(*c);
 }
 
-bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit, int layerMask) {
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                      int layerMask) {
   hit = RaycastHit{};
   const float length = glm::length(direction);
   if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return false;  // also refuses NaN
   const Vec3 dir = direction / length;
   uint32_t bestSerial = 0;
   forEachRayHit(origin, dir, maxDistance, layerMask, [&](Collider& c, float distance, const Vec3& normal) {
-    if (hit.collider && (distance > hit.distance || (distance == hit.distance && c.serial_ > bestSerial))) return;
+    if (hit.collider && (distance > hit.distance || (distance == hit.distance && c.serial_ > bestSerial)))
+      return;
     hit = {c.node(), &c, origin + dir * distance, normal, distance};
     bestSerial = c.serial_;
   });
   return hit.collider != nullptr;
 }
 
-int Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<RaycastHit>& out,
-                        int layerMask) {
+int Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        std::vector<RaycastHit>& out, int layerMask) {
   out.clear();
   const float length = glm::length(direction);
   if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return 0;

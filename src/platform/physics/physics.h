@@ -83,6 +83,10 @@ class Physics {
     float minZ;
     float maxZ;
     Collider* collider;
+    // The collider's node and the transform version its shape was built for, here so that the
+    // per-step poll reads the node without a detour through the collider.
+    const Node* node;
+    uint32_t version;
   };
   struct Pair {
     Collider* a;  // the body collider
