@@ -1,6 +1,7 @@
 // Registers the component types that scene files may name: the engine's own and the game's.
 #include "game_types.h"
 
+#include "couple/player_control.h"
 #include "game/scene_contracts.h"
 #include "track/create_terrain.h"
 #include "ui/ui_manager.h"
@@ -8,6 +9,7 @@
 namespace sbs {
 
 void registerGameTypes() {
+  TypeRegistry::global().add(PlayerControl::staticType());
   TypeRegistry::global().add(UIManager::staticType());
   TypeRegistry::global().add(CreateTerrain::staticType());
   registerSceneContracts();

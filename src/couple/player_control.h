@@ -3,6 +3,24 @@
 // sideways positions, joins the pair when they come close and parts them on a swipe. Holds the love
 // meter `Heart` and shows the outfit set of a stage. Sends the game-started and game-finished
 // analytics events and stores the level when the application quits.
+//
+// The scene it expects under its node (found once, at creation; a missing part is skipped, and
+// `sidebyside validate` names it):
+//
+//   <root, tag "Player">                PlayerControl
+//     Man                               ManTrs, the man's carrier
+//       Man                             Animator "man" (ManAm)
+//         Genesis8Male                  the man's body: the node the man's clips pose
+//           Wedding_Suit TshiftMan sailor_suit_man Shift_jersey        his four outfits
+//     Woman                             WomanTrs, the woman's carrier
+//       Women                           Animator "woman" (WomanAm)
+//         Genesis8Female                the woman's body: the node the woman's clips pose
+//           Wedding_dress TshiftWomen sailor_suit ShiftDress           her four outfits
+//     <camera, tag "MainCamera">        Camera1, placed by local coordinates behind the couple
+//   <tag "UIM">  UIManager;  <tag "End">  the end area
+//
+// The clips of assets/anim/man.json and woman.json pose only "Genesis8Male" / "Genesis8Female"
+// (rotations), so any scene with the outfit paths above also has every node the clips name.
 #pragma once
 
 #include "platform/scene/component.h"
@@ -62,6 +80,15 @@ class PlayerControl : public Behaviour {
   void onUpdate() override;
   void onFixedUpdate() override;
   void onQuit() override;
+
+ private:
+  // Shows exactly the two outfit nodes of one set, setting all eight in a fixed order.
+  void showOutfitSet(const NodeRef& man, const NodeRef& woman);
+  // The joining pose for the stage of `Heart`; `movement` is the pointer's horizontal movement.
+  void placeJoinedPair(float movement);
+  // Starts the two parting tweens: the man the way of the swipe, the woman the other way.
+  void startParting(bool swipeRight);
+  void onPartingEnd();
 };
 
 }  // namespace sbs

@@ -1,0 +1,398 @@
+#include "couple/player_control.h"
+
+#include <string>
+
+#include "couple/love_stages.h"
+#include "couple/player_info.h"
+#include "platform/anim/animator.h"
+#include "platform/input/input.h"
+#include "platform/loop/world.h"
+#include "platform/scene/scene.h"
+#include "platform/services/services.h"
+#include "platform/tween/tweens.h"
+#include "ui/ui_manager.h"
+
+namespace sbs {
+
+namespace {
+
+// Tuning of the walk and the steering.
+constexpr float kWalkSpeed = 4.5f;
+constexpr float kDragFactor = 0.2f;
+constexpr float kLaneHalfWidth = 2.0f;
+constexpr float kJoinDistance = 0.4f;
+constexpr float kSwipe = 0.2f;
+constexpr float kPartedX = 0.55f;
+constexpr float kPartingSeconds = 0.25f;
+
+// Animator calls that skip a character whose controller was not found.
+void setInt(Animator* a, std::string_view name, int v) {
+  if (a) a->setInteger(name, v);
+}
+void setFloat(Animator* a, std::string_view name, float v) {
+  if (a) a->setFloat(name, v);
+}
+void setBool(Animator* a, std::string_view name, bool v) {
+  if (a) a->setBool(name, v);
+}
+void play(Animator* a, std::string_view state) {
+  if (a) a->play(state);
+}
+void setSpeed(Animator* a, float s) {
+  if (a) a->setSpeed(s);
+}
+int getInt(const Animator* a, std::string_view name) { return a ? a->getInteger(name) : 0; }
+
+void setLocalPosition(const NodeRef& ref, const Vec3& p) {
+  if (Node* n = ref.get()) n->setLocalPosition(p);
+}
+void setActive(const NodeRef& ref, bool on) {
+  if (Node* n = ref.get()) n->setActive(on);
+}
+
+Animator* animatorAt(Node* carrier, std::string_view path) {
+  Node* n = carrier ? carrier->find(path) : nullptr;
+  return n ? n->getComponent<Animator>() : nullptr;
+}
+
+Json componentPath(const Component* c) { return c && c->node() ? Json(c->node()->path()) : Json(nullptr); }
+
+}  // namespace
+
+const TypeInfo& PlayerControl::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<PlayerControl>("PlayerControl")
+          .state("ManTrs", &PlayerControl::ManTrs)
+          .state("WomanTrs", &PlayerControl::WomanTrs)
+          .computed("ManAm", FieldKind::Ref, [](const PlayerControl& p) { return componentPath(p.ManAm); })
+          .computed("WomanAm", FieldKind::Ref,
+                    [](const PlayerControl& p) { return componentPath(p.WomanAm); })
+          .field("isControl", &PlayerControl::isControl)
+          .field("isTogether", &PlayerControl::isTogether)
+          .field("togethered", &PlayerControl::togethered)
+          .field("canControl", &PlayerControl::canControl)
+          .field("canNextMove", &PlayerControl::canNextMove)
+          .field("isUpStair", &PlayerControl::isUpStair)
+          .field("MoveSpeed", &PlayerControl::MoveSpeed)
+          .field("length", &PlayerControl::length)
+          .field("swip", &PlayerControl::swip)
+          .field("pos", &PlayerControl::pos)
+          .field("thresholdValeu", &PlayerControl::thresholdValeu)
+          .field("threshold", &PlayerControl::threshold)
+          .field("Heart", &PlayerControl::Heart)
+          .state("End", &PlayerControl::End)
+          .state("hunsha1", &PlayerControl::hunsha1)
+          .state("hunsha2", &PlayerControl::hunsha2)
+          .state("qinglvfu1", &PlayerControl::qinglvfu1)
+          .state("qinglvfu2", &PlayerControl::qinglvfu2)
+          .state("moshengren1", &PlayerControl::moshengren1)
+          .state("moshengren2", &PlayerControl::moshengren2)
+          .state("pengyou1", &PlayerControl::pengyou1)
+          .state("pengyou2", &PlayerControl::pengyou2)
+          .state("Camera1", &PlayerControl::Camera1)
+          .computed("UIM", FieldKind::Ref, [](const PlayerControl& p) { return componentPath(p.UIM); })
+          .field("stepRayUpper", &PlayerControl::stepRayUpper)
+          .method("Init", &PlayerControl::Init)
+          .method("ShowMoShengRen", &PlayerControl::ShowMoShengRen)
+          .method("ShowPengYou", &PlayerControl::ShowPengYou)
+          .method("ShowQingLvFu", &PlayerControl::ShowQingLvFu)
+          .method("ShowHunSha", &PlayerControl::ShowHunSha)
+          .method("SetAnimator", &PlayerControl::SetAnimator)
+          .build();
+  return type;
+}
+
+// --- creation ----------------------------------------------------------------------------------
+
+void PlayerControl::onCreate() {
+  World& w = *world();
+  Services& services = w.services();
+  services.screen.multiTouchEnabled = false;
+  services.screen.neverSleep = true;
+  // The level held in memory: the store is read below, so the first scene of a run reports 1.
+  services.analytics.gameStarted(std::to_string(PlayerInfo::PlayerLv));
+
+  Node& root = *node();
+  ManTrs = root.find("Man");
+  WomanTrs = root.find("Woman");
+
+  Scene* scene = root.scene();
+  Camera1 = scene ? scene->findWithTag("MainCamera") : nullptr;
+  Node* uim = scene ? scene->findWithTag("UIM") : nullptr;
+  UIM = uim ? uim->getComponent<UIManager>() : nullptr;
+
+  Node* man = ManTrs.get();
+  Node* woman = WomanTrs.get();
+  auto under = [](Node* carrier, std::string_view path) -> NodeRef {
+    return carrier ? carrier->find(path) : nullptr;
+  };
+  hunsha1 = under(man, "Man/Genesis8Male/Wedding_Suit");
+  hunsha2 = under(woman, "Women/Genesis8Female/Wedding_dress");
+  qinglvfu1 = under(man, "Man/Genesis8Male/TshiftMan");
+  qinglvfu2 = under(woman, "Women/Genesis8Female/TshiftWomen");
+  moshengren1 = under(man, "Man/Genesis8Male/sailor_suit_man");
+  moshengren2 = under(woman, "Women/Genesis8Female/sailor_suit");
+  pengyou1 = under(man, "Man/Genesis8Male/Shift_jersey");
+  pengyou2 = under(woman, "Women/Genesis8Female/ShiftDress");
+
+  End = scene ? scene->findWithTag("End") : nullptr;
+  ManAm = animatorAt(man, "Man");
+  WomanAm = animatorAt(woman, "Women");
+
+  PlayerInfo::useStore(&services.store());
+  PlayerInfo::init();
+
+  Init();
+}
+
+// --- start state -------------------------------------------------------------------------------
+
+void PlayerControl::Init() {
+  Node* root = node();
+  Node* man = ManTrs.get();
+  Node* woman = WomanTrs.get();
+  Node* camera = Camera1.get();
+
+  // A reset must hold: a lift, a fall or a parting still under way would otherwise carry on
+  // moving the couple away from the start.
+  if (World* w = world()) {
+    for (Node* n : {root, man, woman, camera})
+      if (n) w->tweens().kill(*n);
+  }
+
+  root->setLocalPosition(Vec3(0.0f));
+  if (man) man->setLocalPosition(Vec3(-0.5f, 0.0f, 0.0f));
+  if (woman) woman->setLocalPosition(Vec3(0.5f, 0.0f, 0.0f));
+
+  MoveSpeed = 0.0f;
+  pos = 0.0f;
+  thresholdValeu = kLaneHalfWidth;
+  threshold = kJoinDistance;
+
+  if (man) man->setLocalEulerAngles(Vec3(0.0f));
+  if (woman) woman->setLocalEulerAngles(Vec3(0.0f));
+
+  canControl = true;
+  isControl = false;
+  isUpStair = false;
+
+  setInt(WomanAm, "TLR", 0);
+  setInt(ManAm, "TLR", 0);
+  setFloat(WomanAm, "Heart", 0.0f);
+  setBool(ManAm, "Landing", false);
+  setBool(WomanAm, "Landing", false);
+  setFloat(ManAm, "Heart", 0.0f);
+
+  play(ManAm, "SadWalk");
+  play(WomanAm, "SadWalk");
+
+  setBool(ManAm, "Togethered", false);
+  setBool(WomanAm, "Togethered", false);
+
+  // Frozen until the first press.
+  setSpeed(ManAm, 0.0f);
+  setSpeed(WomanAm, 0.0f);
+
+  ShowMoShengRen();
+
+  if (camera) {
+    camera->setLocalPosition(Vec3(0.0f, 4.0f, -7.2f));
+    camera->setLocalEulerAngles(Vec3(20.0f, 0.0f, 0.0f));
+  }
+
+  Heart = 0.0f;
+}
+
+void PlayerControl::onStart() {
+  if (UIM) UIM->UpdateLevelText();
+  ShowMoShengRen();
+  if (Node* camera = Camera1.get()) camera->setActive(true);
+}
+
+// --- pointer -----------------------------------------------------------------------------------
+
+void PlayerControl::onUpdate() {
+  Input& input = world()->input();
+  if (input.getMouseButtonDown(0) && canControl) {
+    isControl = true;
+    if (UIM) UIM->HideTeaching();
+    MoveSpeed = kWalkSpeed;
+    setSpeed(ManAm, 1.0f);
+    setSpeed(WomanAm, 1.0f);
+  }
+  // Lifting the finger ends steering only: the couple walks on.
+  if (input.getMouseButtonUp(0) && canControl) isControl = false;
+}
+
+// --- physics step ------------------------------------------------------------------------------
+
+void PlayerControl::onFixedUpdate() {
+  World& w = *world();
+  Node& root = *node();
+
+  Vec3 rootPos = root.position();
+  rootPos.z += MoveSpeed * w.deltaTime();
+  root.setPosition(rootPos);
+
+  Node* man = ManTrs.get();
+  Node* woman = WomanTrs.get();
+  if (!man) return;  // nothing to steer, join or part without the man
+
+  const float movement = w.input().getAxis("Mouse X");
+
+  if (isControl) {
+    swip = man->position().x + kDragFactor * movement;
+    pos += kDragFactor * movement;
+    // Joined or parting, the drag still counts towards the parting swipe but moves nobody.
+    if (!isTogether) {
+      if (swip <= -thresholdValeu)
+        swip = -thresholdValeu;
+      else if (swip >= thresholdValeu)
+        swip = thresholdValeu;
+      const Vec3 manPos = man->position();
+      man->setPosition(Vec3(swip, manPos.y, manPos.z));
+      if (woman) woman->setPosition(Vec3(-swip, manPos.y, manPos.z));
+    }
+  }
+
+  const float manX = man->localPosition().x;
+  if (manX > -threshold && manX < threshold && isControl && canNextMove && !isTogether) isTogether = true;
+
+  if ((manX < -threshold || manX > threshold) && (getInt(ManAm, "TLR") == 1 || getInt(WomanAm, "TLR") == 1)) {
+    play(ManAm, "NormalWalk");
+    play(WomanAm, "NormalWalk");
+    setInt(ManAm, "TLR", 0);
+    setInt(WomanAm, "TLR", 0);
+  }
+
+  if (isTogether && !togethered) {
+    togethered = true;
+    setBool(ManAm, "Togethered", true);
+    placeJoinedPair(movement);
+    length = pos;
+  }
+
+  if (togethered) {
+    canNextMove = false;
+    const float d = pos - length;
+    if (d > kSwipe || d < -kSwipe) {
+      startParting(d > kSwipe);
+      setInt(WomanAm, "TLR", 0);
+      setInt(ManAm, "TLR", 0);
+      play(ManAm, "NormalWalk");
+      play(WomanAm, "NormalWalk");
+      length = pos;
+    }
+  }
+
+  if (isUpStair) {
+    // Compared in double precision: a man already put at -1.8f reads as just inside -1.8 and is
+    // put there again, which changes nothing.
+    const double m = man->localPosition().x;
+    if (m < -0.5 && m > -1.8) {
+      man->setLocalPosition(Vec3(-1.8f, 0.0f, 0.0f));
+      setLocalPosition(WomanTrs, Vec3(1.8f, 0.0f, 0.0f));
+    } else if (m > 0.5 && m < 1.8) {
+      man->setLocalPosition(Vec3(1.8f, 0.0f, 0.0f));
+      setLocalPosition(WomanTrs, Vec3(-1.8f, 0.0f, 0.0f));
+    }
+  }
+}
+
+void PlayerControl::placeJoinedPair(float movement) {
+  const bool rightward = movement > 0.0f;  // no movement counts as leftward
+  switch (loveStageOf(Heart)) {
+    case LoveStage::Lovers:
+      setLocalPosition(ManTrs, Vec3(0.0f, 0.0f, 0.0f));
+      setLocalPosition(WomanTrs, Vec3(0.05f, 0.0f, 0.0f));
+      setInt(ManAm, "TLR", 3);
+      setInt(WomanAm, "TLR", 3);
+      break;
+    case LoveStage::Strangers:
+      // Held apart at their start spacing: each keeps the side it came from.
+      setLocalPosition(ManTrs, Vec3(rightward ? -0.5f : 0.5f, 0.0f, 0.0f));
+      setLocalPosition(WomanTrs, Vec3(rightward ? 0.5f : -0.5f, 0.0f, 0.0f));
+      break;
+    case LoveStage::Friends:
+      setLocalPosition(ManTrs, Vec3(rightward ? -0.35f : 0.35f, 0.0f, 0.0f));
+      setLocalPosition(WomanTrs, Vec3(rightward ? 0.35f : -0.35f, 0.0f, 0.0f));
+      // "TLR" 1 is the character on the left of the pair, 2 the one on the right.
+      if (rightward) {
+        setInt(WomanAm, "TLR", 2);
+        play(WomanAm, "NvYou");
+        setInt(ManAm, "TLR", 1);
+        play(ManAm, "manZuo");
+      } else {
+        setInt(WomanAm, "TLR", 1);
+        play(WomanAm, "nvZuo");
+        setInt(ManAm, "TLR", 2);
+        play(ManAm, "menYou");
+      }
+      break;
+  }
+}
+
+void PlayerControl::startParting(bool swipeRight) {
+  Tweens& tweens = world()->tweens();
+  const float manTarget = swipeRight ? kPartedX : -kPartedX;
+  Node* man = ManTrs.get();
+  Node* woman = WomanTrs.get();
+  Tween manTween, womanTween;
+  if (man) manTween = tweens.moveLocalAxis(*man, Axis::X, manTarget, kPartingSeconds).ease(Ease::Linear);
+  if (woman)
+    womanTween = tweens.moveLocalAxis(*woman, Axis::X, -manTarget, kPartingSeconds).ease(Ease::Linear);
+
+  // The woman's tween ends the parting; without her the man's does, so the pair never stays
+  // stuck joined.
+  Handle<PlayerControl> self(this);
+  auto end = [self] {
+    if (PlayerControl* pc = self.get()) pc->onPartingEnd();
+  };
+  if (woman)
+    womanTween.onComplete(end);
+  else if (man)
+    manTween.onComplete(end);
+}
+
+void PlayerControl::onPartingEnd() {
+  canNextMove = true;
+  isTogether = false;
+  togethered = false;
+  setBool(ManAm, "Togethered", false);
+}
+
+// --- outfits -----------------------------------------------------------------------------------
+
+void PlayerControl::showOutfitSet(const NodeRef& man, const NodeRef& woman) {
+  for (NodeRef PlayerControl::*outfit :
+       {&PlayerControl::qinglvfu1, &PlayerControl::qinglvfu2, &PlayerControl::hunsha1,
+        &PlayerControl::hunsha2, &PlayerControl::pengyou1, &PlayerControl::pengyou2,
+        &PlayerControl::moshengren1, &PlayerControl::moshengren2}) {
+    const NodeRef& ref = this->*outfit;
+    setActive(ref, &ref == &man || &ref == &woman);
+  }
+}
+
+void PlayerControl::ShowMoShengRen() { showOutfitSet(moshengren1, moshengren2); }
+void PlayerControl::ShowPengYou() { showOutfitSet(pengyou1, pengyou2); }
+void PlayerControl::ShowQingLvFu() { showOutfitSet(qinglvfu1, qinglvfu2); }
+
+void PlayerControl::ShowHunSha() {
+  world()->services().log.debug("显示婚纱");
+  showOutfitSet(hunsha1, hunsha2);
+}
+
+void PlayerControl::SetAnimator() {
+  setFloat(ManAm, "Heart", Heart);
+  setFloat(WomanAm, "Heart", Heart);
+}
+
+// --- quit --------------------------------------------------------------------------------------
+
+void PlayerControl::onQuit() {
+  world()->services().analytics.gameFinished(true, static_cast<double>(PlayerInfo::PlayerCoin),
+                                             std::to_string(PlayerInfo::PlayerLv));
+  PlayerInfo::SavePlayerLevel();
+}
+
+}  // namespace sbs
