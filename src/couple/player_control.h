@@ -35,7 +35,7 @@ class PlayerControl : public Behaviour {
   SBS_COMPONENT(PlayerControl)
 
  public:
-  // --- fields, in the order the couple's rules list them -------------------------------------
+  // --- fields, in declaration order -----------------------------------------------------------
   NodeRef ManTrs;
   NodeRef WomanTrs;
   Animator* ManAm = nullptr;
