@@ -68,26 +68,12 @@ Body* Collider::body() const {
   return nullptr;
 }
 
-Vec4 Collider::shapeFields() const {
-  // A switch on the kind instead of a virtual call: this runs for every collider in every step.
-  switch (kind_) {
-    case ShapeKind::Box: return Vec4(static_cast<const BoxCollider*>(this)->size, 0.0f);
-    case ShapeKind::Sphere: return Vec4(static_cast<const SphereCollider*>(this)->radius, 0.0f, 0.0f, 0.0f);
-    case ShapeKind::Capsule: {
-      const auto* c = static_cast<const CapsuleCollider*>(this);
-      return Vec4(c->radius, c->height, static_cast<float>(c->direction), 0.0f);
-    }
-  }
-  return Vec4(0.0f);
-}
-
 bool Collider::refreshShape() { return refreshShape(node()->transformVersion()); }
 
 bool Collider::refreshShape(uint32_t version) {
-  const Vec4 fields = shapeFields();
-  if (version == shapeVersion_ && fields == builtFields_ && center == builtCenter_) return false;
+  if (shapeCurrent(version)) return false;
   shapeVersion_ = version;
-  builtFields_ = fields;
+  builtFields_ = shapeFields();
   builtCenter_ = center;
   buildShape(node()->worldMatrix(), *shape_);
   shape_->kind = kind_;

@@ -53,7 +53,10 @@ class Collider : public Component {
   bool refreshShape();
   // The same with the node's transform version already read; true when the world shape changed.
   bool refreshShape(uint32_t version);
-  Vec4 shapeFields() const;
+  // True when the shape was built for this transform version and the current fields. Inline: the
+  // step asks it of every collider.
+  inline bool shapeCurrent(uint32_t version) const;
+  inline Vec4 shapeFields() const;
 
   // Every physics step polls these for each collider, so they sit together, ahead of the rest.
   ShapeKind kind_;
@@ -117,5 +120,22 @@ class Body : public Component {
   Physics* physics_ = nullptr;
   uint32_t serial_ = 0;  // registration order, 0 while not registered
 };
+
+// A switch on the kind instead of a virtual call: this runs for every collider in every step.
+Vec4 Collider::shapeFields() const {
+  switch (kind_) {
+    case ShapeKind::Box: return Vec4(static_cast<const BoxCollider*>(this)->size, 0.0f);
+    case ShapeKind::Sphere: return Vec4(static_cast<const SphereCollider*>(this)->radius, 0.0f, 0.0f, 0.0f);
+    case ShapeKind::Capsule: {
+      const auto* c = static_cast<const CapsuleCollider*>(this);
+      return Vec4(c->radius, c->height, static_cast<float>(c->direction), 0.0f);
+    }
+  }
+  return Vec4(0.0f);
+}
+
+bool Collider::shapeCurrent(uint32_t version) const {
+  return version == shapeVersion_ && center == builtCenter_ && shapeFields() == builtFields_;
+}
 
 }  // namespace sbs

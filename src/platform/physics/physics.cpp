@@ -143,7 +143,8 @@ void Physics::syncShapes() {
     bool moved = false;
     for (SweepItem& item : sweep_) {
       Collider& c = *item.collider;
-      if (c.refreshShape(item.node->transformVersion())) {
+      const uint32_t version = item.node->transformVersion();
+      if (!c.shapeCurrent(version) && c.refreshShape(version)) {
         item.version = c.shapeVersion_;
         item.minZ = c.shape_->bounds.min.z;
         item.maxZ = c.shape_->bounds.max.z;
