@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "couple/player_info.h"
 #include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
     }
     sbs::GameHooks hooks;
     hooks.startupScene = sbs::startupScene;
+    hooks.progress = [](sbs::World&) {
+      return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
+    };
     return sbs::runHeadless(options, hooks, std::cin, std::cout);
   }
   std::cerr << "sidebyside: unknown command \"" << args[0] << "\"\n" << kUsage;

@@ -105,6 +105,24 @@ TEST(Runner, BadOptionsAndMissingScenesAreRefused) {
   EXPECT_EQ(escape.exitCode, 1);
 }
 
+TEST(Runner, ASceneMissingWhatItsBehavioursLookUpRunsReportsAndFails) {
+  // A couple controller with nothing around it: no carriers, no camera, no overlay.
+  const std::string dir = tempDir();
+  const std::string lonely = dir + "/lonely.json";
+  std::ofstream(lonely) << R"({"name":"lonely","nodes":[{"name":"Couple","tag":"Player",
+    "components":[{"type":"PlayerControl"}]}]})";
+  const ProcessResult r =
+      runSidebyside({"--headless", "--scene-file", lonely}, "press\ndrag 1 10\nrelease\nseconds 1\ndump tag:Player\n");
+  EXPECT_EQ(r.exitCode, 1);
+  const auto errors = texts(r.of("error"));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("PlayerControl"), std::string::npos) << errors.front();
+  // It still walked: the controller does what it can.
+  const auto dumps = r.of("dump");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_GT(dumps[0]["nodes"]["tag:Player"]["position"][2].get<double>(), 1.0);
+}
+
 TEST(Validate, ABrokenFileListsItsProblemsAndExitsOne) {
   const std::string dir = tempDir();
   const std::string bad = dir + "/bad.json";

@@ -67,7 +67,9 @@ class Runner {
       if (!execute(c)) break;  // quit
     }
     world_.quit();
-    return failed_ ? 1 : 0;
+    // Any error line (a bad selector, a scene that misses what its behaviours look up, an unknown
+    // animation state) fails the run, so bots and CI notice.
+    return failed_ || sink_.errorCount() > 0 ? 1 : 0;
   }
 
  private:

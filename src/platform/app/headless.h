@@ -43,8 +43,9 @@ struct GameHooks {
 // `error` set on a bad option.
 bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& options, std::string& error);
 
-// Runs the whole script. Returns 0 on success, 1 if anything went wrong while running (a selector
-// that matched nothing, a scene that failed to load), 2 for a script that does not parse.
+// Runs the whole script. Returns 0 on success, 1 if any error line was written while running (a
+// selector that matched nothing, a scene that failed to load or misses what its behaviours look
+// up), 2 for a script that does not parse.
 int runHeadless(const RunnerOptions& options, const GameHooks& hooks, std::istream& stdinScript,
                 std::ostream& out);
 

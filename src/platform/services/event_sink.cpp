@@ -5,6 +5,7 @@
 namespace sbs {
 
 void StreamSink::emit(const Json& line) {
+  if (line.is_object() && line.value("event", "") == "error") ++errors_;
   out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
   out_.flush();
 }

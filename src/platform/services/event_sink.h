@@ -21,9 +21,12 @@ class StreamSink : public EventSink {
  public:
   explicit StreamSink(std::ostream& out) : out_(out) {}
   void emit(const Json& line) override;
+  // How many "error" lines went out (the runner's exit status depends on it).
+  int errorCount() const { return errors_; }
 
  private:
   std::ostream& out_;
+  int errors_ = 0;
 };
 
 class CollectingSink : public EventSink {
