@@ -180,13 +180,7 @@ void World::destroyComponentNow(Component& c) {
   deactivateComponent(c);
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
-  if (c.isBehaviour()) {
-    auto it = std::find(behaviours_.begin(), behaviours_.end(), static_cast<Behaviour*>(&c));
-    if (it != behaviours_.end()) {
-      *it = nullptr;
-      behavioursHaveHoles_ = true;
-    }
-  }
+  forgetBehaviour(c);
   Node* n = c.node_;
   auto& list = n->components_;
   auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
@@ -212,13 +206,7 @@ void World::destroyNow(Node& node) {
       if (!c || c->destroyed_) continue;
       if (c->created_) c->onDestroy();
       c->destroyed_ = true;
-      if (c->isBehaviour()) {
-        auto bit = std::find(behaviours_.begin(), behaviours_.end(), static_cast<Behaviour*>(c));
-        if (bit != behaviours_.end()) {
-          *bit = nullptr;
-          behavioursHaveHoles_ = true;
-        }
-      }
+      forgetBehaviour(*c);
     }
   }
   Node* n = subtree.front().get();
@@ -229,6 +217,16 @@ void World::destroyNow(Node& node) {
     if (it != list.end()) list.erase(it);
   } else if (scene_) {
     scene_->takeRoot(n);  // the returned owner frees it here
+  }
+}
+
+void World::forgetBehaviour(Component& c) {
+  if (!c.isBehaviour()) return;
+  // A null keeps the per-frame walk's indices valid; the hole is swept at the end of the frame.
+  auto it = std::find(behaviours_.begin(), behaviours_.end(), static_cast<Behaviour*>(&c));
+  if (it != behaviours_.end()) {
+    *it = nullptr;
+    behavioursHaveHoles_ = true;
   }
 }
 

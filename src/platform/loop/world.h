@@ -114,6 +114,7 @@ class World {
   void destroyNow(Node& node);
   void destroyComponentNow(Component& component);
   void unloadScene();
+  void forgetBehaviour(Component& component);
   void compactBehaviours();
 
   WorldSettings settings_;
