@@ -32,12 +32,9 @@ TEST(Runner, DemoWalkerCrossesEachGateOnceAndTheDelayedCallRuns) {
   const std::vector<std::string> logs = texts(r.of("log"));
   // The walker (radius 0.4, 2 units a second) reaches the first gate's face at z = 1.75 - 0.4 after
   // 0.675 s, before the one-second call.
-  const std::vector<std::string> expected = {"Walker entered Gate1",
-                                             "Walker has walked for one second",
-                                             "Walker left Gate1",
-                                             "Walker entered Gate2",
-                                             "Walker left Gate2",
-                                             "Walker entered Gate3",
+  const std::vector<std::string> expected = {"Walker entered Gate1", "Walker has walked for one second",
+                                             "Walker left Gate1",    "Walker entered Gate2",
+                                             "Walker left Gate2",    "Walker entered Gate3",
                                              "Walker left Gate3"};
   EXPECT_EQ(logs, expected);
   ASSERT_FALSE(r.of("scene").empty());
@@ -45,7 +42,8 @@ TEST(Runner, DemoWalkerCrossesEachGateOnceAndTheDelayedCallRuns) {
 }
 
 TEST(Runner, DumpLinesCarryFrameTimeSceneStoreAndNodes) {
-  const ProcessResult r = runSidebyside(kDemo, "frames 30\ndump tag:Player Gates/Gate1\nseconds 1\ndump Spinner\n");
+  const ProcessResult r =
+      runSidebyside(kDemo, "frames 30\ndump tag:Player Gates/Gate1\nseconds 1\ndump Spinner\n");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const auto dumps = r.of("dump");
   ASSERT_EQ(dumps.size(), 2u);
@@ -111,8 +109,8 @@ TEST(Runner, ASceneMissingWhatItsBehavioursLookUpRunsReportsAndFails) {
   const std::string lonely = dir + "/lonely.json";
   std::ofstream(lonely) << R"({"name":"lonely","nodes":[{"name":"Couple","tag":"Player",
     "components":[{"type":"PlayerControl"}]}]})";
-  const ProcessResult r =
-      runSidebyside({"--headless", "--scene-file", lonely}, "press\ndrag 1 10\nrelease\nseconds 1\ndump tag:Player\n");
+  const ProcessResult r = runSidebyside({"--headless", "--scene-file", lonely},
+                                        "press\ndrag 1 10\nrelease\nseconds 1\ndump tag:Player\n");
   EXPECT_EQ(r.exitCode, 1);
   const auto errors = texts(r.of("error"));
   ASSERT_FALSE(errors.empty());

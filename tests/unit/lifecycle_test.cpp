@@ -189,7 +189,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesHandles) {
 TEST_F(LifecycleTest, ChangingTheTreeDuringUpdateNeverSkipsOrRepeatsABehaviour) {
   auto scene = std::make_unique<Scene>("s");
   std::vector<Recorder*> recs;
-  for (int i = 0; i < 6; ++i) recs.push_back(scene->addRoot("N" + std::to_string(i))->addComponent<Recorder>());
+  for (int i = 0; i < 6; ++i)
+    recs.push_back(scene->addRoot("N" + std::to_string(i))->addComponent<Recorder>());
   // N1 destroys N2 and N4 and spawns a new node; N3 deactivates and reactivates N5.
   recs[1]->onUpdateHook = [&](Recorder& self) {
     if (self.world()->frameCount() != 1) return;
@@ -212,14 +213,15 @@ TEST_F(LifecycleTest, ChangingTheTreeDuringUpdateNeverSkipsOrRepeatsABehaviour) 
     if (l.find(":update") != std::string::npos) updates.push_back(l);
   // Destroys wait for the frame's end, so N2 and N4 still update once; the spawned node waits for
   // the next frame; nobody runs twice.
-  EXPECT_EQ(updates, (std::vector<std::string>{"N0:update", "N1:update", "N2:update", "N3:update", "N4:update",
-                                               "N5:update"}));
+  EXPECT_EQ(updates, (std::vector<std::string>{"N0:update", "N1:update", "N2:update", "N3:update",
+                                               "N4:update", "N5:update"}));
   log.clear();
   tw.frames(1, 0.001f);
   updates.clear();
   for (const auto& l : log)
     if (l.find(":update") != std::string::npos) updates.push_back(l);
-  EXPECT_EQ(updates, (std::vector<std::string>{"N0:update", "N1:update", "N3:update", "N5:update", "Spawned:update"}));
+  EXPECT_EQ(updates,
+            (std::vector<std::string>{"N0:update", "N1:update", "N3:update", "N5:update", "Spawned:update"}));
 }
 
 TEST_F(LifecycleTest, FrameTimeInsideAPhysicsStepIsTheFixedStep) {

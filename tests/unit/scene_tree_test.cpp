@@ -20,8 +20,8 @@ const TypeInfo& Marker::staticType() {
 }
 
 void expectNear(const Vec3& a, const Vec3& b) {
-  EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f))) << a.x << "," << a.y << "," << a.z << " vs " << b.x
-                                                        << "," << b.y << "," << b.z;
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f)))
+      << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 
 TEST(SceneTree, TagLookupFindsTheFirstActiveNodeInSceneOrder) {

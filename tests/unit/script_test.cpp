@@ -72,8 +72,9 @@ TEST(Script, ReportsEveryBadLineWithItsNumber) {
     EXPECT_NE(s.problems[i].message.find(cases[i].message), std::string::npos)
         << cases[i].line << " -> " << s.problems[i].message;
   }
-  EXPECT_EQ(formatProblem(s.problems[0]), "bad.txt: line 2: unknown command \"jump\" (frames, seconds, press, "
-                                          "release, axis, drag, click, dump, quit)");
+  EXPECT_EQ(formatProblem(s.problems[0]),
+            "bad.txt: line 2: unknown command \"jump\" (frames, seconds, press, "
+            "release, axis, drag, click, dump, quit)");
 }
 
 TEST(Selector, ResolvesTagsPathsAndChildPaths) {

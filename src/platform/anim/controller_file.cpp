@@ -27,7 +27,6 @@ const char* wantName(Want w) {
   return "a value";
 }
 
-
 bool fits(const Json& v, Want w) {
   switch (w) {
     case Want::String: return v.is_string();
@@ -39,7 +38,6 @@ bool fits(const Json& v, Want w) {
   }
   return false;
 }
-
 
 std::string at(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
 std::string at(const std::string& ptr, const char* key) { return ptr + "/" + key; }

@@ -274,8 +274,8 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
       if (!value(v)) return false;
       const size_t x = v.find('x');
       double w = 0, h = 0;
-      if (x == std::string::npos || !parseDouble(v.substr(0, x), w) || !parseDouble(v.substr(x + 1), h) || w < 1 ||
-          h < 1 || w > 16384 || h > 16384) {
+      if (x == std::string::npos || !parseDouble(v.substr(0, x), w) || !parseDouble(v.substr(x + 1), h) ||
+          w < 1 || h < 1 || w > 16384 || h > 16384) {
         error = "--size needs WIDTHxHEIGHT in pixels, got \"" + v + "\"";
         return false;
       }

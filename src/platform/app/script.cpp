@@ -136,7 +136,8 @@ Script parseScript(const std::string& text, const std::string& file) {
       if (!wantArgs(0, "quit")) continue;
       c.kind = ScriptCommand::Kind::Quit;
     } else {
-      problem("unknown command \"" + cmd + "\" (frames, seconds, press, release, axis, drag, click, dump, quit)");
+      problem("unknown command \"" + cmd +
+              "\" (frames, seconds, press, release, axis, drag, click, dump, quit)");
       continue;
     }
     script.commands.push_back(std::move(c));

@@ -25,10 +25,10 @@ struct ScriptCommand {
   enum class Kind { Frames, Seconds, Press, Release, Axis, Drag, Click, Dump, Quit };
   Kind kind = Kind::Frames;
   int line = 0;
-  int count = 0;         // frames, drag
-  double value = 0.0;    // seconds, axis, drag
+  int count = 0;       // frames, drag
+  double value = 0.0;  // seconds, axis, drag
   bool hasPosition = false;
-  float x = 0.0f, y = 0.0f;  // press
+  float x = 0.0f, y = 0.0f;            // press
   std::vector<std::string> selectors;  // click (one), dump
 };
 

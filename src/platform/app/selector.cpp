@@ -16,8 +16,9 @@ Node* resolveSelector(const Scene& scene, const std::string& selector, std::stri
     }
     if (slash == std::string::npos) return tagged;
     Node* child = tagged->find(rest.substr(slash + 1));
-    if (!child) error = "selector \"" + selector + "\": \"" + tagged->path() + "\" has no child \"" +
-                        rest.substr(slash + 1) + "\"";
+    if (!child)
+      error = "selector \"" + selector + "\": \"" + tagged->path() + "\" has no child \"" +
+              rest.substr(slash + 1) + "\"";
     return child;
   }
   Node* n = scene.find(selector);

@@ -7,7 +7,8 @@ std::string checkPlainName(const std::string& name) {
   if (name == "." || name == "..") return "resource name \"" + name + "\" is not a plain name";
   for (char c : name) {
     if (c == '/' || c == '\\') return "resource name \"" + name + "\" contains a path separator";
-    if (c == '\0' || static_cast<unsigned char>(c) < 0x20) return "resource name contains a control character";
+    if (c == '\0' || static_cast<unsigned char>(c) < 0x20)
+      return "resource name contains a control character";
   }
   if (name.find("..") != std::string::npos) return "resource name \"" + name + "\" contains \"..\"";
   return {};

@@ -26,9 +26,7 @@ void DemoWalker::onFixedUpdate() {
 
 void DemoWalker::onContactBegin(Node& /*other*/) { ++gatesCrossed; }
 
-void DemoWalker::Announce() {
-  world()->services().log.debug(node()->name + " has walked for one second");
-}
+void DemoWalker::Announce() { world()->services().log.debug(node()->name + " has walked for one second"); }
 
 const TypeInfo& DemoGate::staticType() {
   static const TypeInfo type = TypeBuilder<DemoGate>("DemoGate")

@@ -77,8 +77,10 @@ void World::activationChanged(const std::vector<Handle<Node>>& nodes) {
     for (const auto& ch : comps) {
       Component* c = ch.get();
       if (!c) continue;
-      if (c->node_->activeInHierarchy()) activateComponent(*c);
-      else deactivateComponent(*c);
+      if (c->node_->activeInHierarchy())
+        activateComponent(*c);
+      else
+        deactivateComponent(*c);
     }
   }
 }
@@ -99,8 +101,10 @@ void Component::setEnabled(bool on) {
   enabled_ = on;
   World* w = world();
   if (!w) return;
-  if (on) w->activateComponent(*this);
-  else w->deactivateComponent(*this);
+  if (on)
+    w->activateComponent(*this);
+  else
+    w->deactivateComponent(*this);
 }
 
 bool Component::isActiveAndEnabled() const { return live_; }

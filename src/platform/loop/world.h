@@ -38,7 +38,7 @@ class Render;
 struct WorldSettings {
   float fixedStep = 0.02f;
   float maxFrameTime = 0.1f;
-  float axisScale = 25.0f;         // "Mouse X" = pointer movement in window widths times this
+  float axisScale = 25.0f;          // "Mouse X" = pointer movement in window widths times this
   Vec2 screenSize{540.0f, 960.0f};  // window pixels
   std::string assetsDir;            // empty: the built-in assets folder
   std::string storePath;            // empty: the user's data folder

@@ -29,9 +29,9 @@ class World;
 class Routine;
 
 // Declares the type description of a component class. Define staticType() in the .cpp file.
-#define SBS_COMPONENT(Class)                   \
- public:                                       \
-  static const ::sbs::TypeInfo& staticType();  \
+#define SBS_COMPONENT(Class)                  \
+ public:                                      \
+  static const ::sbs::TypeInfo& staticType(); \
   const ::sbs::TypeInfo& type() const override { return staticType(); }
 
 class Component : public Object {

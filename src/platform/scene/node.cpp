@@ -189,7 +189,9 @@ const Mat4& Node::worldMatrix() const {
 
 Vec3 Node::position() const { return Vec3(worldMatrix()[3]); }
 
-Quat Node::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
+Quat Node::rotation() const {
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
 
 Vec3 Node::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 

@@ -54,7 +54,9 @@ class Handle {
     }
   }
 
-  T* get() const { return generation_ ? static_cast<T*>(ObjectRegistry::lookup(slot_, generation_)) : nullptr; }
+  T* get() const {
+    return generation_ ? static_cast<T*>(ObjectRegistry::lookup(slot_, generation_)) : nullptr;
+  }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Handle& o) const { return slot_ == o.slot_ && generation_ == o.generation_; }

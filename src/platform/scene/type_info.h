@@ -31,14 +31,27 @@ using Json = nlohmann::ordered_json;
 class Component;
 class Node;
 
-enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Rgba, Ref, RefList, StringList, FloatList, AnyJson };
+enum class FieldKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Vector2,
+  Vector3,
+  Rgba,
+  Ref,
+  RefList,
+  StringList,
+  FloatList,
+  AnyJson
+};
 
 const char* fieldKindName(FieldKind kind);
 
 // How a field that refers to nodes is resolved and shown: by path.
 struct RefContext {
-  std::function<Node*(const std::string& path)> resolve;    // for reading files
-  std::function<std::string(const Node* node)> pathOf;        // for dumps
+  std::function<Node*(const std::string& path)> resolve;  // for reading files
+  std::function<std::string(const Node* node)> pathOf;    // for dumps
 };
 
 struct FieldInfo {
@@ -78,7 +91,8 @@ Json floatJson(float value);
 // Reading and writing a field as JSON. Writing checks the value's type and returns an error
 // message ("expected a number, got a string") or an empty string on success.
 Json readField(const FieldInfo& field, const Component& component, const RefContext& refs);
-std::string writeField(const FieldInfo& field, Component& component, const Json& value, const RefContext& refs);
+std::string writeField(const FieldInfo& field, Component& component, const Json& value,
+                       const RefContext& refs);
 // Copies the value of every field from one component to another of the same type (instantiate).
 void copyFields(const TypeInfo& type, const Component& from, Component& to);
 
@@ -162,18 +176,31 @@ class TypeRegistry {
 namespace sbs {
 template <class T>
 constexpr FieldKind fieldKindOf() {
-  if constexpr (std::is_same_v<T, bool>) return FieldKind::Bool;
-  else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, int32_t>) return FieldKind::Int;
-  else if constexpr (std::is_same_v<T, float>) return FieldKind::Float;
-  else if constexpr (std::is_same_v<T, std::string>) return FieldKind::String;
-  else if constexpr (std::is_same_v<T, Vec2>) return FieldKind::Vector2;
-  else if constexpr (std::is_same_v<T, Vec3>) return FieldKind::Vector3;
-  else if constexpr (std::is_same_v<T, Color>) return FieldKind::Rgba;
-  else if constexpr (std::is_same_v<T, NodeRef>) return FieldKind::Ref;
-  else if constexpr (std::is_same_v<T, std::vector<NodeRef>>) return FieldKind::RefList;
-  else if constexpr (std::is_same_v<T, std::vector<std::string>>) return FieldKind::StringList;
-  else if constexpr (std::is_same_v<T, std::vector<float>>) return FieldKind::FloatList;
-  else if constexpr (std::is_same_v<T, Json>) return FieldKind::AnyJson;
-  else static_assert(sizeof(T) == 0, "this field type has no field kind");
+  if constexpr (std::is_same_v<T, bool>)
+    return FieldKind::Bool;
+  else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, int32_t>)
+    return FieldKind::Int;
+  else if constexpr (std::is_same_v<T, float>)
+    return FieldKind::Float;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return FieldKind::String;
+  else if constexpr (std::is_same_v<T, Vec2>)
+    return FieldKind::Vector2;
+  else if constexpr (std::is_same_v<T, Vec3>)
+    return FieldKind::Vector3;
+  else if constexpr (std::is_same_v<T, Color>)
+    return FieldKind::Rgba;
+  else if constexpr (std::is_same_v<T, NodeRef>)
+    return FieldKind::Ref;
+  else if constexpr (std::is_same_v<T, std::vector<NodeRef>>)
+    return FieldKind::RefList;
+  else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+    return FieldKind::StringList;
+  else if constexpr (std::is_same_v<T, std::vector<float>>)
+    return FieldKind::FloatList;
+  else if constexpr (std::is_same_v<T, Json>)
+    return FieldKind::AnyJson;
+  else
+    static_assert(sizeof(T) == 0, "this field type has no field kind");
 }
 }  // namespace sbs

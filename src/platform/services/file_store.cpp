@@ -60,7 +60,6 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-
 // nlohmann's messages start with "[json.exception.parse_error.101] "; players and designers only
 // need what follows.
 std::string withoutExceptionTag(const char* what) {

@@ -56,7 +56,10 @@ uint32_t seedFor(const WorldSettings& s) {
 }  // namespace
 
 Services::Services(const WorldSettings& settings, EventSink& sink)
-    : log(sink), analytics(sink), haptics(sink, settings.touchDevice), random(seedFor(settings)),
+    : log(sink),
+      analytics(sink),
+      haptics(sink, settings.touchDevice),
+      random(seedFor(settings)),
       store_(settings.persistentStore ? openStore(settings.storePath, log)
                                       : std::make_unique<MemoryStore>()) {}
 
