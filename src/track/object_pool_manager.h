@@ -1,0 +1,37 @@
+// The scene's object pool: inactive nodes kept for reuse under a pool name. A pool name is also
+// the resource "Prefabs/" + name, from which the pool makes a new node (named exactly the pool
+// name) when it has none to hand out. One per level scene, registered at creation as Instance().
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/node.h"
+#include "track/un_auto_mono_single_base.h"
+
+namespace sbs {
+
+class ObjectPoolManager : public UnAutoMonoSingleBase<ObjectPoolManager> {
+  SBS_COMPONENT(ObjectPoolManager)
+
+ public:
+  // An active node at the scene root: a kept one, or a new one from the resource.
+  Node* GetObject(const std::string& objName);
+  // The same, placed at `position` with `rotation` in world space.
+  Node* GetObject(const std::string& objName, const Vec3& position, const Quat& rotation);
+  // Keeps `obj` under `objName`: deactivated and attached under the pool's node, world position
+  // kept.
+  void AddObjectToPool(const std::string& objName, Node* obj);
+  // Destroys every node the pool still holds (when the pool goes with its scene).
+  void DestroyAll();
+
+  void onCreate() override;
+  void onDestroy() override;
+
+ private:
+  std::map<std::string, std::vector<NodeRef>> poolDic;
+};
+
+}  // namespace sbs
