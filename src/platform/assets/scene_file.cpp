@@ -339,7 +339,10 @@ class Builder {
         std::string hint = nearMiss(key, fields);
         if (hint.empty())
           hint = fields.empty() ? " (it has no fields)" : " (its fields: " + joined(fields) + ")";
-        problem(file, where, type->name + " has no field \"" + key + "\"" + hint);
+        std::string message = type->name;
+        message += " has no field \"" + key + "\"";
+        message += hint;
+        problem(file, where, message);
         continue;
       }
       if (field->readOnly) {

@@ -54,8 +54,14 @@ Node* Node::find(std::string_view path) const {
 }
 
 std::string Node::path() const {
-  std::string p = name;
-  for (const Node* n = parent_; n; n = n->parent_) p = n->name + "/" + p;
+  // Names from the root down, built in one string.
+  std::vector<const Node*> chain;
+  for (const Node* n = this; n; n = n->parent_) chain.push_back(n);
+  std::string p;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!p.empty()) p += '/';
+    p += (*it)->name;
+  }
   return p;
 }
 
