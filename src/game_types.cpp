@@ -4,6 +4,7 @@
 #include "couple/player_control.h"
 #include "game/scene_contracts.h"
 #include "track/create_terrain.h"
+#include "track/object_pool_manager.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -12,6 +13,7 @@ void registerGameTypes() {
   TypeRegistry::global().add(PlayerControl::staticType());
   TypeRegistry::global().add(UIManager::staticType());
   TypeRegistry::global().add(CreateTerrain::staticType());
+  TypeRegistry::global().add(ObjectPoolManager::staticType());
   registerSceneContracts();
 }
 

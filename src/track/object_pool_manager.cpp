@@ -1,0 +1,85 @@
+#include "track/object_pool_manager.h"
+
+#include <utility>
+
+#include "platform/assets/resources.h"
+#include "platform/loop/world.h"
+#include "platform/services/services.h"
+
+namespace sbs {
+
+const TypeInfo& ObjectPoolManager::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<ObjectPoolManager>("ObjectPoolManager")
+          .computed("poolDic", FieldKind::AnyJson,
+                    [](const ObjectPoolManager& pool) {
+                      // Name -> node count (stale entries included), enough to see leaks in a dump.
+                      Json out = Json::object();
+                      for (const auto& [name, list] : pool.poolDic) out[name] = list.size();
+                      return out;
+                    })
+          .method("DestroyAll", &ObjectPoolManager::DestroyAll)
+          .build();
+  return type;
+}
+
+void ObjectPoolManager::onCreate() { instance = this; }
+
+void ObjectPoolManager::onDestroy() { DestroyAll(); }
+
+Node* ObjectPoolManager::GetObject(const std::string& objName) {
+  Node* node = nullptr;
+  auto it = poolDic.find(objName);
+  if (it != poolDic.end() && !it->second.empty()) {
+    // The earliest returned node goes out first. A stale front entry is dropped and replaced by a
+    // new node; the entries behind it wait for the next request.
+    node = it->second.front().get();
+    it->second.erase(it->second.begin());
+  }
+  World* w = world();
+  if (!node) {
+    std::unique_ptr<Node> made;
+    if (w) made = w->resources().instantiate("Prefabs/" + objName);
+    if (!made) {
+      // A missing resource must not take the caller down: it gets an empty node of that name, and
+      // the gap is in the log for whoever assembles the assets.
+      if (w) w->services().log.error("ObjectPoolManager: no resource Prefabs/" + objName);
+      made = std::make_unique<Node>(objName);
+    }
+    made->name = objName;
+    made->setActive(true);
+    Scene* scene = this->node() ? this->node()->scene() : nullptr;
+    if (scene) return scene->addRoot(std::move(made));
+    // Without a scene there is no root to stand at; the pool's own node keeps it alive.
+    return this->node()->addChild(std::move(made));
+  }
+  node->setActive(true);
+  node->setParent(nullptr);
+  return node;
+}
+
+Node* ObjectPoolManager::GetObject(const std::string& objName, const Vec3& position,
+                                   const Quat& rotation) {
+  Node* node = GetObject(objName);
+  node->setPosition(position);
+  node->setRotation(rotation);
+  return node;
+}
+
+void ObjectPoolManager::AddObjectToPool(const std::string& objName, Node* obj) {
+  if (!obj) return;
+  poolDic[objName].push_back(obj);
+  obj->setActive(false);
+  obj->setParent(node());
+}
+
+void ObjectPoolManager::DestroyAll() {
+  World* w = world();
+  for (auto& [name, list] : poolDic)
+    for (NodeRef& ref : list)
+      if (Node* n = ref.get(); n && w) w->destroy(n);
+  poolDic.clear();
+  if (w) w->services().screen.collectMemory();
+}
+
+}  // namespace sbs
