@@ -163,11 +163,6 @@ void Node::markTransformDirty() {
   for (const auto& c : children_) c->markTransformDirty();
 }
 
-uint32_t Node::transformVersion() const {
-  worldMatrix();  // clean, so the next change bumps the version again
-  return transformVersion_;
-}
-
 void Node::setLocalPosition(const Vec3& p) {
   localPosition_ = p;
   markTransformDirty();

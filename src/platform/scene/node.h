@@ -120,7 +120,11 @@ class Node : public Object {
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
   // Bumped each time the world transform may have changed; systems cache against it.
-  uint32_t transformVersion() const;
+  // Inline: physics polls it for every collider every step.
+  uint32_t transformVersion() const {
+    if (worldDirty_) worldMatrix();  // clean, so the next change bumps the version again
+    return transformVersion_;
+  }
 
  private:
   friend class Scene;
