@@ -1,6 +1,8 @@
 // Registers the component types that scene files may name: the engine's own and the game's.
 #include "game_types.h"
 
+#include "contacts/power_up.h"
+#include "contacts/timer_to_pool.h"
 #include "couple/player_control.h"
 #include "game/scene_contracts.h"
 #include "track/create_terrain.h"
@@ -14,6 +16,8 @@ void registerGameTypes() {
   TypeRegistry::global().add(UIManager::staticType());
   TypeRegistry::global().add(CreateTerrain::staticType());
   TypeRegistry::global().add(ObjectPoolManager::staticType());
+  TypeRegistry::global().add(TimerToPool::staticType());
+  TypeRegistry::global().add(PowerUp::staticType());
   registerSceneContracts();
 }
 

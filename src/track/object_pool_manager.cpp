@@ -68,9 +68,23 @@ Node* ObjectPoolManager::GetObject(const std::string& objName, const Vec3& posit
 
 void ObjectPoolManager::AddObjectToPool(const std::string& objName, Node* obj) {
   if (!obj) return;
-  poolDic[objName].push_back(obj);
+  Node* self = node();
+  if (self->isDescendantOf(obj)) {
+    // Parking the pool's own node (or an ancestor of it) under itself cannot be done; listing it
+    // anyway would later hand out a node that holds the pool.
+    if (World* w = world())
+      w->services().log.error("ObjectPoolManager: cannot keep \"" + obj->path() + "\", it holds the pool");
+    return;
+  }
+  std::vector<NodeRef>& list = poolDic[objName];
+  // A node given back twice (two timers, two characters touching one diamond in a step) is listed
+  // once, so two callers are never handed the same node.
+  const NodeRef ref(obj);
+  bool listed = false;
+  for (const NodeRef& entry : list) listed = listed || entry == ref;
+  if (!listed) list.push_back(ref);
   obj->setActive(false);
-  obj->setParent(node());
+  obj->setParent(self);
 }
 
 void ObjectPoolManager::DestroyAll() {
