@@ -5,7 +5,9 @@
 #include "contacts/timer_to_pool.h"
 #include "couple/player_control.h"
 #include "game/scene_contracts.h"
+#include "track/button_colidr.h"
 #include "track/create_terrain.h"
+#include "track/markers.h"
 #include "track/object_pool_manager.h"
 #include "ui/ui_manager.h"
 
@@ -15,6 +17,14 @@ void registerGameTypes() {
   TypeRegistry::global().add(PlayerControl::staticType());
   TypeRegistry::global().add(UIManager::staticType());
   TypeRegistry::global().add(CreateTerrain::staticType());
+  TypeRegistry::global().add(Cube::staticType());
+  TypeRegistry::global().add(ZaoXing::staticType());
+  TypeRegistry::global().add(ButtonColidr::staticType());
+  TypeRegistry::global().add(ButtonColidr1::staticType());
+  TypeRegistry::global().add(ButtonColidr2::staticType());
+  TypeRegistry::global().add(ButtonColidr3::staticType());
+  TypeRegistry::global().add(ButtonColidr4::staticType());
+  TypeRegistry::global().add(ButtonColidr5::staticType());
   TypeRegistry::global().add(ObjectPoolManager::staticType());
   TypeRegistry::global().add(TimerToPool::staticType());
   TypeRegistry::global().add(PowerUp::staticType());

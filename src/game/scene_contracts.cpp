@@ -10,6 +10,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
+#include "track/button_colidr.h"
 #include "track/create_terrain.h"
 #include "ui/ui_manager.h"
 
@@ -172,6 +173,44 @@ const std::vector<Lookup>& uiManagerLookups() {
   return lookups;
 }
 
+const std::vector<Lookup>& createTerrainLookups() {
+  // The obstacle root, the end scenes and the gate's doors, in the order creation finds them.
+  static const std::vector<Lookup> lookups = {
+      child("ZhangAi"),
+      child("End/Scence1"),
+      child("End/Scence2"),
+      child("End/Scence3"),
+      child("End/Door/Men1/pCylinder18"),
+      child("End/Door/Men1/pCylinder17"),
+  };
+  return lookups;
+}
+
+// What the course reset needs of each floor button's group: the "End" it shows again and the
+// flights node whose blocks it lowers.
+const std::vector<Lookup>& buttonGroupLookups() {
+  static const std::vector<Lookup> lookups = {child("End"), child(std::string(kFlightsNode))};
+  return lookups;
+}
+
+const std::vector<Lookup>& stairs1Lookups() {
+  static const std::vector<Lookup> lookups = {child("stairs")};
+  return lookups;
+}
+
+// How many blocks each member of the family finds and which end piece under its parent it shows.
+struct FlightNeeds {
+  const char* typeName;
+  int blocks;
+  const char* endPiece;  // null: none
+};
+
+constexpr FlightNeeds kFlights[] = {
+    {"ButtonColidr", 9, nullptr},       {"ButtonColidr1", 9, "End"},
+    {"ButtonColidr2", 5, "End/BigEnd"}, {"ButtonColidr3", 5, "End/BigEnd"},
+    {"ButtonColidr4", 6, "End/BigEnd"}, {"ButtonColidr5", 3, "End/BigEnd"},
+};
+
 }  // namespace
 
 void checkPlayerControlContract(const Scene& scene, const Node& owner, Problems& problems) {
@@ -182,12 +221,56 @@ void checkUIManagerContract(const Scene& scene, const Node& owner, Problems& pro
   LookupCheck(scene, owner, "UIManager", "UIM", problems).run(uiManagerLookups());
 }
 
+void checkCreateTerrainContract(const Scene& scene, const Node& owner, Problems& problems) {
+  LookupCheck(scene, owner, "CreateTerrain", "Terrain", problems).run(createTerrainLookups());
+  // The reset walks the active buttons and "Stairs1" nodes, as the check does.
+  std::vector<Node*> found;
+  scene.findAllWithTag("Button", found);
+  for (const Node* button : found) {
+    if (const Node* group = button->parent())
+      LookupCheck(scene, *group, "CreateTerrain", "", problems).run(buttonGroupLookups());
+    else
+      problems.push_back(
+          {"", "",
+           "CreateTerrain looks for the group (the parent node) of the button " + inQuotes(button->path())});
+  }
+  found.clear();
+  scene.findAllWithTag("Stairs1", found);
+  for (const Node* stairs1 : found)
+    LookupCheck(scene, *stairs1, "CreateTerrain", "", problems).run(stairs1Lookups());
+}
+
+void checkButtonColidrContract(const Scene& scene, const std::string& typeName, const Node& owner,
+                               Problems& problems) {
+  for (const FlightNeeds& f : kFlights) {
+    if (typeName != f.typeName) continue;
+    std::vector<Lookup> blocks;
+    for (int k = 1; k <= f.blocks; ++k) blocks.push_back(child("Cube" + std::to_string(k)));
+    LookupCheck(scene, owner, typeName, "", problems).run(blocks);
+    if (!f.endPiece) return;
+    if (const Node* parent = owner.parent())
+      LookupCheck(scene, *parent, typeName, "", problems).run({child(f.endPiece)});
+    else
+      problems.push_back({"", "",
+                          typeName + " looks for a parent node of " + inQuotes(owner.path()) +
+                              " (with a child " + inQuotes(f.endPiece) + ")"});
+    return;
+  }
+}
+
 void registerSceneContracts() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   registerContract(PlayerControl::staticType().name, checkPlayerControlContract);
   registerContract(UIManager::staticType().name, checkUIManagerContract);
+  registerContract(CreateTerrain::staticType().name, checkCreateTerrainContract);
+  for (const FlightNeeds& f : kFlights) {
+    const std::string typeName = f.typeName;
+    registerContract(typeName, [typeName](const Scene& scene, const Node& owner, Problems& problems) {
+      checkButtonColidrContract(scene, typeName, owner, problems);
+    });
+  }
 }
 
 }  // namespace sbs

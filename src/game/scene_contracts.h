@@ -1,10 +1,13 @@
-// What the couple controller and the overlay look up when a level starts, checked before it runs:
-// `sidebyside validate` and the scene loader report each missing node, tag or component as
+// What the couple controller, the overlay, the track generator and the stair flights look up when a level
+// starts, checked before it runs: `sidebyside validate` and the scene loader report each missing node, tag or
+// component as
 //
 //   level1.json: /nodes/0/components/0: PlayerControl looks for a child "Man" of the node tagged "Player"
 //
 // so a level that would play with a piece missing fails in the editor's loop first.
 #pragma once
+
+#include <string>
 
 #include "platform/assets/problem.h"
 
@@ -21,5 +24,12 @@ void registerSceneContracts();
 void checkPlayerControlContract(const Scene& scene, const Node& owner, Problems& problems);
 // The lookups of UIManager's creation, for the UIManager on `owner`.
 void checkUIManagerContract(const Scene& scene, const Node& owner, Problems& problems);
+// The lookups of CreateTerrain's creation and of its course reset (every button group and every
+// "Stairs1" node), for the CreateTerrain on `owner`.
+void checkCreateTerrainContract(const Scene& scene, const Node& owner, Problems& problems);
+// The blocks and end pieces a stair flight of the ButtonColidr family finds at creation, for the
+// member of type `typeName` on `owner`.
+void checkButtonColidrContract(const Scene& scene, const std::string& typeName, const Node& owner,
+                               Problems& problems);
 
 }  // namespace sbs

@@ -1,10 +1,235 @@
 #include "track/create_terrain.h"
 
+#include <string>
+
+#include "contacts/power_up.h"
+#include "platform/loop/world.h"
+#include "platform/scene/scene.h"
+#include "platform/tween/tweens.h"
+#include "track/markers.h"
+#include "track/object_pool_manager.h"
+
 namespace sbs {
 
+namespace {
+
+// Where the reset puts things back.
+constexpr float kButtonRaisedY = 0.05f;
+constexpr float kBlockHiddenY = -3.18f;
+// The gifts' row: 10 units apart from z = 10, one on each side of the centre line.
+constexpr float kRowSpacing = 10.0f;
+constexpr float kGiftX = 1.6f;
+constexpr float kDoorSwingSeconds = 1.0f;
+
+// The seven gift pairs: the man's gift first, the woman's second.
+constexpr const char* kPairs[7][2] = {
+    {"Basketball", "Lipstick"},  {"Hat_Man", "Hat_Woman"},     {"Shoe_Man", "High_heeled_shoes"},
+    {"Watch", "necklace"},       {"Skirt_Man", "Skirt_Woman"}, {"Wallet", "Lady_bag"},
+    {"tobacco pipe", "perfume"},
+};
+
+constexpr const char* kHeartShapes[6] = {"zaoxing1", "zaoxing2", "zaoxing3",
+                                         "zaoxing4", "zaoxing5", "zaoxing6"};
+
+void setActive(const NodeRef& ref, bool active) {
+  if (Node* n = ref.get()) n->setActive(active);
+}
+
+void setLocalY(Node& n, float y) {
+  const Vec3 p = n.localPosition();
+  n.setLocalPosition({p.x, y, p.z});
+}
+
+// Every node carrying a T at or below `root` that is active in the hierarchy, collected before
+// anything is changed (giving a node back to the pool moves it out of the subtree).
+template <class T>
+std::vector<Node*> activeMarked(const Node& root) {
+  std::vector<T*> marks;
+  root.getComponentsInChildren<T>(marks);
+  std::vector<Node*> nodes;
+  nodes.reserve(marks.size());
+  for (T* m : marks)
+    if (m->node()->activeInHierarchy()) nodes.push_back(m->node());
+  return nodes;
+}
+
+}  // namespace
+
 const TypeInfo& CreateTerrain::staticType() {
-  static const TypeInfo type = TypeBuilder<CreateTerrain>("CreateTerrain").build();
+  static const TypeInfo type = TypeBuilder<CreateTerrain>("CreateTerrain")
+                                   .state("ZhangAi", &CreateTerrain::ZhangAi)
+                                   .state("obj1", &CreateTerrain::obj1)
+                                   .state("obj2", &CreateTerrain::obj2)
+                                   .state("Scence1", &CreateTerrain::Scence1)
+                                   .state("Scence2", &CreateTerrain::Scence2)
+                                   .state("Scence3", &CreateTerrain::Scence3)
+                                   .state("Door1", &CreateTerrain::Door1)
+                                   .state("Door2", &CreateTerrain::Door2)
+                                   .field("ZhangAis", &CreateTerrain::ZhangAis)
+                                   .method("Init", &CreateTerrain::Init)
+                                   .method("InitButtonAndStairs", &CreateTerrain::InitButtonAndStairs)
+                                   .method("InitZhangAi", &CreateTerrain::InitZhangAi)
+                                   .method("ClearZhangAis", &CreateTerrain::ClearZhangAis)
+                                   .method("HideAllScence", &CreateTerrain::HideAllScence)
+                                   .method("ShowScenceOne", &CreateTerrain::ShowScenceOne)
+                                   .method("ShowScenceTwo", &CreateTerrain::ShowScenceTwo)
+                                   .method("ShowScenceThree", &CreateTerrain::ShowScenceThree)
+                                   .method("OpenTheDoor", &CreateTerrain::OpenTheDoor)
+                                   .method("ClearZhangAi", &CreateTerrain::ClearZhangAi)
+                                   .build();
   return type;
+}
+
+void CreateTerrain::onCreate() {
+  Node& root = *node();
+  ZhangAi = root.find("ZhangAi");
+  Scence1 = root.find("End/Scence1");
+  Scence2 = root.find("End/Scence2");
+  Scence3 = root.find("End/Scence3");
+  Door1 = root.find("End/Door/Men1/pCylinder18");
+  Door2 = root.find("End/Door/Men1/pCylinder17");
+}
+
+void CreateTerrain::onStart() { Init(); }
+
+// --- the course reset ------------------------------------------------------------------------
+
+void CreateTerrain::Init() {
+  // Closed at once. A swing still under way would open them again, so it goes too.
+  for (const NodeRef& door : {Door1, Door2})
+    if (Node* d = door.get()) {
+      if (World* w = world()) w->tweens().kill(*d);
+      d->setLocalEulerAngles({0.0f, 0.0f, 0.0f});
+    }
+  HideAllScence();
+  InitButtonAndStairs();
+  InitZhangAi();
+}
+
+void CreateTerrain::InitButtonAndStairs() {
+  Scene* scene = node()->scene();
+  if (!scene) return;
+  std::vector<Node*> found;
+  scene->findAllWithTag("Button", found);
+  for (Node* button : found) {
+    setLocalY(*button, kButtonRaisedY);
+    Node* group = button->parent();
+    if (!group) continue;
+    if (Node* end = group->find("End")) end->setActive(true);
+    if (Node* flights = group->find(kFlightsNode))
+      for (Node* block : activeMarked<Cube>(*flights)) {
+        setLocalY(*block, kBlockHiddenY);
+        block->setActive(false);
+      }
+  }
+  found.clear();
+  scene->findAllWithTag("Stairs1", found);
+  for (Node* stairs1 : found)
+    if (Node* stairs = stairs1->find("stairs")) stairs->setActive(true);
+}
+
+void CreateTerrain::InitZhangAi() {
+  // Not emptied: a gift picked again after this reset is appended once more.
+  for (const NodeRef& item : ZhangAis) setActive(item, true);
+}
+
+void CreateTerrain::ClearZhangAis() { ZhangAis.clear(); }
+
+// --- the ending ------------------------------------------------------------------------------
+
+void CreateTerrain::HideAllScence() {
+  setActive(Scence1, false);
+  setActive(Scence2, false);
+  setActive(Scence3, false);
+}
+
+void CreateTerrain::ShowScenceOne() {
+  setActive(Scence1, true);
+  setActive(Scence2, false);
+  setActive(Scence3, false);
+}
+
+void CreateTerrain::ShowScenceTwo() {
+  setActive(Scence1, false);
+  setActive(Scence2, true);
+  setActive(Scence3, false);
+}
+
+void CreateTerrain::ShowScenceThree() {
+  setActive(Scence1, false);
+  setActive(Scence2, false);
+  setActive(Scence3, true);
+}
+
+void CreateTerrain::OpenTheDoor() {
+  World* w = world();
+  if (!w) return;
+  // Opposite ways, so the gate swings open from the middle.
+  if (Node* d = Door1.get()) w->tweens().rotateLocalEuler(*d, {0.0f, 90.0f, 0.0f}, kDoorSwingSeconds);
+  if (Node* d = Door2.get()) w->tweens().rotateLocalEuler(*d, {0.0f, -90.0f, 0.0f}, kDoorSwingSeconds);
+}
+
+// --- generator operations --------------------------------------------------------------------
+
+void CreateTerrain::CreateZhangAi(int i, int listi) {
+  SelcetObj(listi);
+  Node* first = obj1.get();
+  Node* second = obj2.get();
+  if (!first && !second) return;  // another kind before any pair: nothing to place
+  World* w = world();
+  const int r = w ? w->services().random.range(1, 100) : 1;
+  const float z = kRowSpacing * static_cast<float>(i) + kRowSpacing;
+  const float side = r % 2 == 1 ? -kGiftX : kGiftX;
+  // World positions: a fresh pair stands at the scene root, where the pool leaves it.
+  if (first) first->setPosition({side, 0.0f, z});
+  if (second) second->setPosition({-side, 0.0f, z});
+  Node* root = ZhangAi.get();
+  if (root) {
+    if (first) first->setParent(root);
+    if (second) second->setParent(root);
+  }
+  if (first) first->setActive(true);
+  if (second) second->setActive(true);
+}
+
+void CreateTerrain::SelcetObj(int listi) {
+  if (listi < 1 || listi > 7) return;
+  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  if (!pool) {
+    if (World* w = world()) w->services().log.error("CreateTerrain: no ObjectPoolManager in the scene");
+    return;
+  }
+  const auto& pair = kPairs[listi - 1];
+  obj1 = pool->GetObject(pair[0]);
+  obj2 = pool->GetObject(pair[1]);
+  setActive(obj1, false);
+  setActive(obj2, false);
+}
+
+void CreateTerrain::CreateAiXin(int i, int pos) {
+  if (i < 1 || i > 6) return;
+  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  if (!pool) {
+    if (World* w = world()) w->services().log.error("CreateTerrain: no ObjectPoolManager in the scene");
+    return;
+  }
+  Node* shape = pool->GetObject(kHeartShapes[i - 1]);
+  if (!shape) return;
+  if (Node* root = ZhangAi.get()) shape->setParent(root);
+  shape->setLocalPosition({0.0f, 0.0f, static_cast<float>(pos)});
+}
+
+void CreateTerrain::ClearZhangAi() {
+  Node* root = ZhangAi.get();
+  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  if (!root) return;
+  if (!pool) {
+    if (World* w = world()) w->services().log.error("CreateTerrain: no ObjectPoolManager in the scene");
+    return;
+  }
+  // Each goes back under its own name: the pool named it so when it made it.
+  for (Node* shape : activeMarked<ZaoXing>(*root)) pool->AddObjectToPool(shape->name, shape);
+  for (Node* gift : activeMarked<PowerUp>(*root)) pool->AddObjectToPool(gift->name, gift);
 }
 
 }  // namespace sbs

@@ -1,15 +1,109 @@
-// The track generator, on the node tagged "Terrain". This is where the course reset (doors, end
-// scenes, floor buttons, stairs and the picked gifts in `ZhangAis` shown again) and the generator
-// operations for course objects live. Until they are written the type only exists so that scenes
-// can carry it and the overlay can find it.
+// The track generator, on the track root (the node tagged "Terrain"). It puts the course back into
+// its starting state at level start, on retry and before a level change: the end gate's doors
+// closed, the three end scenes hidden, every floor button raised with its group's "End" shown and
+// its stair blocks back below the floor, every "Stairs1" node's "stairs" shown, and the gifts the
+// couple picked (`ZhangAis`, filled by the contact behaviours) shown again. For the ending it opens
+// the doors and shows one end scene.
+//
+// It also has generator operations that fill the obstacle root with course objects from the pool
+// (a pair of gifts across a row, a heart shape) and give them back, and a list shuffle. No level
+// calls them today; they stay public for a level that wants them.
+//
+// The scene it expects below its node (found once, at creation; a missing piece is skipped, and
+// `sidebyside validate` names it):
+//
+//   <track root, tag "Terrain">        CreateTerrain
+//     ZhangAi                          the obstacle root
+//     End
+//       Scence1 Scence2 Scence3        parting, wedding and dance end scenes
+//       Door/Men1/pCylinder18          Door1
+//       Door/Men1/pCylinder17          Door2
+//   anywhere: <group> / <tag "Button"> a floor button; its parent is the button group, which has
+//             <group> / End            shown again by the reset
+//             <group> / Flights        the flights node (kFlightsNode): the stair blocks (Cube) below
+//   anywhere: <tag "Stairs1"> / stairs
 #pragma once
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "platform/scene/component.h"
+#include "platform/scene/node.h"
+#include "platform/services/services.h"
 
 namespace sbs {
 
+// The fixed child name of a button group's flights node: the child that holds the group's stair
+// flights (the ButtonColidr family and their Cube blocks). The button contact uses it too.
+inline constexpr std::string_view kFlightsNode = "Flights";
+
 class CreateTerrain : public Behaviour {
   SBS_COMPONENT(CreateTerrain)
+
+ public:
+  // --- fields, in declaration order (obj1/obj2 are private, below) ---------------------------
+  NodeRef ZhangAi;  // the obstacle root: child "ZhangAi"
+  NodeRef Scence1;  // parting: "End/Scence1"
+  NodeRef Scence2;  // wedding: "End/Scence2"
+  NodeRef Scence3;  // dance:   "End/Scence3"
+  NodeRef Door1;    // "End/Door/Men1/pCylinder18"
+  NodeRef Door2;    // "End/Door/Men1/pCylinder17"
+  // Picked gifts the contact behaviours hid, in pick order; a gift picked again after a retry is
+  // in it twice. The reset shows them all again. A level may list some of its own.
+  std::vector<NodeRef> ZhangAis;
+
+  void onCreate() override;
+  void onStart() override;
+
+  // --- the course reset ----------------------------------------------------------------------
+  void Init();
+  void InitButtonAndStairs();
+  void InitZhangAi();
+  // Empties ZhangAis (the list itself stays, so a later reset or pick still has one).
+  void ClearZhangAis();
+
+  // --- the ending ----------------------------------------------------------------------------
+  void HideAllScence();
+  void ShowScenceOne();    // parting
+  void ShowScenceTwo();    // wedding
+  void ShowScenceThree();  // dance
+  void OpenTheDoor();
+
+  // --- generator operations ------------------------------------------------------------------
+  // One gift pair of kind `listi` (1-7) across row `i`: z = 10 i + 10, x = -1.6 and 1.6, sides
+  // drawn at random. Another kind re-places the pair made last (nothing before any pair).
+  void CreateZhangAi(int i, int listi);
+  // Takes pair `listi` (1-7) from the pool into obj1 and obj2, both inactive.
+  void SelcetObj(int listi);
+  // Heart shape "zaoxing" + i (1-6) under ZhangAi at local (0, 0, pos).
+  void CreateAiXin(int i, int pos);
+  // Gives the active heart shapes (ZaoXing) and gifts (PowerUp) under ZhangAi back to the pool.
+  void ClearZhangAi();
+
+  // Reorders `list` in place with a clock-seeded generator and returns it. Each index swaps with a
+  // partner drawn from 0 to count - 2, so two elements always come back reversed.
+  template <class T>
+  static std::vector<T>& Shuffle(std::vector<T>& list);
+
+  // The pair made last by SelcetObj (for the inspector and tests).
+  Node* pairFirst() const { return obj1.get(); }
+  Node* pairSecond() const { return obj2.get(); }
+
+ private:
+  NodeRef obj1;
+  NodeRef obj2;
 };
+
+template <class T>
+std::vector<T>& CreateTerrain::Shuffle(std::vector<T>& list) {
+  Random random = Random::clockSeeded();
+  for (size_t index = 0; index < list.size(); ++index) {
+    const int count = static_cast<int>(list.size());
+    const auto partner = static_cast<size_t>(random.range(0, count - 1));
+    if (partner != index) std::swap(list[index], list[partner]);
+  }
+  return list;
+}
 
 }  // namespace sbs
