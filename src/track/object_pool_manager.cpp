@@ -9,17 +9,18 @@
 namespace sbs {
 
 const TypeInfo& ObjectPoolManager::staticType() {
-  static const TypeInfo type =
-      TypeBuilder<ObjectPoolManager>("ObjectPoolManager")
-          .computed("poolDic", FieldKind::AnyJson,
-                    [](const ObjectPoolManager& pool) {
-                      // Name -> node count (stale entries included), enough to see leaks in a dump.
-                      Json out = Json::object();
-                      for (const auto& [name, list] : pool.poolDic) out[name] = list.size();
-                      return out;
-                    })
-          .method("DestroyAll", &ObjectPoolManager::DestroyAll)
-          .build();
+  static const TypeInfo type = TypeBuilder<ObjectPoolManager>("ObjectPoolManager")
+                                   .computed("poolDic", FieldKind::AnyJson,
+                                             [](const ObjectPoolManager& pool) {
+                                               // Name -> node count (stale entries included), enough to see
+                                               // leaks in a dump.
+                                               Json out = Json::object();
+                                               for (const auto& [name, list] : pool.poolDic)
+                                                 out[name] = list.size();
+                                               return out;
+                                             })
+                                   .method("DestroyAll", &ObjectPoolManager::DestroyAll)
+                                   .build();
   return type;
 }
 
@@ -58,8 +59,7 @@ Node* ObjectPoolManager::GetObject(const std::string& objName) {
   return node;
 }
 
-Node* ObjectPoolManager::GetObject(const std::string& objName, const Vec3& position,
-                                   const Quat& rotation) {
+Node* ObjectPoolManager::GetObject(const std::string& objName, const Vec3& position, const Quat& rotation) {
   Node* node = GetObject(objName);
   node->setPosition(position);
   node->setRotation(rotation);
