@@ -4,6 +4,7 @@
 
 #include "platform/anim/animation.h"
 #include "platform/assets/resources.h"
+#include "platform/core/scratch.h"
 #include "platform/input/input.h"
 #include "platform/loop/scheduler.h"
 #include "platform/physics/physics.h"
@@ -66,15 +67,15 @@ void World::deactivateComponent(Component& c) {
 void World::activationChanged(const std::vector<Handle<Node>>& nodes) {
   // The list is a snapshot: a hook below may change the tree again, so each node is handled by
   // the state it has when its turn comes, and a node destroyed meanwhile is skipped.
-  std::vector<Handle<Component>> comps;
+  Scratch<Handle<Component>> comps;
   for (const auto& h : nodes) {
     Node* n = h.get();
     if (!n) continue;
-    comps.clear();
-    for (const auto& c : n->components()) comps.emplace_back(c.get());
+    comps->clear();
+    for (const auto& c : n->components()) comps->emplace_back(c.get());
     const bool active = n->activeInHierarchy();
     if (!active) scheduler_->stopRoutinesOf(*n);
-    for (const auto& ch : comps) {
+    for (const auto& ch : *comps) {
       Component* c = ch.get();
       if (!c) continue;
       if (c->node_->activeInHierarchy())
@@ -85,15 +86,23 @@ void World::activationChanged(const std::vector<Handle<Node>>& nodes) {
   }
 }
 
+namespace {
+void collectActive(Node& n, std::vector<Handle<Node>>& out) {
+  if (!n.activeInHierarchy()) return;
+  out.emplace_back(&n);
+  for (const auto& c : n.children()) collectActive(*c, out);
+}
+
+void collectAll(Node& n, std::vector<Handle<Node>>& out) {
+  out.emplace_back(&n);
+  for (const auto& c : n.children()) collectAll(*c, out);
+}
+}  // namespace
+
 void World::activateSubtree(Node& node) {
-  std::vector<Handle<Node>> nodes;
-  std::function<void(Node&)> walk = [&](Node& n) {
-    if (!n.activeInHierarchy()) return;
-    nodes.emplace_back(&n);
-    for (const auto& c : n.children()) walk(*c);
-  };
-  walk(node);
-  activationChanged(nodes);
+  Scratch<Handle<Node>> nodes;
+  collectActive(node, *nodes);
+  activationChanged(*nodes);
 }
 
 void Component::setEnabled(bool on) {
@@ -194,18 +203,15 @@ void World::destroyComponentNow(Component& c) {
 void World::destroyNow(Node& node) {
   // Deactivate first (disable hooks, contacts end), then destroy hooks deepest first.
   if (node.activeSelf()) node.setActive(false);
-  std::vector<Handle<Node>> subtree;
-  std::function<void(Node&)> walk = [&](Node& n) {
-    subtree.emplace_back(&n);
-    for (const auto& c : n.children()) walk(*c);
-  };
-  walk(node);
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+  Scratch<Handle<Node>> subtree;
+  collectAll(node, *subtree);
+  Scratch<Handle<Component>> comps;
+  for (auto it = subtree->rbegin(); it != subtree->rend(); ++it) {
     Node* n = it->get();
     if (!n) continue;
-    std::vector<Handle<Component>> comps;
-    for (const auto& c : n->components()) comps.emplace_back(c.get());
-    for (const auto& h : comps) {
+    comps->clear();
+    for (const auto& c : n->components()) comps->emplace_back(c.get());
+    for (const auto& h : *comps) {
       Component* c = h.get();
       if (!c || c->destroyed_) continue;
       if (c->created_) c->onDestroy();
@@ -213,7 +219,7 @@ void World::destroyNow(Node& node) {
       forgetBehaviour(*c);
     }
   }
-  Node* n = subtree.front().get();
+  Node* n = subtree->front().get();
   if (!n) return;
   if (Node* parent = n->parent()) {
     auto& list = parent->children_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/scratch.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 
@@ -29,9 +30,9 @@ void Node::refreshActiveInHierarchy(bool parentActive, std::vector<Handle<Node>>
 void Node::setActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  std::vector<Handle<Node>> changed;
-  refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true, changed);
-  if (World* w = scene_ ? scene_->world() : nullptr) w->activationChanged(changed);
+  Scratch<Handle<Node>> changed;
+  refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true, *changed);
+  if (World* w = scene_ ? scene_->world() : nullptr) w->activationChanged(*changed);
 }
 
 // --- tree ------------------------------------------------------------------------------------
@@ -91,8 +92,8 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
   c->attachTo(scene_);
   c->markTransformDirty();
   // A detached subtree holds states computed as its own root; recompute them under the parent.
-  std::vector<Handle<Node>> changed;
-  c->refreshActiveInHierarchy(activeInHierarchy_, changed);
+  Scratch<Handle<Node>> changed;
+  c->refreshActiveInHierarchy(activeInHierarchy_, *changed);
   if (World* w = scene_ ? scene_->world() : nullptr) w->activateSubtree(*c);
   return c;
 }
@@ -127,9 +128,9 @@ bool Node::setParent(Node* newParent, bool keepWorld) {
   }
   markTransformDirty();
 
-  std::vector<Handle<Node>> changed;
-  refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true, changed);
-  if (World* w = scene_ ? scene_->world() : nullptr) w->activationChanged(changed);
+  Scratch<Handle<Node>> changed;
+  refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true, *changed);
+  if (World* w = scene_ ? scene_->world() : nullptr) w->activationChanged(*changed);
   return true;
 }
 
