@@ -6,6 +6,7 @@
 
 #include "platform/anim/controller_file.h"
 #include "platform/assets/json_file.h"
+#include "platform/assets/material_library.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/scene_file.h"
 
@@ -73,6 +74,11 @@ Problems validateFile(const std::string& path) {
   std::optional<Json> doc = readJsonFile(path, problems);
   if (!doc) return problems;
   const fs::path p(path);
+  if (p.filename() == "materials.json") {
+    Problems found = validateMaterialLibrary(*doc, path);
+    problems.insert(problems.end(), found.begin(), found.end());
+    return problems;
+  }
   if (isControllerFile(p)) {
     Problems found = validateController(*doc, path);
     problems.insert(problems.end(), found.begin(), found.end());

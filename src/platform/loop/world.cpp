@@ -1,8 +1,10 @@
 #include "platform/loop/world.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/anim/animation.h"
+#include "platform/assets/material_library.h"
 #include "platform/assets/resources.h"
 #include "platform/core/scratch.h"
 #include "platform/input/input.h"
@@ -26,8 +28,17 @@ World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(sett
   animation_ = std::make_unique<Animation>(*this);
   ui_ = std::make_unique<UiSystem>(*this);
   render_ = std::make_unique<Render>(*this);
+  loadMaterials();
   behaviours_.reserve(1024);
   pendingStart_.reserve(1024);
+}
+
+void World::loadMaterials() {
+  // The shared materials every renderer names; a missing library leaves the built-in default.
+  const std::string path = resources_->assetsDir() + "/materials.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  for (const Problem& p : loadMaterialLibrary(path, *render_)) services_->log.error(formatProblem(p));
 }
 
 World::~World() {

@@ -55,6 +55,9 @@ class World {
   World& operator=(const World&) = delete;
 
   const WorldSettings& settings() const { return settings_; }
+  // The window front end calls this when the window is resized (UI layout and the movement axis
+  // follow the new size from the next frame on).
+  void setScreenSize(Vec2 size) { settings_.screenSize = size; }
   EventSink& sink() { return sink_; }
 
   // --- systems -------------------------------------------------------------------------------
@@ -107,6 +110,7 @@ class World {
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
  private:
+  void loadMaterials();
   void runPendingStarts();
   void fixedStep();
   void updateBehaviours();
