@@ -72,17 +72,21 @@ std::function<ButtonColidrFamily*(Node&)> adder() {
 const Member kMembers[] = {
     {"ButtonColidr", adder<ButtonColidr>(), 9, false, 0.0f, 0.3f, 0.2f, nullptr, false, 1.6f, 1.9f, 1.8f},
     {"ButtonColidr1", adder<ButtonColidr1>(), 9, true, 0.16f, 0.2f, 0.1f, "End", false, 0.8f, 1.0f, 0.9f},
-    {"ButtonColidr2", adder<ButtonColidr2>(), 5, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.4f, 0.6f, 0.5f},
-    {"ButtonColidr3", adder<ButtonColidr3>(), 5, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.4f, 0.6f, 0.5f},
-    {"ButtonColidr4", adder<ButtonColidr4>(), 6, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.5f, 0.7f, 0.6f},
-    {"ButtonColidr5", adder<ButtonColidr5>(), 3, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.2f, 0.4f, 0.3f},
+    {"ButtonColidr2", adder<ButtonColidr2>(), 5, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.4f, 0.6f,
+     0.5f},
+    {"ButtonColidr3", adder<ButtonColidr3>(), 5, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.4f, 0.6f,
+     0.5f},
+    {"ButtonColidr4", adder<ButtonColidr4>(), 6, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.5f, 0.7f,
+     0.6f},
+    {"ButtonColidr5", adder<ButtonColidr5>(), 3, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.2f, 0.4f,
+     0.3f},
 };
 
 // A button group as the levels have it: "End" with "BigEnd" under it, and the flights node with
 // the member and ten blocks "Cube1" ... "Cube10" hidden below the floor (one more than any member
 // takes). Even blocks of the plain flight start shown, to see that it leaves them as they are.
 struct Flight {
-  Flight(const Member& m, const std::vector<int>& missing = {}) : member(m) {
+  explicit Flight(const Member& m, const std::vector<int>& missing = {}) : member(m) {
     registerEngineTypes();
     registerGameTypes();
     auto scene = std::make_unique<Scene>("flight");
@@ -165,8 +169,14 @@ TEST(ButtonColidr, EachBlockStartsItsPausesAfterThePressAndStandsAtItsHeightOneR
     std::vector<bool> shownBefore;
     for (Node* b : f.blocks) shownBefore.push_back(b->activeSelf());
     f.flight->StartAnima();
-    std::vector<float> times = {0.0f,         m.pause,    2 * m.pause, m.lastStarts - kStep,
-                                m.lastStarts, m.lastStarts + m.rise / 2, m.complete - kStep, m.complete,
+    std::vector<float> times = {0.0f,
+                                m.pause,
+                                2 * m.pause,
+                                m.lastStarts - kStep,
+                                m.lastStarts,
+                                m.lastStarts + m.rise / 2,
+                                m.complete - kStep,
+                                m.complete,
                                 m.complete + 0.5f};
     std::sort(times.begin(), times.end());
     for (float t : times) {
@@ -311,15 +321,25 @@ TEST(ButtonColidrContract, AMissingBlockOrEndPieceIsNamedAtTheFlight) {
     std::vector<std::pair<std::string, std::string>> expected;
   };
   const Case cases[] = {
-      {"a block of the nine", [](Json& d) { removeChild(d, {"Track", "ButtonGroup1", "Flights"}, "Cube4"); },
+      {"a block of the nine",
+       [](Json& d) {
+         removeChild(d, {"Track", "ButtonGroup1", "Flights"}, "Cube4");
+       },
        {{flight1, "ButtonColidr1 looks for a child \"Cube4\" of \"Track/ButtonGroup1/Flights\""}}},
       {"the last block of the three",
-       [](Json& d) { removeChild(d, {"Track", "ButtonGroup5", "Flights"}, "Cube3"); },
+       [](Json& d) {
+         removeChild(d, {"Track", "ButtonGroup5", "Flights"}, "Cube3");
+       },
        {{flight5, "ButtonColidr5 looks for a child \"Cube3\" of \"Track/ButtonGroup5/Flights\""}}},
-      {"no big end piece", [](Json& d) { removeChild(d, {"Track", "ButtonGroup5", "End"}, "BigEnd"); },
+      {"no big end piece",
+       [](Json& d) {
+         removeChild(d, {"Track", "ButtonGroup5", "End"}, "BigEnd");
+       },
        {{flight5, "ButtonColidr5 looks for a child \"End/BigEnd\" of \"Track/ButtonGroup5\""}}},
       {"the three-block flight made a four-block one",
-       [](Json& d) { nodeAt(d, {"Track", "ButtonGroup5", "Flights"})["components"][0]["type"] = "ButtonColidr4"; },
+       [](Json& d) {
+         nodeAt(d, {"Track", "ButtonGroup5", "Flights"})["components"][0]["type"] = "ButtonColidr4";
+       },
        {{flight5, "ButtonColidr4 looks for a child \"Cube4\" of \"Track/ButtonGroup5/Flights\""},
         {flight5, "ButtonColidr4 looks for a child \"Cube5\" of \"Track/ButtonGroup5/Flights\""},
         {flight5, "ButtonColidr4 looks for a child \"Cube6\" of \"Track/ButtonGroup5/Flights\""}}},

@@ -224,8 +224,8 @@ TEST_F(CreateTerrainTest, EachEndingShowsExactlyItsOwnScene) {
 // --- generator operations --------------------------------------------------------------------
 
 const char* const kPairNames[7][2] = {
-    {"Basketball", "Lipstick"}, {"Hat_Man", "Hat_Woman"},     {"Shoe_Man", "High_heeled_shoes"},
-    {"Watch", "necklace"},      {"Skirt_Man", "Skirt_Woman"}, {"Wallet", "Lady_bag"},
+    {"Basketball", "Lipstick"},  {"Hat_Man", "Hat_Woman"},     {"Shoe_Man", "High_heeled_shoes"},
+    {"Watch", "necklace"},       {"Skirt_Man", "Skirt_Woman"}, {"Wallet", "Lady_bag"},
     {"tobacco pipe", "perfume"},
 };
 
@@ -460,7 +460,8 @@ Json& nodeAt(Json& doc, const std::string& path) {
   size_t start = 0;
   while (true) {
     const size_t slash = path.find('/', start);
-    const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string name =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (found) list = &(*found)["children"];
     found = nullptr;
     for (auto& n : *list)
@@ -497,9 +498,11 @@ TEST(CreateTerrainContract, TheFixturePassesAndEachMissingPieceIsNamedAtItsBehav
     std::vector<std::pair<std::string, std::string>> expected;  // where, message
   };
   const Case cases[] = {
-      {"no wedding scene", [](Json& d) { removeNode(d, "Track/End/Scence2"); },
+      {"no wedding scene",
+       [](Json& d) { removeNode(d, "Track/End/Scence2"); },
        {{ct, "CreateTerrain looks for a child \"End/Scence2\" of the node tagged \"Terrain\""}}},
-      {"no gate: its doors are not named again", [](Json& d) { removeNode(d, "Track/End/Door"); },
+      {"no gate: its doors are not named again",
+       [](Json& d) { removeNode(d, "Track/End/Door"); },
        {{ct, "CreateTerrain looks for a child \"End/Door\" of the node tagged \"Terrain\""}}},
       {"no obstacle root",
        [](Json& d) {
@@ -510,14 +513,16 @@ TEST(CreateTerrainContract, TheFixturePassesAndEachMissingPieceIsNamedAtItsBehav
       {"a button group without its flights node",
        [](Json& d) { removeNode(d, "Track/ButtonGroup5/Flights"); },
        {{ct, "CreateTerrain looks for a child \"Flights\" of \"Track/ButtonGroup5\""}}},
-      {"a lift without its stairs", [](Json& d) { removeNode(d, "Track/Lift/stairs"); },
+      {"a lift without its stairs",
+       [](Json& d) { removeNode(d, "Track/Lift/stairs"); },
        {{ct, "CreateTerrain looks for a child \"stairs\" of \"Track/Lift\""}}},
       {"a group without its End: the reset and the flight both miss it",
        [](Json& d) { removeNode(d, "Track/ButtonGroup1/End"); },
        {{ct, "CreateTerrain looks for a child \"End\" of \"Track/ButtonGroup1\""},
         {flight1, "ButtonColidr1 looks for a child \"End\" of \"Track/ButtonGroup1\""}}},
   };
-  const std::string dir = std::filesystem::temp_directory_path() / ("sbs_track_" + std::to_string(::getpid()));
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("sbs_track_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
