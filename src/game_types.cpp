@@ -5,6 +5,11 @@
 #include "contacts/timer_to_pool.h"
 #include "couple/player_control.h"
 #include "game/scene_contracts.h"
+#include "scenery/bg_rotate.h"
+#include "scenery/rotate_z.h"
+#include "scenery/second_camera.h"
+#include "scenery/show_stairs.h"
+#include "scenery/transparent_control.h"
 #include "track/button_colidr.h"
 #include "track/create_terrain.h"
 #include "track/markers.h"
@@ -28,6 +33,11 @@ void registerGameTypes() {
   TypeRegistry::global().add(ObjectPoolManager::staticType());
   TypeRegistry::global().add(TimerToPool::staticType());
   TypeRegistry::global().add(PowerUp::staticType());
+  TypeRegistry::global().add(BGRotate::staticType());
+  TypeRegistry::global().add(RotateZ::staticType());
+  TypeRegistry::global().add(SecondCamera::staticType());
+  TypeRegistry::global().add(TransparentControl::staticType());
+  TypeRegistry::global().add(ShowStairs::staticType());
   registerSceneContracts();
 }
 

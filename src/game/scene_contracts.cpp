@@ -10,6 +10,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
+#include "scenery/transparent_control.h"
 #include "track/button_colidr.h"
 #include "track/create_terrain.h"
 #include "ui/ui_manager.h"
@@ -211,6 +212,13 @@ constexpr FlightNeeds kFlights[] = {
     {"ButtonColidr4", 6, "End/BigEnd"}, {"ButtonColidr5", 3, "End/BigEnd"},
 };
 
+// The sight line runs to the man: the child "Man" of the couple's root.
+void checkTransparentControlContract(const Scene& scene, const Node& owner, Problems& problems) {
+  LookupCheck(scene, owner, "TransparentControl", "", problems).run({tag("Player")});
+  if (const Node* player = scene.findWithTag("Player"))
+    LookupCheck(scene, *player, "TransparentControl", "Player", problems).run({child("Man")});
+}
+
 }  // namespace
 
 void checkPlayerControlContract(const Scene& scene, const Node& owner, Problems& problems) {
@@ -265,6 +273,7 @@ void registerSceneContracts() {
   registerContract(PlayerControl::staticType().name, checkPlayerControlContract);
   registerContract(UIManager::staticType().name, checkUIManagerContract);
   registerContract(CreateTerrain::staticType().name, checkCreateTerrainContract);
+  registerContract(TransparentControl::staticType().name, checkTransparentControlContract);
   for (const FlightNeeds& f : kFlights) {
     const std::string typeName = f.typeName;
     registerContract(typeName, [typeName](const Scene& scene, const Node& owner, Problems& problems) {
