@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
@@ -80,5 +81,6 @@ void Render::remove(MeshRenderer& r) { removeFrom(renderers_, &r); }
 void Render::remove(Camera& c) { removeFrom(cameras_, &c); }
 void Render::remove(Light& l) { removeFrom(lights_, &l); }
 void Render::remove(ParticleEmitter& e) { removeFrom(emitters_, &e); }
+void Render::remove(BlobShadow& s) { removeFrom(shadows_, &s); }
 
 }  // namespace sbs

@@ -1,6 +1,6 @@
 // The render data model: the shader table, the material library and the lists of what there is
-// to draw (renderers, cameras, lights, particle emitters). The GL backend reads these; it owns no
-// scene state of its own.
+// to draw (renderers, cameras, lights, particle emitters, blob shadows). The GL backend reads these; it owns
+// no scene state of its own.
 //
 //   const Shader* seeThrough = render.shader("VelkShader/OcclusionTransparent");  // null if unknown
 //   render.defineMaterial("Brick", render.shader("Standard"), {{"_Color", {0.8f, 0.3f, 0.2f, 1}}});
@@ -25,6 +25,7 @@ class MeshRenderer;
 class Camera;
 class Light;
 class ParticleEmitter;
+class BlobShadow;
 
 class Render {
  public:
@@ -53,6 +54,7 @@ class Render {
   const std::vector<Camera*>& cameras() const { return cameras_; }
   const std::vector<Light*>& lights() const { return lights_; }
   const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
+  const std::vector<BlobShadow*>& shadows() const { return shadows_; }
   // The first live camera on a node tagged "MainCamera", else the first live camera, else null.
   Camera* mainCamera() const;
   // The first live light, or null (the scene has one directional light).
@@ -69,6 +71,8 @@ class Render {
   void remove(Light& l);
   void add(ParticleEmitter& e) { emitters_.push_back(&e); }
   void remove(ParticleEmitter& e);
+  void add(BlobShadow& s) { shadows_.push_back(&s); }
+  void remove(BlobShadow& s);
 
  private:
   World& world_;
@@ -81,6 +85,7 @@ class Render {
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<ParticleEmitter*> emitters_;
+  std::vector<BlobShadow*> shadows_;
 };
 
 }  // namespace sbs

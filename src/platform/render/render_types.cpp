@@ -1,4 +1,5 @@
 #include "platform/engine_types.h"
+#include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
@@ -11,6 +12,7 @@ void registerRenderTypes() {
   registry.add(Camera::staticType());
   registry.add(Light::staticType());
   registry.add(ParticleEmitter::staticType());
+  registry.add(BlobShadow::staticType());
 }
 
 }  // namespace sbs
