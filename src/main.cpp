@@ -1,6 +1,8 @@
 // sidebyside: the game's command line.
 //
+//   sidebyside                        the game window (without a display: the headless demo)
 //   sidebyside --headless [options]   run without a window, input from a script, JSON lines out
+//   sidebyside --screenshot FILE [options]   run a script, then draw the last frame into a PNG
 //   sidebyside validate FILE...       check scene, prefab and controller files
 //   sidebyside --help
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
+#include "platform/app/window.h"
 #include "platform/assets/validate.h"
 #include "platform/engine_types.h"
 
@@ -18,20 +21,43 @@ namespace {
 
 const char* kUsage =
     "usage:\n"
+    "  sidebyside                 open the game window\n"
     "  sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]\n"
     "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH]\n"
+    "  sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script PATH|-] [--size WxH]\n"
     "  sidebyside validate FILE...\n";
+
+sbs::GameHooks gameHooks() {
+  sbs::GameHooks hooks;
+  hooks.startupScene = sbs::startupScene;
+  hooks.progress = [](sbs::World&) {
+    return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
+  };
+  return hooks;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << kUsage;
-    return args.empty() ? 2 : 0;
+    return 0;
   }
   sbs::registerEngineTypes();
   sbs::registerGameTypes();
+  if (args.empty()) {
+    const int status = sbs::runWindow(gameHooks(), std::cerr);
+    if (status != sbs::kNoWindow) return status;
+    // No window here: show what the game does as JSON lines instead.
+    sbs::RunnerOptions demo;
+    demo.source = sbs::RunnerOptions::SceneSource::Name;
+    demo.scene = "demo";
+    demo.script = std::string(SBS_ASSETS_DIR) + "/scripts/demo.txt";
+    return sbs::runHeadless(demo, gameHooks(), std::cin, std::cout);
+  }
+  if (args[0] == "--screenshot")
+    return sbs::runScreenshot({args.begin() + 1, args.end()}, gameHooks(), std::cin, std::cout, std::cerr);
   if (args[0] == "validate") {
     if (args.size() < 2) {
       std::cerr << "usage: sidebyside validate FILE...\n";
@@ -46,12 +72,7 @@ int main(int argc, char** argv) {
       std::cerr << "sidebyside: " << error << "\n" << kUsage;
       return 2;
     }
-    sbs::GameHooks hooks;
-    hooks.startupScene = sbs::startupScene;
-    hooks.progress = [](sbs::World&) {
-      return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
-    };
-    return sbs::runHeadless(options, hooks, std::cin, std::cout);
+    return sbs::runHeadless(options, gameHooks(), std::cin, std::cout);
   }
   std::cerr << "sidebyside: unknown command \"" << args[0] << "\"\n" << kUsage;
   return 2;

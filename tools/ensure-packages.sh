@@ -7,6 +7,7 @@ SBS_PACKAGES=(
   cmake ninja-build g++ pkg-config clang-format
   nlohmann-json3-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri xvfb xauth
 )
 
 sbs_missing_packages() {

@@ -33,8 +33,13 @@ Json timeJson(double t) { return std::round(t * 1e6) / 1e6; }
 
 class Runner {
  public:
-  Runner(const RunnerOptions& options, const GameHooks& hooks, std::ostream& out)
-      : options_(options), hooks_(hooks), sink_(out), world_(settingsFor(options), sink_) {
+  Runner(const RunnerOptions& options, const GameHooks& hooks, const RunnerDrawHooks& drawHooks,
+         std::ostream& out)
+      : options_(options),
+        hooks_(hooks),
+        drawHooks_(drawHooks),
+        sink_(out),
+        world_(settingsFor(options), sink_) {
     pointer_ = options.size * 0.5f;
   }
 
@@ -66,6 +71,7 @@ class Runner {
       line_ = c.line;
       if (!execute(c)) break;  // quit
     }
+    if (drawHooks_.beforeQuit) drawHooks_.beforeQuit(world_);
     world_.quit();
     // Any error line (a bad selector, a scene that misses what its behaviours look up, an unknown
     // animation state) fails the run, so bots and CI notice.
@@ -120,7 +126,10 @@ class Runner {
     return true;
   }
 
-  void frame() { world_.frame(static_cast<float>(options_.dt)); }
+  void frame() {
+    world_.frame(static_cast<float>(options_.dt));
+    if (drawHooks_.afterFrame) drawHooks_.afterFrame(world_, static_cast<float>(options_.dt));
+  }
 
   bool execute(const ScriptCommand& c) {
     using Kind = ScriptCommand::Kind;
@@ -212,6 +221,7 @@ class Runner {
 
   const RunnerOptions& options_;
   const GameHooks& hooks_;
+  const RunnerDrawHooks& drawHooks_;
   StreamSink sink_;
   World world_;
   Vec2 pointer_{0.0f};
@@ -293,9 +303,9 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
 }
 
 int runHeadless(const RunnerOptions& options, const GameHooks& hooks, std::istream& stdinScript,
-                std::ostream& out) {
+                std::ostream& out, const RunnerDrawHooks& drawHooks) {
   registerEngineTypes();
-  Runner runner(options, hooks, out);
+  Runner runner(options, hooks, drawHooks, out);
   return runner.run(stdinScript);
 }
 

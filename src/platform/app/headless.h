@@ -39,6 +39,13 @@ struct GameHooks {
   std::function<Json(World&)> progress;
 };
 
+// What a front end that draws adds to a scripted run (the screenshot mode): a step after every
+// frame, and one after the script, before the quit steps. Both may be empty.
+struct RunnerDrawHooks {
+  std::function<void(World&, float dt)> afterFrame;
+  std::function<void(World&)> beforeQuit;
+};
+
 // Reads the runner's options (argv without the program name and "--headless"). Returns false with
 // `error` set on a bad option.
 bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& options, std::string& error);
@@ -47,6 +54,6 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& opt
 // selector that matched nothing, a scene that failed to load or misses what its behaviours look
 // up), 2 for a script that does not parse.
 int runHeadless(const RunnerOptions& options, const GameHooks& hooks, std::istream& stdinScript,
-                std::ostream& out);
+                std::ostream& out, const RunnerDrawHooks& drawHooks = {});
 
 }  // namespace sbs

@@ -1,0 +1,168 @@
+#include "platform/app/window.h"
+
+#include <GLFW/glfw3.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "platform/app/window_context.h"
+#include "platform/assets/resources.h"
+#include "platform/engine_types.h"
+#include "platform/input/input.h"
+#include "platform/loop/world.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/offscreen_target.h"
+#include "platform/render/render.h"
+#include "platform/services/event_sink.h"
+#include "platform/services/services.h"
+
+namespace sbs {
+
+namespace {
+
+struct WindowState {
+  World* world = nullptr;
+  Vec2 pointer{0.0f};
+};
+
+WindowState& stateOf(GLFWwindow* w) { return *static_cast<WindowState*>(glfwGetWindowUserPointer(w)); }
+
+bool sceneFileExists(const std::string& assetsDir, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  return fs::exists(fs::path(assetsDir) / "levels" / (name + ".json"), ec) ||
+         fs::exists(fs::path(assetsDir) / "scenes" / (name + ".json"), ec);
+}
+
+void installInput(GLFWwindow* window) {
+  // The mouse is the finger: window pixels from the top left, as the pointer reports them.
+  glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+    WindowState& s = stateOf(w);
+    s.pointer = {static_cast<float>(x), static_cast<float>(y)};
+    s.world->input().queuePointerMove(s.pointer);
+  });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+    WindowState& s = stateOf(w);
+    if (action == GLFW_PRESS) {
+      s.world->input().queuePointerMove(s.pointer);
+      s.world->input().queuePointerDown(s.pointer);
+    } else if (action == GLFW_RELEASE) {
+      s.world->input().queuePointerUp();
+    }
+  });
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+  });
+  glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int width, int height) {
+    if (width > 0 && height > 0)
+      stateOf(w).world->setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+  });
+}
+
+}  // namespace
+
+int runWindow(const GameHooks& hooks, std::ostream& err) {
+  std::string why;
+  if (!displayAvailable(why)) {
+    err << "sidebyside: " << why << "; running the headless demo instead\n";
+    return kNoWindow;
+  }
+  GlWindow window;
+  if (!window.open(540, 960, "Side by Side", true, why)) {
+    err << "sidebyside: " << why << "; running the headless demo instead\n";
+    return kNoWindow;
+  }
+  registerEngineTypes();
+  StreamSink sink(err);
+  WorldSettings settings;
+  int w = 540, h = 960;
+  glfwGetWindowSize(window.handle(), &w, &h);
+  settings.screenSize = {static_cast<float>(w), static_cast<float>(h)};
+  World world(settings, sink);
+
+  GlRenderer renderer;
+  if (!renderer.init(world.resources().assetsDir(), why)) {
+    err << "sidebyside: " << why << "\n";
+    return 1;
+  }
+
+  std::string name = hooks.startupScene ? hooks.startupScene(world) : std::string("demo");
+  if (!sceneFileExists(world.resources().assetsDir(), name)) {
+    world.services().log.debug("no scene \"" + name +
+                               "\" yet: opening the demo scene (assets/scenes/demo.json)");
+    name = "demo";
+  }
+  std::unique_ptr<Scene> scene = world.resources().loadScene(name);
+  if (!scene) return 1;  // the loader has logged why
+  world.setScene(std::move(scene));
+
+  WindowState state{&world, settings.screenSize * 0.5f};
+  glfwSetWindowUserPointer(window.handle(), &state);
+  installInput(window.handle());
+  glfwSwapInterval(1);
+
+  double last = glfwGetTime();
+  while (!glfwWindowShouldClose(window.handle())) {
+    glfwPollEvents();
+    const double now = glfwGetTime();
+    const auto dt = static_cast<float>(now - last);
+    last = now;
+    world.frame(dt);
+    world.render().simulateParticles(dt);
+    int fbw = 0, fbh = 0;
+    glfwGetFramebufferSize(window.handle(), &fbw, &fbh);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer.draw(world, fbw, fbh);
+    glfwSwapBuffers(window.handle());
+  }
+  world.quit();
+  return 0;
+}
+
+int runScreenshot(const std::vector<std::string>& args, const GameHooks& hooks, std::istream& in,
+                  std::ostream& out, std::ostream& err) {
+  if (args.empty() || args[0].empty() || args[0][0] == '-') {
+    err << "sidebyside: --screenshot needs a PNG file name\n";
+    return 2;
+  }
+  const std::string file = args[0];
+  RunnerOptions options;
+  std::string error;
+  if (!parseRunnerOptions({args.begin() + 1, args.end()}, options, error)) {
+    err << "sidebyside: " << error << "\n";
+    return 2;
+  }
+  std::string why;
+  GlWindow context;
+  if (!displayAvailable(why) || !context.open(64, 64, "Side by Side (offscreen)", false, why)) {
+    err << "sidebyside: --screenshot draws with OpenGL ES and needs a display (try xvfb-run -a): " << why
+        << "\n";
+    return 1;
+  }
+  GlRenderer renderer;
+  if (!renderer.init(assetsDirOf(""), why)) {
+    err << "sidebyside: " << why << "\n";
+    return 1;
+  }
+  bool written = false;
+  RunnerDrawHooks draw;
+  draw.afterFrame = [](World& world, float dt) { world.render().simulateParticles(dt); };
+  draw.beforeQuit = [&](World& world) {
+    const auto w = static_cast<int>(options.size.x), h = static_cast<int>(options.size.y);
+    OffscreenTarget target;
+    if (!target.create(w, h, why)) return;
+    target.bind();
+    renderer.draw(world, w, h);
+    written = writePng(file, w, h, target.readPixels(), why);
+  };
+  const int status = runHeadless(options, hooks, in, out, draw);
+  if (!written) {
+    err << "sidebyside: no screenshot written" << (why.empty() ? "" : ": " + why) << "\n";
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace sbs
