@@ -3,6 +3,7 @@
 
 #include "contacts/power_up.h"
 #include "contacts/timer_to_pool.h"
+#include "couple/climb_stairs.h"
 #include "couple/player_control.h"
 #include "game/scene_contracts.h"
 #include "scenery/bg_rotate.h"
@@ -20,6 +21,7 @@ namespace sbs {
 
 void registerGameTypes() {
   TypeRegistry::global().add(PlayerControl::staticType());
+  TypeRegistry::global().add(ClimbStairs::staticType());
   TypeRegistry::global().add(UIManager::staticType());
   TypeRegistry::global().add(CreateTerrain::staticType());
   TypeRegistry::global().add(Cube::staticType());

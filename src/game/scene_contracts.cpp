@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "couple/climb_stairs.h"
 #include "couple/player_control.h"
 #include "platform/anim/animator.h"
 #include "platform/assets/validate.h"
@@ -199,6 +200,25 @@ const std::vector<Lookup>& stairs1Lookups() {
   return lookups;
 }
 
+// The marks the endings read under the end area (the node tagged "End"), in the order the wedding,
+// the dance and the parting look for them.
+const std::vector<Lookup>& endingMarkLookups() {
+  static const std::vector<Lookup> lookups = {
+      child("Scence2/StartPos"), child("Scence3/StartPos"), child("Scence1/StartPos"),
+      child("Scence1/EndPos1"),  child("Scence1/EndPos2"),
+  };
+  return lookups;
+}
+
+// A stair flight's marks and the couple it lifts, in the order its creation finds them.
+const std::vector<Lookup>& climbStairsLookups() {
+  static const std::vector<Lookup> lookups = {
+      child("stepRayUpper"), child("stepTopPos"), child("stepJumpPos"),
+      child("HideStair"),    child("stairs"),     tag("Player", needs<PlayerControl>()),
+  };
+  return lookups;
+}
+
 // How many blocks each member of the family finds and which end piece under its parent it shows.
 struct FlightNeeds {
   const char* typeName;
@@ -223,6 +243,9 @@ void checkTransparentControlContract(const Scene& scene, const Node& owner, Prob
 
 void checkPlayerControlContract(const Scene& scene, const Node& owner, Problems& problems) {
   LookupCheck(scene, owner, "PlayerControl", "Player", problems).run(playerControlLookups());
+  // The endings read their marks under the end area; without the area itself that is named above.
+  if (const Node* end = scene.findWithTag("End"))
+    LookupCheck(scene, *end, "PlayerControl", "End", problems).run(endingMarkLookups());
 }
 
 void checkUIManagerContract(const Scene& scene, const Node& owner, Problems& problems) {
@@ -266,11 +289,16 @@ void checkButtonColidrContract(const Scene& scene, const std::string& typeName, 
   }
 }
 
+void checkClimbStairsContract(const Scene& scene, const Node& owner, Problems& problems) {
+  LookupCheck(scene, owner, "ClimbStairs", "", problems).run(climbStairsLookups());
+}
+
 void registerSceneContracts() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   registerContract(PlayerControl::staticType().name, checkPlayerControlContract);
+  registerContract(ClimbStairs::staticType().name, checkClimbStairsContract);
   registerContract(UIManager::staticType().name, checkUIManagerContract);
   registerContract(CreateTerrain::staticType().name, checkCreateTerrainContract);
   registerContract(TransparentControl::staticType().name, checkTransparentControlContract);

@@ -20,8 +20,11 @@ class Node;
 // later calls do nothing.
 void registerSceneContracts();
 
-// The lookups of PlayerControl's creation, for the PlayerControl on `owner`.
+// The lookups of PlayerControl's creation, for the PlayerControl on `owner`, and the marks its
+// endings read under the end area.
 void checkPlayerControlContract(const Scene& scene, const Node& owner, Problems& problems);
+// The marks and the couple a stair flight finds at creation, for the ClimbStairs on `owner`.
+void checkClimbStairsContract(const Scene& scene, const Node& owner, Problems& problems);
 // The lookups of UIManager's creation, for the UIManager on `owner`.
 void checkUIManagerContract(const Scene& scene, const Node& owner, Problems& problems);
 // The lookups of CreateTerrain's creation and of its course reset (every button group and every

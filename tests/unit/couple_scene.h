@@ -1,7 +1,8 @@
 // A couple scene built in code for the couple's tests: the root tagged "Player" with its two
 // carriers, the animators on "Man/Man" and "Woman/Women" (the shipped "man" and "woman"
 // controllers), the eight outfit nodes, the camera under the root, a "UIM" overlay with a level
-// label and a touch hint, and an "End" node. Steps are one physics step per frame.
+// label and a touch hint, and an "End" node. A test may add nodes of its own (end marks, stair
+// flights) before the scene starts. Steps are one physics step per frame.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,7 @@ struct CoupleScene {
   Node* man = nullptr;
   Node* woman = nullptr;
   Node* camera = nullptr;
+  Node* end = nullptr;
   Node* hint = nullptr;
   Text* levelText = nullptr;
   Image* loveLine = nullptr;
@@ -45,9 +47,16 @@ struct CoupleScene {
   template <class Fn>
   explicit CoupleScene(Fn&& beforeLoad) {
     beforeLoad(*tw.world);
-    build();
+    build([](Scene&, CoupleScene&) {});
   }
   CoupleScene() : CoupleScene([](World&) {}) {}
+  // `addToScene(scene, *this)` runs once the couple, the overlay and the end area are built, before
+  // the scene starts: the nodes it adds are created with the rest.
+  template <class Fn, class Add>
+  CoupleScene(Fn&& beforeLoad, Add&& addToScene) {
+    beforeLoad(*tw.world);
+    build(addToScene);
+  }
 
   World& world() { return *tw.world; }
   Node* outfit(const std::string& carrierPath) { return root->find(carrierPath); }
@@ -70,7 +79,8 @@ struct CoupleScene {
   }
 
  private:
-  void build() {
+  template <class Add>
+  void build(Add&& addToScene) {
     auto scene = std::make_unique<Scene>("couple");
     root = scene->addRoot("Couple");
     root->tag = "Player";
@@ -102,10 +112,11 @@ struct CoupleScene {
     loveLine = uim->addChild("Slider")->addChild("Love_Fill")->addChild("RightLine")->addComponent<Image>();
     uim->addComponent<UIManager>();
 
-    Node* end = scene->addRoot("End");
+    end = scene->addRoot("End");
     end->tag = "End";
 
     pc = root->addComponent<PlayerControl>();
+    addToScene(*scene, *this);
     world().setScene(std::move(scene));
   }
 };

@@ -1,0 +1,110 @@
+#include "couple/climb_stairs.h"
+
+#include <string_view>
+
+#include "couple/player_control.h"
+#include "platform/loop/world.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
+#include "platform/tween/tweens.h"
+
+namespace sbs {
+
+namespace {
+
+constexpr std::string_view kNarrowFlight = "stairs";
+constexpr std::string_view kWideFlight = "Stairs2";
+
+// The probe: how far the ray reaches from its mark, along world +x.
+constexpr float kRayLength = 1.25f;
+constexpr Vec3 kRayDirection{1.0f, 0.0f, 0.0f};
+
+constexpr float kNarrowLiftSeconds = 1.8f;
+constexpr float kWideLiftSeconds = 2.0f;
+// The couple's lane while on a narrow flight, and the lane it gets back.
+constexpr float kNarrowLane = 1.0f;
+constexpr float kFullLane = 2.0f;
+
+Json vec3Json(const Vec3& v) { return Json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)}); }
+Json rayJson(const ClimbStairs::Ray& r) {
+  return Json{{"origin", vec3Json(r.origin)}, {"direction", vec3Json(r.direction)}};
+}
+
+}  // namespace
+
+const TypeInfo& ClimbStairs::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<ClimbStairs>("ClimbStairs")
+          .state("stepRayUpper", &ClimbStairs::stepRayUpper)
+          .state("stepTopPos", &ClimbStairs::stepTopPos)
+          .state("stepJumpPos", &ClimbStairs::stepJumpPos)
+          .computed("PC", FieldKind::Ref,
+                    [](const ClimbStairs& c) {
+                      return c.PC && c.PC->node() ? Json(c.PC->node()->path()) : Json(nullptr);
+                    })
+          .state("HideStair", &ClimbStairs::HideStair)
+          .state("Stair", &ClimbStairs::Stair)
+          .field("startClimb", &ClimbStairs::startClimb)
+          .field("startJump", &ClimbStairs::startJump)
+          .computed("ray", FieldKind::AnyJson, [](const ClimbStairs& c) { return rayJson(c.ray); })
+          .computed("ray2", FieldKind::AnyJson, [](const ClimbStairs& c) { return rayJson(c.ray2); })
+          .method("Init", &ClimbStairs::Init)
+          .build();
+  return type;
+}
+
+void ClimbStairs::onCreate() {
+  Node& flight = *node();
+  stepRayUpper = flight.find("stepRayUpper");
+  stepTopPos = flight.find("stepTopPos");
+  stepJumpPos = flight.find("stepJumpPos");
+  HideStair = flight.find("HideStair");
+  Stair = flight.find("stairs");
+  Scene* scene = flight.scene();
+  Node* player = scene ? scene->findWithTag("Player") : nullptr;
+  PC = player ? player->getComponent<PlayerControl>() : nullptr;
+}
+
+void ClimbStairs::Init() {
+  if (Node* steps = Stair.get()) steps->setActive(true);
+}
+
+void ClimbStairs::onFixedUpdate() {
+  const std::string& kind = node()->name;
+  if (kind == kNarrowFlight) {
+    if (!probe()) return;
+    PC->thresholdValeu = kNarrowLane;
+    lift(kNarrowLiftSeconds, [](PlayerControl& pc) { pc.thresholdValeu = kFullLane; });
+  } else if (kind == kWideFlight) {
+    if (!probe()) return;
+    PC->isUpStair = true;
+    lift(kWideLiftSeconds, [](PlayerControl& pc) { pc.isUpStair = false; });
+  }
+}
+
+bool ClimbStairs::probe() {
+  const Node* origin = stepRayUpper.get();
+  if (!origin) return false;
+  ray = {origin->position(), kRayDirection};
+  // A spent flight, or one with no couple or no top to lift it to, has nothing to cast for.
+  if (startClimb || !PC || !stepTopPos.get()) return false;
+  RaycastHit hit;
+  if (!world()->physics().raycast(ray.origin, ray.direction, kRayLength, hit)) return false;
+  startClimb = true;
+  return true;
+}
+
+void ClimbStairs::lift(float seconds, void (*onTop)(PlayerControl&)) {
+  Node& root = *PC->node();
+  const float topY = stepTopPos.get()->position().y;
+  Handle<PlayerControl> couple(PC);
+  world()
+      ->tweens()
+      .moveLocalAxis(root, Axis::Y, topY, seconds)
+      .ease(Ease::Linear)
+      .onComplete([couple, onTop] {
+        if (PlayerControl* pc = couple.get()) onTop(*pc);
+      });
+}
+
+}  // namespace sbs
