@@ -98,6 +98,12 @@ const TypeInfo& PlayerControl::staticType() {
           .method("ShowQingLvFu", &PlayerControl::ShowQingLvFu)
           .method("ShowHunSha", &PlayerControl::ShowHunSha)
           .method("SetAnimator", &PlayerControl::SetAnimator)
+          .method("EndDance", &PlayerControl::EndDance)
+          .method("EndKiss", &PlayerControl::EndKiss)
+          .method("EndMoveAn", &PlayerControl::EndMoveAn)
+          .method("EndMoveHunliPos", &PlayerControl::EndMoveHunliPos)
+          .method("EndMoveDancePos", &PlayerControl::EndMoveDancePos)
+          .method("EndMoveFenDao", &PlayerControl::EndMoveFenDao)
           .build();
   return type;
 }

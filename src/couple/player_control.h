@@ -2,7 +2,8 @@
 // the start state, turns the first touch into walking and horizontal drags into mirror-symmetric
 // sideways positions, joins the pair when they come close and parts them on a swipe. Holds the love
 // meter `Heart` and shows the outfit set of a stage. Sends the game-started and game-finished
-// analytics events and stores the level when the application quits.
+// analytics events and stores the level when the application quits. The three endings (wedding,
+// dance, parting) are in player_control_endings.cpp.
 //
 // The scene it expects under its node (found once, at creation; a missing part is skipped, and
 // `sidebyside validate` names it):
@@ -17,7 +18,11 @@
 //         Genesis8Female                the woman's body: the node the woman's clips pose
 //           Wedding_dress TshiftWomen sailor_suit ShiftDress           her four outfits
 //     <camera, tag "MainCamera">        Camera1, placed by local coordinates behind the couple
-//   <tag "UIM">  UIManager;  <tag "End">  the end area
+//   <tag "UIM">  UIManager
+//   <tag "End">                         End, the end area; the endings read its marks' world positions
+//     Scence1/StartPos, /EndPos1, /EndPos2   the parting: where the couple stops, the walk-off ends
+//     Scence2/StartPos                  the wedding's place
+//     Scence3/StartPos                  the dance's place
 //
 // The clips of assets/anim/man.json and woman.json pose only "Genesis8Male" / "Genesis8Female"
 // (rotations), so any scene with the outfit paths above also has every node the clips name.
@@ -73,6 +78,14 @@ class PlayerControl : public Behaviour {
   void ShowQingLvFu();
   void ShowHunSha();
   void SetAnimator();
+  // The endings the end gate starts (player_control_endings.cpp): the wedding, the dance and the
+  // parting, with the poses and final animations their tweens end in.
+  void EndDance();
+  void EndKiss();
+  void EndMoveAn();
+  void EndMoveHunliPos();
+  void EndMoveDancePos();
+  void EndMoveFenDao();
 
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;
