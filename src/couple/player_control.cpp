@@ -25,23 +25,26 @@ constexpr float kSwipe = 0.2f;
 constexpr float kPartedX = 0.55f;
 constexpr float kPartingSeconds = 0.25f;
 
-// Animator calls that skip a character whose controller was not found.
-void setInt(Animator* a, std::string_view name, int v) {
-  if (a) a->setInteger(name, v);
+// Animator calls that skip a character whose controller was not found or is gone.
+void setInt(const Handle<Animator>& h, std::string_view name, int v) {
+  if (Animator* a = h.get()) a->setInteger(name, v);
 }
-void setFloat(Animator* a, std::string_view name, float v) {
-  if (a) a->setFloat(name, v);
+void setFloat(const Handle<Animator>& h, std::string_view name, float v) {
+  if (Animator* a = h.get()) a->setFloat(name, v);
 }
-void setBool(Animator* a, std::string_view name, bool v) {
-  if (a) a->setBool(name, v);
+void setBool(const Handle<Animator>& h, std::string_view name, bool v) {
+  if (Animator* a = h.get()) a->setBool(name, v);
 }
-void play(Animator* a, std::string_view state) {
-  if (a) a->play(state);
+void play(const Handle<Animator>& h, std::string_view state) {
+  if (Animator* a = h.get()) a->play(state);
 }
-void setSpeed(Animator* a, float s) {
-  if (a) a->setSpeed(s);
+void setSpeed(const Handle<Animator>& h, float s) {
+  if (Animator* a = h.get()) a->setSpeed(s);
 }
-int getInt(const Animator* a, std::string_view name) { return a ? a->getInteger(name) : 0; }
+int getInt(const Handle<Animator>& h, std::string_view name) {
+  const Animator* a = h.get();
+  return a ? a->getInteger(name) : 0;
+}
 
 void setLocalPosition(const NodeRef& ref, const Vec3& p) {
   if (Node* n = ref.get()) n->setLocalPosition(p);
@@ -55,7 +58,11 @@ Animator* animatorAt(Node* carrier, std::string_view path) {
   return n ? n->getComponent<Animator>() : nullptr;
 }
 
-Json componentPath(const Component* c) { return c && c->node() ? Json(c->node()->path()) : Json(nullptr); }
+template <class T>
+Json componentPath(const Handle<T>& h) {
+  const T* c = h.get();
+  return c && c->node() ? Json(c->node()->path()) : Json(nullptr);
+}
 
 }  // namespace
 

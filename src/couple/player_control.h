@@ -43,8 +43,8 @@ class PlayerControl : public Behaviour {
   // --- fields, in declaration order -----------------------------------------------------------
   NodeRef ManTrs;
   NodeRef WomanTrs;
-  Animator* ManAm = nullptr;
-  Animator* WomanAm = nullptr;
+  Handle<Animator> ManAm;  // handles: a carrier destroyed mid-scene reads as empty, never freed memory
+  Handle<Animator> WomanAm;
   bool isControl = false;
   bool isTogether = false;
   bool togethered = false;
@@ -68,7 +68,7 @@ class PlayerControl : public Behaviour {
   NodeRef pengyou1;
   NodeRef pengyou2;
   NodeRef Camera1;
-  UIManager* UIM = nullptr;
+  Handle<UIManager> UIM;
   NodeRef stepRayUpper;
 
   // --- operations ----------------------------------------------------------------------------

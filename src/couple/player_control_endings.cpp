@@ -40,8 +40,8 @@ constexpr float kWalkOffYaw = 20.0f;
 constexpr float kWalkOffSecondsManRight = 6.0f;
 constexpr float kWalkOffSecondsManLeft = 8.0f;
 
-void play(Animator* a, std::string_view state) {
-  if (a) a->play(state);
+void play(const Handle<Animator>& h, std::string_view state) {
+  if (Animator* a = h.get()) a->play(state);
 }
 
 bool manOnRight(const PlayerControl& pc) {
