@@ -302,7 +302,10 @@ void pushRadial(std::vector<UiVertex>& out, const Rect& r, Vec2 uv0, Vec2 uv1, c
     if (delta > 0.0f && delta < sweep) steps[static_cast<size_t>(n++)] = delta;
   }
   steps[static_cast<size_t>(n++)] = sweep;
-  std::sort(steps.begin(), steps.begin() + n);
+  // A handful of values: insertion sort (std::sort here trips g++ 12's -O3 bounds warning).
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && steps[static_cast<size_t>(j)] < steps[static_cast<size_t>(j - 1)]; --j)
+      std::swap(steps[static_cast<size_t>(j)], steps[static_cast<size_t>(j - 1)]);
   const auto point = [&](float delta) {
     const float a = start + sign * delta;
     const Vec2 d(std::cos(a), std::sin(a));

@@ -1,0 +1,125 @@
+// Drawing cost of a level-sized scene: 300 mesh renderers (six primitives, a dozen materials,
+// a few see-through ones), blob shadows, a particle effect and a small UI, at 540x960 offscreen.
+// Run under a display (xvfb-run -a build/release/bench/sbs_render_bench); the counters give the
+// draw calls per frame. "Submit" is the CPU cost of building and issuing a frame; "Frame" also
+// waits for the GPU (with Mesa's llvmpipe that is the software rasteriser's time).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/app/window_context.h"
+#include "platform/assets/resources.h"
+#include "platform/engine_types.h"
+#include "platform/loop/world.h"
+#include "platform/render/blob_shadow.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/offscreen_target.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particles.h"
+#include "platform/render/render.h"
+#include "platform/scene/node.h"
+#include "platform/services/event_sink.h"
+#include "platform/ui/ui_components.h"
+
+namespace sbs {
+namespace {
+
+struct Fixture {
+  CollectingSink sink;
+  std::unique_ptr<World> world;
+  GlWindow window;
+  GlRenderer renderer;
+  OffscreenTarget target;
+  std::string error;
+
+  bool setUp() {
+    registerEngineTypes();
+    if (!window.open(64, 64, "render bench", false, error)) return false;
+    if (!renderer.init(assetsDirOf(""), error)) return false;
+    if (!target.create(540, 960, error)) return false;
+    WorldSettings s;
+    s.persistentStore = false;
+    world = std::make_unique<World>(s, sink);
+    Render& render = world->render();
+    const char* shaders[] = {"Standard", "Standard", "Unlit", "VelkShader/OcclusionTransparent"};
+    for (int k = 0; k < 12; ++k)
+      render.defineMaterial(
+          "M" + std::to_string(k), render.shader(shaders[k % 4]),
+          {{"_Color", {0.2f + 0.06f * static_cast<float>(k), 0.6f, 0.5f, k % 4 == 3 ? 0.4f : 1.0f}}});
+    auto scene = std::make_unique<Scene>("bench");
+    Node* cam = scene->addRoot("Camera");
+    cam->tag = "MainCamera";
+    cam->setPosition({0, 5.5f, -8});
+    cam->setEulerAngles({28, 0, 0});
+    cam->addComponent<Camera>();
+    scene->addRoot("Sun")->addComponent<Light>();
+    const char* meshes[] = {"box", "sphere", "capsule", "cylinder", "cone", "plane"};
+    for (int i = 0; i < 300; ++i) {
+      Node* n = scene->addRoot("N" + std::to_string(i));
+      n->setPosition({static_cast<float>(i % 10) - 4.5f, 0.5f, static_cast<float>(i / 10) * 2.0f});
+      auto* r = n->addComponent<MeshRenderer>();
+      r->mesh = meshes[i % 6];
+      // Mostly opaque; every 25th one see-through, as occluding props are.
+      const int k = (i / 6) % 12;
+      r->materialNames = {"M" + std::to_string(i % 25 == 0 ? 3 : k % 4 == 3 ? k - 1 : k)};
+      if (i % 15 == 0) n->addComponent<BlobShadow>();
+    }
+    auto* fx = scene->addRoot("Sparkles")->addComponent<ParticleEmitter>();
+    fx->looping = true;
+    fx->rate = 40;
+    Node* canvas = scene->addRoot("Canvas");
+    canvas->addComponent<Canvas>();
+    for (const char* sprite : {"heart", "gem", "hand", "roundedRect"}) {
+      Node* n = canvas->addChild(sprite);
+      n->addComponent<RectTransform>();
+      n->addComponent<Image>()->sprite = sprite;
+    }
+    Node* label = canvas->addChild("Label");
+    label->addComponent<RectTransform>()->sizeDelta = {600, 120};
+    auto* text = label->addComponent<Text>();
+    text->text = "LEVEL 12  TAP TO PLAY";
+    text->fontSize = 60;
+    text->color = {1, 1, 1, 1};
+    world->setScene(std::move(scene));
+    world->frame(1.0f / 60.0f);
+    world->render().simulateParticles(0.5f);
+    return true;
+  }
+};
+
+Fixture* fixture() {
+  static Fixture* f = [] {
+    auto* made = new Fixture();
+    if (!made->setUp()) return made;
+    return made;
+  }();
+  return f;
+}
+
+void run(benchmark::State& state, bool waitForGpu) {
+  Fixture* f = fixture();
+  if (!f->error.empty()) {
+    state.SkipWithError(("needs a display with OpenGL ES 3 (xvfb-run -a): " + f->error).c_str());
+    return;
+  }
+  f->target.bind();
+  for (auto _ : state) {
+    f->renderer.draw(*f->world, 540, 960);
+    if (waitForGpu) glFinish();
+  }
+  glFinish();
+  state.counters["drawCalls"] = f->renderer.stats().drawCalls;
+  state.counters["instances"] = f->renderer.stats().meshInstances;
+  state.counters["triangles"] = f->renderer.stats().triangles;
+}
+
+void BM_RenderSubmit300(benchmark::State& state) { run(state, false); }
+void BM_RenderFrame300(benchmark::State& state) { run(state, true); }
+BENCHMARK(BM_RenderSubmit300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace sbs
