@@ -167,4 +167,24 @@ void UIManager::HideTeaching() {
   if (Node* hint = Teaching.get()) hint->setActive(false);
 }
 
+void UIManager::SetEndText(const std::string& text) {
+  if (EndText) EndText->text = text;
+}
+
+void UIManager::InvokeShowEndPage() { invoke("ShowEndPage", 7.0f); }
+void UIManager::InvokeShowRetryPage() { invoke("ShowRetryPage", 1.5f); }
+void UIManager::ShowEndPage() {}
+void UIManager::ShowRetryPage() {}
+void UIManager::UpdateGILVText() {
+  if (GILVText) GILVText->text = "Level " + std::to_string(PlayerInfo::PlayerLv);
+}
+void UIManager::HideEndPage() {
+  if (Node* page = GameInterface.get()) page->setActive(false);
+}
+void UIManager::HideRetryPage() { HideEndPage(); }
+void UIManager::OnContinue() {}
+void UIManager::OnRetry() {}
+void UIManager::ChangeScene() {}
+void UIManager::installClickHandlers() {}
+
 }  // namespace sbs

@@ -8,6 +8,8 @@
 // it (the overlay never crashes on it); the scene loader and `sidebyside validate` report it.
 #pragma once
 
+#include <string>
+
 #include "platform/scene/component.h"
 #include "platform/scene/node.h"
 
@@ -31,11 +33,28 @@ class UIManager : public Behaviour {
   void UpdateLevelText();
   void HideTeaching();
 
+  // End and retry pages (shown over the scene when an attempt ends).
+  void SetEndText(const std::string& text);
+  void InvokeShowEndPage();    // the end page, 7 s later
+  void InvokeShowRetryPage();  // the retry page, 1.5 s later
+  void ShowEndPage();
+  void ShowRetryPage();
+  void UpdateGILVText();
+  void HideEndPage();
+  void HideRetryPage();
+  // Click handlers of the page's buttons (installed before the first frame).
+  void OnContinue();
+  void OnRetry();
+
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;
   void onStart() override;
 
  private:
+  // The level advance, run 1 s after a click on Continue.
+  void ChangeScene();
+  void installClickHandlers();
+
   // All found at creation (see onCreate for the order of the lookups).
   PlayerControl* PC = nullptr;
   CreateTerrain* CT = nullptr;
