@@ -1,8 +1,10 @@
 // Registers the component types that scene files may name: the engine's own and the game's.
 #include "game_types.h"
 
+#include "contacts/man_colider.h"
 #include "contacts/power_up.h"
 #include "contacts/timer_to_pool.h"
+#include "contacts/woman_colider.h"
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
 #include "game/scene_contracts.h"
@@ -35,6 +37,8 @@ void registerGameTypes() {
   TypeRegistry::global().add(ObjectPoolManager::staticType());
   TypeRegistry::global().add(TimerToPool::staticType());
   TypeRegistry::global().add(PowerUp::staticType());
+  TypeRegistry::global().add(ManColider::staticType());
+  TypeRegistry::global().add(WomanColider::staticType());
   TypeRegistry::global().add(BGRotate::staticType());
   TypeRegistry::global().add(RotateZ::staticType());
   TypeRegistry::global().add(SecondCamera::staticType());

@@ -1,0 +1,125 @@
+#include "contacts/contact_steps.h"
+
+#include "contacts/timer_to_pool.h"
+#include "couple/love_stages.h"
+#include "couple/player_control.h"
+#include "couple/player_info.h"
+#include "platform/loop/world.h"
+#include "platform/physics/colliders.h"
+#include "platform/scene/scene.h"
+#include "platform/tween/tweens.h"
+#include "track/button_colidr.h"
+#include "track/create_terrain.h"
+#include "track/object_pool_manager.h"
+#include "ui/ui_manager.h"
+
+namespace sbs {
+
+namespace {
+
+// A pressed button sinks into the floor (the course reset raises it to 0.05 again).
+constexpr float kButtonPressedY = -0.18f;
+constexpr float kButtonPressSeconds = 0.4f;
+
+// The pool a floor button drains, and its volume.
+constexpr const char* kPoolDownTag = "PoolDown";
+constexpr const char* kPoolDownVolume = "Cube.003";
+
+// A pool-made effect with a timer that gives it back: the one it already has, or a new one.
+void timeOut(Node& effect) {
+  if (effect.getComponent<TimerToPool>()) return;
+  effect.addComponent<TimerToPool>();
+}
+
+template <class Flight>
+Flight* firstFlight(Node& flights) {
+  return flights.getComponentInChildren<Flight>();
+}
+
+}  // namespace
+
+Node* showEffectOver(Node& character, const char* effectName, float height) {
+  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  if (!pool) return nullptr;
+  Node* effect = pool->GetObject(effectName);
+  if (!effect) return nullptr;
+  effect->setParent(&character);  // world placement kept, then set below
+  timeOut(*effect);
+  effect->setLocalPosition({0.0f, height, 0.0f});
+  return effect;
+}
+
+void takeGift(CreateTerrain* ct, Node& gift) {
+  if (ct) ct->ZhangAis.emplace_back(&gift);
+  gift.setActive(false);
+}
+
+void takeDiamond(Node& diamond, const char* effectName, Node* terrain, UIManager* uim) {
+  World* world = diamond.scene() ? diamond.scene()->world() : nullptr;
+  if (world) world->services().haptics.pop();
+  PlayerInfo::AddPlayerCoin(1);
+  const Vec3 where = diamond.position();
+  if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
+    pool->AddObjectToPool(diamond.name, &diamond);
+    if (Node* effect = pool->GetObject(effectName)) {
+      timeOut(*effect);
+      // Left where the diamond was: the couple walks on past it.
+      if (terrain) effect->setParent(terrain);
+      effect->setPosition(where);
+    }
+  } else {
+    // No pool to keep it: the diamond is still taken once.
+    diamond.setActive(false);
+  }
+  if (uim) uim->UpdateZhuanShiText();
+}
+
+void redrawGauge(UIManager* uim) {
+  if (uim) uim->ChangeSlideAndHandle();
+}
+
+void refreshStage(PlayerControl& pc, UIManager* uim) {
+  redrawGauge(uim);
+  ShowOutfitsByStage(pc);
+  pc.SetAnimator();
+}
+
+void pressFloorButton(Node& button, bool byMan) {
+  Scene* scene = button.scene();
+  World* world = scene ? scene->world() : nullptr;
+  if (byMan && world) world->services().haptics.pop();
+
+  Node* group = button.parent();
+  Node* flights = group ? group->find(kFlightsNode) : nullptr;
+  if (flights) flights->setActive(true);
+
+  if (world) world->tweens().moveLocalAxis(button, Axis::Y, kButtonPressedY, kButtonPressSeconds);
+
+  if (flights) {
+    // All five looked up before any starts: a start may show or hide parts of the flights.
+    ButtonColidr1* one = firstFlight<ButtonColidr1>(*flights);
+    ButtonColidr2* two = firstFlight<ButtonColidr2>(*flights);
+    ButtonColidr3* three = firstFlight<ButtonColidr3>(*flights);
+    ButtonColidr4* four = firstFlight<ButtonColidr4>(*flights);
+    ButtonColidr5* five = firstFlight<ButtonColidr5>(*flights);
+    if (one) one->StartAnima();
+    if (two) two->StartAnima();
+    if (three) three->StartAnima();
+    if (four) four->StartAnima();
+    if (five) five->StartAnima();
+  }
+
+  if (byMan && group)
+    if (Node* zone = group->find("BasicZoneYellow")) zone->setActive(false);
+
+  Node* poolDown = scene ? scene->findWithTag(kPoolDownTag) : nullptr;
+  if (!poolDown) return;
+  if (Node* volume = poolDown->find(kPoolDownVolume)) {
+    // Switching the volume off ends the contacts of whoever stands in it now (the end still reads
+    // the "Pool" tag), so a character in that pool stops being drained.
+    if (auto* box = volume->getComponent<BoxCollider>()) box->setEnabled(false);
+    volume->tag = "Untagged";
+  }
+}
+
+}  // namespace sbs

@@ -1,0 +1,61 @@
+// The steps the man's and the woman's contact behaviours share: a gift taken, a diamond taken, an
+// effect hung over a character, the stage refresh through the overlay the behaviour holds, and the
+// floor button. ManColider and WomanColider read like their reaction tables and call these.
+//
+//   showEffectOver(*node(), "Heart filled with", 1.5f);   // follows the character, back in 3 s
+//
+// Every step skips what the scene lacks (no pool, no overlay, no flights node) instead of failing;
+// the scene checks of `sidebyside validate` name the missing pieces before a level runs.
+#pragma once
+
+#include <string_view>
+
+namespace sbs {
+
+class Node;
+class PlayerControl;
+class UIManager;
+class CreateTerrain;
+
+// Heights of the effects over a character's node.
+inline constexpr float kHeartEffectHeight = 1.5f;
+inline constexpr float kBrokenHeartEffectHeight = 2.5f;
+inline constexpr float kDebuffEffectHeight = 1.5f;
+
+// The effects' pool names (also their resources under "Prefabs/").
+inline constexpr const char* kHeartEffect = "Heart filled with";
+inline constexpr const char* kBrokenHeartEffect = "Heart-broken";
+inline constexpr const char* kDebuffEffect = "HitDebuff";
+inline constexpr const char* kDiamondEffect = "FX_Death";
+inline constexpr const char* kDiamond2Effect = "FX_Death2";
+
+// What a one-person gift does to the meter: +0.6 for the right person, -0.6 (clamped at 0) for the
+// other.
+inline constexpr float kGiftLove = 0.6f;
+inline constexpr float kBothGiftLove = 1.2f;
+
+// Takes `effectName` from the pool and hangs it under `character` at local (0, height, 0), so it
+// moves with the character; its TimerToPool gives it back 3 s later. An effect that comes back from
+// the pool still carries the timer of its earlier use, and that one (restarted by the activation)
+// is used again rather than stacking a new timer per use. Returns the effect, or null without a
+// pool.
+Node* showEffectOver(Node& character, const char* effectName, float height);
+
+// A one-person gift: listed in the track's ZhangAis (so the course reset shows it again) and
+// hidden where it stands.
+void takeGift(CreateTerrain* ct, Node& gift);
+
+// A diamond: pop pulse, one more diamond, the diamond back to the pool under its own name, the
+// effect `effectName` left under the track root where the diamond was, the counter redrawn.
+void takeDiamond(Node& diamond, const char* effectName, Node* terrain, UIManager* uim);
+
+// The stage refresh as the reaction tables name its steps, each with the overlay the contact
+// behaviour holds (which may be missing).
+void redrawGauge(UIManager* uim);
+void refreshStage(PlayerControl& pc, UIManager* uim);  // gauge, outfits by stage, animator "Heart"
+
+// The floor button pressed by a character. `byMan` adds the man's steps: the pop pulse and hiding
+// the group's "BasicZoneYellow".
+void pressFloorButton(Node& button, bool byMan);
+
+}  // namespace sbs

@@ -1,0 +1,272 @@
+#include "contacts/man_colider.h"
+
+#include <string>
+
+#include "contacts/contact_steps.h"
+#include "couple/love_stages.h"
+#include "couple/player_control.h"
+#include "platform/anim/animator.h"
+#include "platform/loop/world.h"
+#include "platform/scene/scene.h"
+#include "platform/tween/tweens.h"
+#include "track/create_terrain.h"
+#include "track/object_pool_manager.h"
+#include "ui/ui_manager.h"
+
+namespace sbs {
+
+namespace {
+
+constexpr float kPoolLoss = 1.0f;
+// A pool drains again at the first physics step more than this long after the last loss. Game
+// time counts whole fixed steps, and two readings of the clock 0.8 s apart can differ from 0.8 by
+// a rounding error either way; the slack keeps a step that lands on 0.8 itself from counting as
+// later than 0.8.
+constexpr double kDrainPeriod = 0.8;
+constexpr double kClockSlack = 1e-4;
+
+// Joined in a pool with the meter at exactly these values, the couple changes pose.
+constexpr float kSadHeart = 2.0f;
+constexpr float kSideHeart = 6.0f;
+constexpr float kSideOffset = 0.35f;
+constexpr float kSideSeconds = 0.2f;
+
+// The jump point's drop and the walk after it.
+constexpr float kDropSeconds = 1.0f;
+constexpr float kDropSpeed = 3.0f;
+constexpr float kWalkSpeed = 4.5f;
+
+// The pit.
+constexpr float kSinkY = -3.0f;
+constexpr float kSinkSeconds = 2.0f;
+
+Json pathOf(const Component* c) { return c && c->node() ? Json(c->node()->path()) : Json(nullptr); }
+
+void play(const Handle<Animator>& am, const char* state) {
+  if (Animator* a = am.get()) a->play(state);
+}
+void setBool(const Handle<Animator>& am, const char* name, bool value) {
+  if (Animator* a = am.get()) a->setBool(name, value);
+}
+
+UIManager* overlayOf(const Scene* scene) {
+  Node* n = scene ? scene->findWithTag("UIM") : nullptr;
+  return n ? n->getComponent<UIManager>() : nullptr;
+}
+
+}  // namespace
+
+const TypeInfo& ManColider::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<ManColider>("ManColider")
+          .computed("pc", FieldKind::Ref, [](const ManColider& m) { return pathOf(m.pc.get()); })
+          .computed("uim", FieldKind::Ref, [](const ManColider& m) { return pathOf(m.uim.get()); })
+          .computed("CT", FieldKind::Ref, [](const ManColider& m) { return pathOf(m.CT.get()); })
+          .state("Terrain", &ManColider::Terrain)
+          .state("isInPool", &ManColider::isInPool)
+          .state("InPoolTime", &ManColider::InPoolTime)
+          .build();
+  return type;
+}
+
+// --- set-up ------------------------------------------------------------------------------------
+
+void ManColider::onStart() {
+  Scene* scene = node()->scene();
+  Node* terrain = scene ? scene->findWithTag("Terrain") : nullptr;
+  Terrain = terrain;
+  pc = node()->getComponentInParent<PlayerControl>();
+  CT = terrain ? terrain->getComponent<CreateTerrain>() : nullptr;
+  uim = overlayOf(scene);
+  world()->services().haptics.init();
+}
+
+void ManColider::findCoupleAndOverlay() {
+  pc = node()->getComponentInParent<PlayerControl>();
+  uim = overlayOf(node()->scene());
+}
+
+// --- tag dispatch --------------------------------------------------------------------------------
+
+void ManColider::onContactBegin(Node& other) {
+  const std::string& tag = other.tag;
+  if (tag == "ManItem") onManItem(other);
+  if (tag == "WomanItem") onWomanItem(other);
+  if (tag == "Diamond") takeDiamond(other, kDiamondEffect, Terrain.get(), uim.get());
+  if (tag == "Diamond2") takeDiamond(other, kDiamond2Effect, Terrain.get(), uim.get());
+  if (tag == "End") onEnd();
+  if (tag == "JumpPos") onJumpPos();
+  if (tag == "Button") pressFloorButton(other, /*byMan=*/true);
+  if (tag == "Pool") onPool();
+  if (tag == "Dead") onDead();
+  if (tag == "BothItem") onBothItem(other);
+}
+
+void ManColider::onContactEnd(Node& other) {
+  if (other.tag == "Pool") isInPool = false;
+}
+
+// --- gifts ---------------------------------------------------------------------------------------
+
+void ManColider::onManItem(Node& gift) {
+  world()->services().haptics.pop();
+  PlayerControl* couple = pc.get();
+  if (couple) couple->Heart += kGiftLove;
+  takeGift(CT.get(), gift);
+  if (couple) refreshStage(*couple, uim.get());
+  showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
+}
+
+void ManColider::onWomanItem(Node& gift) {
+  findCoupleAndOverlay();
+  world()->services().haptics.pop();
+  PlayerControl* couple = pc.get();
+  if (couple) {
+    couple->Heart -= kGiftLove;
+    if (couple->Heart < 0.0f) couple->Heart = 0.0f;
+  }
+  takeGift(CT.get(), gift);
+  if (couple) refreshStage(*couple, uim.get());
+  showEffectOver(*node(), kBrokenHeartEffect, kBrokenHeartEffectHeight);
+}
+
+void ManColider::onBothItem(Node& gift) {
+  world()->services().haptics.pop();
+  PlayerControl* couple = pc.get();
+  if (couple) couple->Heart += kBothGiftLove;
+  // Not listed for the course reset: a gift for both is used up.
+  if (ObjectPoolManager* pool = ObjectPoolManager::Instance())
+    pool->AddObjectToPool(gift.name, &gift);
+  else
+    gift.setActive(false);
+  if (couple) refreshStage(*couple, uim.get());
+  showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
+}
+
+// --- pools ---------------------------------------------------------------------------------------
+
+void ManColider::onPool() {
+  isInPool = true;
+  InPoolTime = static_cast<float>(world()->time());
+  loseInPool();
+}
+
+void ManColider::onFixedUpdate() {
+  if (!isInPool) return;
+  const double now = world()->time();
+  if (now - static_cast<double>(InPoolTime) <= kDrainPeriod + kClockSlack) return;
+  InPoolTime = static_cast<float>(now);
+  loseInPool();
+}
+
+void ManColider::loseInPool() {
+  PlayerControl* couple = pc.get();
+  if (couple) couple->Heart -= kPoolLoss;  // no floor: a pool can take the meter below 0
+  world()->services().haptics.pop();
+  if (couple) {
+    refreshStage(*couple, uim.get());
+    togetherCases();
+  }
+  showEffectOver(*node(), kDebuffEffect, kDebuffEffectHeight);
+}
+
+void ManColider::togetherCases() {
+  PlayerControl& couple = *pc.get();
+  if (!couple.isTogether) return;
+  // Exact comparisons: only whole-number losses from a whole-number meter land on these values.
+  if (couple.Heart == kSadHeart) {
+    play(couple.WomanAm, "SadWalk");
+    play(couple.ManAm, "SadWalk");
+  } else if (couple.Heart == kSideHeart) {
+    play(couple.WomanAm, "NvYou");
+    play(couple.ManAm, "manZuo");
+    Tweens& tweens = world()->tweens();
+    if (Node* woman = couple.WomanTrs.get()) tweens.moveLocalAxis(*woman, Axis::X, kSideOffset, kSideSeconds);
+    if (Node* man = couple.ManTrs.get()) tweens.moveLocalAxis(*man, Axis::X, -kSideOffset, kSideSeconds);
+  }
+}
+
+// --- course events -------------------------------------------------------------------------------
+
+void ManColider::onEnd() {
+  PlayerControl* couple = pc.get();
+  if (!couple) return;
+  couple->MoveSpeed = 0.0f;
+  couple->isControl = false;
+  couple->canControl = false;
+
+  CreateTerrain* track = CT.get();
+  const char* text = nullptr;
+  switch (loveStageOf(couple->Heart)) {
+    case LoveStage::Lovers:
+      couple->ShowHunSha();
+      couple->EndMoveHunliPos();
+      if (track) {
+        track->OpenTheDoor();
+        track->ShowScenceTwo();
+      }
+      text = "Sweet Love";
+      break;
+    case LoveStage::Strangers:
+      couple->ShowMoShengRen();
+      couple->EndMoveFenDao();
+      if (track) {
+        track->OpenTheDoor();
+        track->ShowScenceOne();
+      }
+      text = "See You Again";
+      break;
+    case LoveStage::Friends:
+      // The dance keeps the friends' outfits they walked in with.
+      couple->EndMoveDancePos();
+      if (track) {
+        track->OpenTheDoor();
+        track->ShowScenceThree();
+      }
+      text = "Party Time";
+      break;
+  }
+  if (UIManager* ui = uim.get()) {
+    ui->SetEndText(text);
+    ui->InvokeShowEndPage();
+  }
+}
+
+void ManColider::onJumpPos() {
+  PlayerControl* couple = pc.get();
+  if (!couple) return;
+  couple->canControl = false;
+  Handle<PlayerControl> landing(couple);
+  world()
+      ->tweens()
+      .moveLocalAxis(*couple->node(), Axis::Y, 0.0f, kDropSeconds)
+      .ease(Ease::Linear)
+      .onComplete([landing] {
+        PlayerControl* c = landing.get();
+        if (!c) return;
+        c->canControl = true;
+        setBool(c->ManAm, "Landing", false);
+        setBool(c->WomanAm, "Landing", false);
+        c->MoveSpeed = kWalkSpeed;
+      });
+  setBool(couple->ManAm, "Landing", true);
+  setBool(couple->WomanAm, "Landing", true);
+  couple->MoveSpeed = kDropSpeed;
+}
+
+void ManColider::onDead() {
+  world()->services().haptics.peek();
+  PlayerControl* couple = pc.get();
+  if (couple) {
+    couple->MoveSpeed = 0.0f;
+    couple->canControl = false;
+    play(couple->ManAm, "ManLanding");
+    play(couple->WomanAm, "WomanLanding");
+    Tweens& tweens = world()->tweens();
+    if (Node* man = couple->ManTrs.get()) tweens.moveLocalAxis(*man, Axis::Y, kSinkY, kSinkSeconds);
+    if (Node* woman = couple->WomanTrs.get()) tweens.moveLocalAxis(*woman, Axis::Y, kSinkY, kSinkSeconds);
+  }
+  if (UIManager* ui = uim.get()) ui->InvokeShowRetryPage();
+}
+
+}  // namespace sbs

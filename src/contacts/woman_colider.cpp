@@ -1,0 +1,130 @@
+#include "contacts/woman_colider.h"
+
+#include <string>
+
+#include "contacts/contact_steps.h"
+#include "couple/love_stages.h"
+#include "couple/player_control.h"
+#include "platform/loop/world.h"
+#include "platform/scene/scene.h"
+#include "track/create_terrain.h"
+#include "ui/ui_manager.h"
+
+namespace sbs {
+
+namespace {
+
+// As the man's pool (see man_colider.cpp): the first physics step more than 0.8 s after the last
+// hit, with a slack for the rounding of the clock.
+constexpr double kDrainPeriod = 0.8;
+constexpr double kClockSlack = 1e-4;
+
+Json pathOf(const Component* c) { return c && c->node() ? Json(c->node()->path()) : Json(nullptr); }
+
+}  // namespace
+
+const TypeInfo& WomanColider::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<WomanColider>("WomanColider")
+          .computed("pc", FieldKind::Ref, [](const WomanColider& w) { return pathOf(w.pc.get()); })
+          .computed("uim", FieldKind::Ref, [](const WomanColider& w) { return pathOf(w.uim.get()); })
+          .state("Terrain", &WomanColider::Terrain)
+          .computed("CT", FieldKind::Ref, [](const WomanColider& w) { return pathOf(w.CT.get()); })
+          .state("isInPool", &WomanColider::isInPool)
+          .state("InPoolTime", &WomanColider::InPoolTime)
+          .build();
+  return type;
+}
+
+// --- set-up ------------------------------------------------------------------------------------
+
+void WomanColider::onCreate() {
+  Scene* scene = node()->scene();
+  Node* terrain = scene ? scene->findWithTag("Terrain") : nullptr;
+  Terrain = terrain;
+  findOverlay();
+  CT = terrain ? terrain->getComponent<CreateTerrain>() : nullptr;
+}
+
+void WomanColider::findCouple() { pc = node()->getComponentInParent<PlayerControl>(); }
+
+void WomanColider::findOverlay() {
+  Scene* scene = node()->scene();
+  Node* n = scene ? scene->findWithTag("UIM") : nullptr;
+  uim = n ? n->getComponent<UIManager>() : nullptr;
+}
+
+// --- tag dispatch --------------------------------------------------------------------------------
+
+void WomanColider::onContactBegin(Node& other) {
+  const std::string& tag = other.tag;
+  if (tag == "WomanItem") onWomanItem(other);
+  if (tag == "ManItem") onManItem(other);
+  if (tag == "Diamond") onDiamond(other);
+  if (tag == "Diamond2") takeDiamond(other, kDiamond2Effect, Terrain.get(), uim.get());
+  if (tag == "Button") pressFloorButton(other, /*byMan=*/false);
+  if (tag == "Pool") onPool();
+}
+
+void WomanColider::onContactEnd(Node& other) {
+  if (other.tag == "Pool") isInPool = false;
+}
+
+// --- gifts ---------------------------------------------------------------------------------------
+
+void WomanColider::onWomanItem(Node& gift) {
+  findCouple();
+  PlayerControl* couple = pc.get();
+  if (couple) couple->Heart += kGiftLove;
+  takeGift(CT.get(), gift);
+  findOverlay();
+  redrawGauge(uim.get());
+  // The animators' "Heart" is left for the next contact that sets it.
+  if (couple) ShowOutfitsByStage(*couple);
+  showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
+}
+
+void WomanColider::onManItem(Node& gift) {
+  findCouple();
+  PlayerControl* couple = pc.get();
+  if (couple) {
+    couple->Heart -= kGiftLove;
+    if (couple->Heart < 0.0f) couple->Heart = 0.0f;
+  }
+  takeGift(CT.get(), gift);
+  findOverlay();
+  redrawGauge(uim.get());
+  if (couple) {
+    couple->SetAnimator();
+    ShowOutfitsByStage(*couple);
+  }
+  showEffectOver(*node(), kBrokenHeartEffect, kBrokenHeartEffectHeight);
+}
+
+void WomanColider::onDiamond(Node& diamond) {
+  findOverlay();
+  takeDiamond(diamond, kDiamondEffect, Terrain.get(), uim.get());
+}
+
+// --- pools ---------------------------------------------------------------------------------------
+
+void WomanColider::onPool() {
+  isInPool = true;
+  InPoolTime = static_cast<float>(world()->time());
+  showPoolHit();
+}
+
+void WomanColider::onFixedUpdate() {
+  if (!isInPool) return;
+  const double now = world()->time();
+  if (now - static_cast<double>(InPoolTime) <= kDrainPeriod + kClockSlack) return;
+  InPoolTime = static_cast<float>(now);
+  showPoolHit();
+}
+
+void WomanColider::showPoolHit() {
+  redrawGauge(uim.get());
+  showEffectOver(*node(), kDebuffEffect, kDebuffEffectHeight);
+}
+
+}  // namespace sbs
