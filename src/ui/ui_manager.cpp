@@ -74,6 +74,14 @@ const TypeInfo& UIManager::staticType() {
           .method("UpdateZhuanShiText", &UIManager::UpdateZhuanShiText)
           .method("UpdateLevelText", &UIManager::UpdateLevelText)
           .method("HideTeaching", &UIManager::HideTeaching)
+          .method("InvokeShowEndPage", &UIManager::InvokeShowEndPage)
+          .method("InvokeShowRetryPage", &UIManager::InvokeShowRetryPage)
+          .method("ShowEndPage", &UIManager::ShowEndPage)
+          .method("ShowRetryPage", &UIManager::ShowRetryPage)
+          .method("UpdateGILVText", &UIManager::UpdateGILVText)
+          .method("HideEndPage", &UIManager::HideEndPage)
+          .method("HideRetryPage", &UIManager::HideRetryPage)
+          .method("ChangeScene", &UIManager::ChangeScene)
           .build();
   return type;
 }
@@ -105,8 +113,12 @@ void UIManager::onCreate() {
   if (Node* page = GameInterface.get()) page->setActive(false);
 }
 
-// The Continue and Retry handlers of the end page are installed here as well, after Init.
-void UIManager::onStart() { Init(); }
+// The Continue and Retry handlers of the end page are installed right after Init, so the page's
+// buttons work from the first frame on.
+void UIManager::onStart() {
+  Init();
+  installClickHandlers();
+}
 
 void UIManager::Init() {
   if (Node* page = GameInterface.get()) page->setActive(false);
@@ -166,25 +178,5 @@ void UIManager::UpdateLevelText() {
 void UIManager::HideTeaching() {
   if (Node* hint = Teaching.get()) hint->setActive(false);
 }
-
-void UIManager::SetEndText(const std::string& text) {
-  if (EndText) EndText->text = text;
-}
-
-void UIManager::InvokeShowEndPage() { invoke("ShowEndPage", 7.0f); }
-void UIManager::InvokeShowRetryPage() { invoke("ShowRetryPage", 1.5f); }
-void UIManager::ShowEndPage() {}
-void UIManager::ShowRetryPage() {}
-void UIManager::UpdateGILVText() {
-  if (GILVText) GILVText->text = "Level " + std::to_string(PlayerInfo::PlayerLv);
-}
-void UIManager::HideEndPage() {
-  if (Node* page = GameInterface.get()) page->setActive(false);
-}
-void UIManager::HideRetryPage() { HideEndPage(); }
-void UIManager::OnContinue() {}
-void UIManager::OnRetry() {}
-void UIManager::ChangeScene() {}
-void UIManager::installClickHandlers() {}
 
 }  // namespace sbs

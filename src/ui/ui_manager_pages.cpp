@@ -1,0 +1,124 @@
+// The page shown over the scene when an attempt ends, in its two faces (the end page after an
+// ending, the retry page after a fall), the Continue and Retry handlers and the level advance.
+#include <string>
+
+#include "couple/player_control.h"
+#include "couple/player_info.h"
+#include "game/startup_scene.h"
+#include "platform/loop/world.h"
+#include "platform/services/services.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_components.h"
+#include "track/create_terrain.h"
+#include "ui/ui_manager.h"
+
+namespace sbs {
+
+namespace {
+
+// The backdrop's tint tells the two faces apart at a glance: pink after an ending, grey after a fall.
+const Color kEndPageTint{1.0f, 0.48f, 1.0f, 0.5f};
+const Color kRetryPageTint{0.65f, 0.7f, 0.71f, 0.5f};
+
+void setActive(const NodeRef& ref, bool on) {
+  if (Node* n = ref.get()) n->setActive(on);
+}
+
+void setButtonShown(Button* button, bool on) {
+  if (button && button->node()) button->node()->setActive(on);
+}
+
+}  // namespace
+
+void UIManager::SetEndText(const std::string& text) {
+  if (EndText) EndText->text = text;
+}
+
+// The ending plays for 7 s before the page covers it.
+void UIManager::InvokeShowEndPage() { invoke("ShowEndPage", 7.0f); }
+
+// The fall into the pit shows for a moment before the page offers a retry.
+void UIManager::InvokeShowRetryPage() { invoke("ShowRetryPage", 1.5f); }
+
+// The headline was set by the end gate; the level shown is the one just completed.
+void UIManager::ShowEndPage() {
+  UpdateGILVText();
+  setActive(GameInterface, true);
+  setButtonShown(ContinueButton, true);
+  setButtonShown(RetryButton, false);
+  if (EndImage) EndImage->color = kEndPageTint;
+}
+
+// The page's level label is left as it is: a retry stays on the same level.
+void UIManager::ShowRetryPage() {
+  setActive(GameInterface, true);
+  setButtonShown(ContinueButton, false);
+  setButtonShown(RetryButton, true);
+  if (EndText) EndText->text = "TRY AGAIN";
+  if (EndImage) EndImage->color = kRetryPageTint;
+}
+
+void UIManager::UpdateGILVText() {
+  if (GILVText) GILVText->text = "Level " + std::to_string(PlayerInfo::PlayerLv);
+}
+
+void UIManager::HideEndPage() { setActive(GameInterface, false); }
+
+void UIManager::HideRetryPage() { setActive(GameInterface, false); }
+
+// Each button keeps exactly one handler of ours: whatever listeners the scene or an earlier
+// install left are dropped first. The handlers hold the manager by handle, so a button that
+// outlives it does nothing when clicked.
+void UIManager::installClickHandlers() {
+  const Handle<UIManager> self(this);
+  if (ContinueButton) {
+    ContinueButton->removeAllListeners();
+    ContinueButton->addListener([self] {
+      if (UIManager* ui = self.get()) ui->OnContinue();
+    });
+  }
+  if (RetryButton) {
+    RetryButton->removeAllListeners();
+    RetryButton->addListener([self] {
+      if (UIManager* ui = self.get()) ui->OnRetry();
+    });
+  }
+}
+
+// The page stays up for a second with Continue disabled, then the level advances. A disabled
+// button ignores the click even when it is clicked from code, so two clicks make one level change.
+void UIManager::OnContinue() {
+  if (ContinueButton && !ContinueButton->interactable) return;
+  invoke("ChangeScene", 1.0f);
+  if (ContinueButton) ContinueButton->interactable = false;
+}
+
+// The same level again, in place: nothing is loaded and the progress values stay as they are.
+void UIManager::OnRetry() {
+  HideRetryPage();
+  Init();
+  if (CT) CT->Init();
+  if (PC) PC->Init();
+}
+
+// The couple and the track are reset before the request and the couple once more after it: the
+// request only takes effect once this returns, so until then the old scene keeps running.
+void UIManager::ChangeScene() {
+  PlayerInfo::AddPlayerLevel();
+  UpdateLevelText();
+  HideEndPage();
+  World* w = world();
+  if (w) w->services().store().set("Level", PlayerInfo::PlayerLv);
+  PlayerInfo::init();
+  if (PC) PC->Init();
+  if (CT) {
+    CT->Init();
+    CT->ClearZhangAis();
+  }
+  if (w) w->requestScene(levelSceneName(PlayerInfo::PlayerLv));
+  if (PC) PC->Init();
+  if (w) w->services().log.debug(std::to_string(PlayerInfo::PlayerCoin));
+  UpdateZhuanShiText();
+}
+
+}  // namespace sbs
