@@ -4,10 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "contacts/man_colider.h"
+#include "contacts/woman_colider.h"
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
 #include "platform/anim/animator.h"
 #include "platform/assets/validate.h"
+#include "platform/physics/colliders.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
@@ -239,6 +242,31 @@ void checkTransparentControlContract(const Scene& scene, const Node& owner, Prob
     LookupCheck(scene, *player, "TransparentControl", "Player", problems).run({child("Man")});
 }
 
+// What a character's contact behaviour finds: the couple's controller on its node or an ancestor,
+// the track and the overlay by tag; and, for the floor buttons it may press, each group's flights
+// node (and for the man "BasicZoneYellow"), and the volume of the pool a button switches off.
+void checkContactContract(const Scene& scene, const Node& owner, const std::string& behaviour, bool man,
+                          Problems& problems) {
+  if (!owner.getComponentInParent<PlayerControl>())
+    problems.push_back({"", "",
+                        behaviour + " looks for a PlayerControl on " + inQuotes(owner.path()) +
+                            " or one of its ancestors"});
+  LookupCheck(scene, owner, behaviour, "", problems)
+      .run({tag("Terrain", needs<CreateTerrain>()), tag("UIM", needs<UIManager>())});
+  std::vector<Node*> found;
+  scene.findAllWithTag("Button", found);
+  for (const Node* button : found) {
+    const Node* group = button->parent();
+    if (!group) continue;  // named by CreateTerrain's check
+    std::vector<Lookup> lookups = {child(std::string(kFlightsNode))};
+    if (man) lookups.push_back(child("BasicZoneYellow"));
+    LookupCheck(scene, *group, behaviour, "", problems).run(lookups);
+  }
+  if (const Node* poolDown = scene.findWithTag("PoolDown"))
+    LookupCheck(scene, *poolDown, behaviour, "PoolDown", problems)
+        .run({child("Cube.003", needs<BoxCollider>())});
+}
+
 }  // namespace
 
 void checkPlayerControlContract(const Scene& scene, const Node& owner, Problems& problems) {
@@ -293,6 +321,14 @@ void checkClimbStairsContract(const Scene& scene, const Node& owner, Problems& p
   LookupCheck(scene, owner, "ClimbStairs", "", problems).run(climbStairsLookups());
 }
 
+void checkManColiderContract(const Scene& scene, const Node& owner, Problems& problems) {
+  checkContactContract(scene, owner, "ManColider", /*man=*/true, problems);
+}
+
+void checkWomanColiderContract(const Scene& scene, const Node& owner, Problems& problems) {
+  checkContactContract(scene, owner, "WomanColider", /*man=*/false, problems);
+}
+
 void registerSceneContracts() {
   static bool registered = false;
   if (registered) return;
@@ -302,6 +338,8 @@ void registerSceneContracts() {
   registerContract(UIManager::staticType().name, checkUIManagerContract);
   registerContract(CreateTerrain::staticType().name, checkCreateTerrainContract);
   registerContract(TransparentControl::staticType().name, checkTransparentControlContract);
+  registerContract(ManColider::staticType().name, checkManColiderContract);
+  registerContract(WomanColider::staticType().name, checkWomanColiderContract);
   for (const FlightNeeds& f : kFlights) {
     const std::string typeName = f.typeName;
     registerContract(typeName, [typeName](const Scene& scene, const Node& owner, Problems& problems) {

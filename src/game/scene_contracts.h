@@ -35,4 +35,10 @@ void checkCreateTerrainContract(const Scene& scene, const Node& owner, Problems&
 void checkButtonColidrContract(const Scene& scene, const std::string& typeName, const Node& owner,
                                Problems& problems);
 
+// What the man's and the woman's contact behaviours find (the couple, the track, the overlay) and
+// what their floor-button reaction needs (each button group's flights node, for the man its
+// "BasicZoneYellow", and the "PoolDown" pool's volume), for the behaviour on `owner`.
+void checkManColiderContract(const Scene& scene, const Node& owner, Problems& problems);
+void checkWomanColiderContract(const Scene& scene, const Node& owner, Problems& problems);
+
 }  // namespace sbs
