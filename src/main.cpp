@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "couple/player_info.h"
+#include "game/scene_loading.h"
 #include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
@@ -30,6 +31,7 @@ const char* kUsage =
 sbs::GameHooks gameHooks() {
   sbs::GameHooks hooks;
   hooks.startupScene = sbs::startupScene;
+  hooks.onWorldCreated = sbs::installLevelFallback;
   hooks.progress = [](sbs::World&) {
     return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
   };

@@ -65,6 +65,7 @@ class Runner {
       for (const auto& p : script.problems) error(formatProblem(p));
       return 2;
     }
+    if (hooks_.onWorldCreated) hooks_.onWorldCreated(world_);
     if (!openScene()) return 1;
 
     for (const auto& c : script.commands) {
@@ -107,15 +108,15 @@ class Runner {
         break;
       }
       case RunnerOptions::SceneSource::Level:
-        scene = world_.resources().loadScene("level" + std::to_string(options_.level));
+        scene = loadByName("level" + std::to_string(options_.level));
         break;
-      case RunnerOptions::SceneSource::Name: scene = world_.resources().loadScene(options_.scene); break;
+      case RunnerOptions::SceneSource::Name: scene = loadByName(options_.scene); break;
       case RunnerOptions::SceneSource::Startup:
         if (!hooks_.startupScene) {
           error("no start-up scene: give --level, --scene or --scene-file");
           return false;
         }
-        scene = world_.resources().loadScene(hooks_.startupScene(world_));
+        scene = loadByName(hooks_.startupScene(world_));
         break;
     }
     if (!scene) {
@@ -124,6 +125,11 @@ class Runner {
     }
     world_.setScene(std::move(scene));
     return true;
+  }
+
+  // The same loader as requested scenes, so what the game wraps around it holds from the start.
+  std::unique_ptr<Scene> loadByName(const std::string& name) {
+    return world_.sceneLoader ? world_.sceneLoader(name) : world_.resources().loadScene(name);
   }
 
   void frame() {

@@ -37,6 +37,8 @@ struct GameHooks {
   std::function<std::string(World&)> startupScene;
   // The "progress" object of dump lines (omitted when empty).
   std::function<Json(World&)> progress;
+  // Runs once the world exists, before any scene is opened (to wrap world.sceneLoader, say).
+  std::function<void(World&)> onWorldCreated;
 };
 
 // What a front end that draws adds to a scripted run (the screenshot mode): a step after every
@@ -50,9 +52,10 @@ struct RunnerDrawHooks {
 // `error` set on a bad option.
 bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& options, std::string& error);
 
-// Runs the whole script. Returns 0 on success, 1 if any error line was written while running (a
-// selector that matched nothing, a scene that failed to load or misses what its behaviours look
-// up), 2 for a script that does not parse.
+// Opens the scene the options name; scenes named by --level, --scene or the start-up hook load
+// through world.sceneLoader, as requested scenes do. Runs the whole script. Returns 0 on success, 1 if any
+// error line was written while running (a selector that matched nothing, a scene that failed to load or
+// misses what its behaviours look up), 2 for a script that does not parse.
 int runHeadless(const RunnerOptions& options, const GameHooks& hooks, std::istream& stdinScript,
                 std::ostream& out, const RunnerDrawHooks& drawHooks = {});
 

@@ -88,13 +88,15 @@ int runWindow(const GameHooks& hooks, std::ostream& err) {
     return 1;
   }
 
+  if (hooks.onWorldCreated) hooks.onWorldCreated(world);
   std::string name = hooks.startupScene ? hooks.startupScene(world) : std::string("demo");
   if (!sceneFileExists(world.resources().assetsDir(), name)) {
     world.services().log.debug("no scene \"" + name +
                                "\" yet: opening the demo scene (assets/scenes/demo.json)");
     name = "demo";
   }
-  std::unique_ptr<Scene> scene = world.resources().loadScene(name);
+  std::unique_ptr<Scene> scene =
+      world.sceneLoader ? world.sceneLoader(name) : world.resources().loadScene(name);
   if (!scene) return 1;  // the loader has logged why
   world.setScene(std::move(scene));
 
