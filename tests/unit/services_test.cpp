@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,22 @@ TEST(RandomTest, FloatRangeStaysInside) {
     EXPECT_GE(v, -1.5f);
     EXPECT_LE(v, 2.0f);
   }
+}
+
+// The numbers for a seed are part of what a replay records, so they must not depend on the
+// standard library the build uses (libstdc++ and libc++ map a generator to a range differently).
+// Reference values from an independent implementation of mt19937 and the multiply-and-shift
+// mapping, for the standard's default seed.
+TEST(RandomTest, RangeMappingIsFixedSoEveryBuildDrawsTheSameNumbers) {
+  Random r(5489);
+  EXPECT_EQ(draws(r, 8, 1, 100), (std::vector<int>{81, 14, 90, 83, 13, 96, 91, 22}));
+  EXPECT_EQ(draws(r, 6, -3, 4), (std::vector<int>{1, -1, -3, 0, -2, -2}));
+  // The widest range: no overflow in the span or the offset.
+  EXPECT_EQ(r.range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()), 201354590);
+
+  Random f(5489);
+  const float expected[] = {0x1.8e227cp+0f, -0x1.fbe258p-1f, 0x1.e58f6cp+0f, 0x1.a19bb4p+0f};
+  for (float e : expected) EXPECT_EQ(f.range(-1.5f, 2.25f), e);
 }
 
 TEST(HapticsTest, PulsesOnlyOnTouchDevices) {

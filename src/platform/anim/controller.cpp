@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/portable_math.h"
+
 namespace sbs {
 
 const char* paramTypeName(ParamType type) {
@@ -59,7 +61,7 @@ Quat sampleRotation(const std::vector<RotationKey>& keys, float time) {
   if (i == keys.size()) return keys.back().value;
   const RotationKey& a = keys[i - 1];
   const RotationKey& b = keys[i];
-  return glm::normalize(glm::slerp(a.value, b.value, fraction(a, b, time)));
+  return glm::normalize(pmath::slerp(a.value, b.value, fraction(a, b, time)));
 }
 
 float clipTime(const Clip& clip, double seconds) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/portable_math.h"
+
 namespace sbs {
 
 namespace {
@@ -16,9 +18,9 @@ float wrapDegrees(float d) {
 
 Quat quatFromEuler(const Vec3& degrees) {
   const Vec3 r = glm::radians(degrees);
-  const Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-  const Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-  const Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+  const Quat qx = pmath::angleAxis(r.x, Vec3(1, 0, 0));
+  const Quat qy = pmath::angleAxis(r.y, Vec3(0, 1, 0));
+  const Quat qz = pmath::angleAxis(r.z, Vec3(0, 0, 1));
   return glm::normalize(qy * qx * qz);
 }
 
@@ -29,20 +31,20 @@ Vec3 eulerFromQuat(const Quat& qIn) {
   const float sx = -m[2][1];
   float x, y, z;
   if (std::fabs(sx) < 0.99999f) {
-    x = std::asin(sx);
-    y = std::atan2(m[2][0], m[2][2]);
-    z = std::atan2(m[0][1], m[1][1]);
+    x = pmath::asin(sx);
+    y = pmath::atan2(m[2][0], m[2][2]);
+    z = pmath::atan2(m[0][1], m[1][1]);
   } else {
     // Gimbal lock: fold z into y.
     x = sx > 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
-    y = std::atan2(-m[0][2], m[0][0]);
+    y = pmath::atan2(-m[0][2], m[0][0]);
     z = 0.0f;
   }
   return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
 }
 
 Quat quatAngleAxis(float degrees, const Vec3& axis) {
-  return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+  return pmath::angleAxis(glm::radians(degrees), glm::normalize(axis));
 }
 
 }  // namespace sbs

@@ -31,16 +31,37 @@ void Haptics::pulse(const char* kind, int ms) {
   sink_.emit(Json{{"event", "haptic"}, {"kind", kind}, {"ms", ms}});
 }
 
+// std::mt19937's numbers are fixed by the standard, but the distributions are not: libstdc++
+// (desktop) and libc++ (emscripten, Android) map them to a range differently, so the same seed
+// would lay out a different course in the browser. The mappings are ours, written out here; they
+// are the ones libstdc++ 12 uses, so desktop runs recorded before keep their numbers.
+
+uint32_t Random::next32() { return static_cast<uint32_t>(engine_()); }
+
 int Random::range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-  return d(engine_);
+  // Lemire's multiply-and-shift: the high half of draw * span is uniform in [0, span) once the
+  // few low halves that would favour some values (below 2^32 mod span) are drawn again.
+  const uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+  uint64_t product = static_cast<uint64_t>(next32()) * span;
+  uint32_t low = static_cast<uint32_t>(product);
+  if (low < span) {
+    const uint32_t threshold = static_cast<uint32_t>(0u - span) % span;
+    while (low < threshold) {
+      product = static_cast<uint64_t>(next32()) * span;
+      low = static_cast<uint32_t>(product);
+    }
+  }
+  return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(product >> 32));
 }
 
 float Random::range(float minInclusive, float maxInclusive) {
   if (maxInclusive <= minInclusive) return minInclusive;
-  std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
-  return d(engine_);
+  // One draw scaled to [0, 1): the conversion to float may round up to 1, which is pulled back to
+  // the largest float below 1.
+  float unit = static_cast<float>(next32()) * 0x1p-32f;
+  if (unit >= 1.0f) unit = 0x1.fffffep-1f;
+  return unit * (maxInclusive - minInclusive) + minInclusive;
 }
 
 Random Random::clockSeeded() {

@@ -56,7 +56,8 @@ class Random {
  public:
   explicit Random(uint32_t seed) : engine_(seed) {}
   void seed(uint32_t s) { engine_.seed(s); }
-  // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+  // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty. The same
+  // numbers on every build for the same seed (the mapping does not come from the standard library).
   int range(int minInclusive, int maxExclusive);
   // A float in [minInclusive, maxInclusive].
   float range(float minInclusive, float maxInclusive);
@@ -64,6 +65,7 @@ class Random {
   static Random clockSeeded();
 
  private:
+  uint32_t next32();
   std::mt19937 engine_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/portable_math.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
@@ -174,8 +175,8 @@ void Tweens::apply(const Entry& e, Node& node, float share) {
       node.setLocalPosition(p);
       break;
     }
-    case Property::Rotation: node.setRotation(glm::slerp(e.fromQ, e.toQ, share)); break;
-    case Property::LocalRotation: node.setLocalRotation(glm::slerp(e.fromQ, e.toQ, share)); break;
+    case Property::Rotation: node.setRotation(pmath::slerp(e.fromQ, e.toQ, share)); break;
+    case Property::LocalRotation: node.setLocalRotation(pmath::slerp(e.fromQ, e.toQ, share)); break;
     case Property::Spin:
       node.setLocalRotation(e.fromQ * quatAngleAxis(e.spinDegrees * share, e.spinAxis));
       break;
