@@ -1,20 +1,15 @@
 #include "platform/services/file_store.h"
 
-#include "platform/assets/json_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 
-#include "platform/scene/type_info.h"
 #include "platform/services/services.h"
+#include "platform/services/store_text.h"
 
 namespace sbs {
 
@@ -60,39 +55,6 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; players and designers only
-// need what follows.
-std::string withoutExceptionTag(const char* what) {
-  std::string s = what;
-  const auto close = s.find("] ");
-  return s.rfind("[json.exception.", 0) == 0 && close != std::string::npos ? s.substr(close + 2) : s;
-}
-
-std::string describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::number_float:
-      // Integers past 64 bits also parse as floating point; name them as what they are.
-      if (std::fabs(v.get<double>()) > 2147483648.0) return v.dump() + ", outside the 32-bit range";
-      return "the fraction " + v.dump();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return v.dump() + ", outside the 32-bit range";
-    case Json::value_t::array:
-    case Json::value_t::object: return std::string("an ") + v.type_name();
-    default: return std::string("a ") + v.type_name() + " " + v.dump();
-  }
-}
-
-bool fitsInt32(const Json& v) {
-  constexpr int64_t lo = std::numeric_limits<int32_t>::min();
-  constexpr int64_t hi = std::numeric_limits<int32_t>::max();
-  if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(hi);
-  if (v.is_number_integer()) {
-    const auto n = v.get<int64_t>();
-    return n >= lo && n <= hi;
-  }
-  return false;
-}
-
 }  // namespace
 
 FileStore::FileStore(std::string path, Log& log) : path_(std::move(path)), log_(log) { load(); }
@@ -124,26 +86,8 @@ void FileStore::load() {
     log_.error(path_ + ": " + (where.empty() ? "" : where + ": ") + what + "; the store is read as empty");
   };
 
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    fail("", withoutExceptionTag(e.what()));
-    return;
-  }
-  if (!doc.is_object()) {
-    fail("/", std::string("expected an object of integers, found ") + describe(doc));
-    return;
-  }
-  std::map<std::string, int> values;
-  for (const auto& [key, v] : doc.items()) {
-    if (!fitsInt32(v)) {
-      fail("/" + pointerToken(key), "expected a 32-bit integer, found " + describe(v));
-      return;
-    }
-    values[key] = static_cast<int>(v.get<int64_t>());
-  }
-  values_ = std::move(values);
+  std::string where, what;
+  if (!parseStoreText(text, values_, where, what)) fail(where, what);
 }
 
 void FileStore::set(const std::string& key, int value) {
@@ -172,7 +116,7 @@ bool FileStore::save(std::string& error, bool& crashed) {
   }
 
   const std::string temp = tempPath();
-  const std::string text = Json(values_).dump() + "\n";
+  const std::string text = formatStoreText(values_);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = systemError(("cannot create " + temp).c_str(), errno);

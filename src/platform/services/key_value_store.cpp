@@ -1,6 +1,7 @@
 #include "platform/services/key_value_store.h"
 
 #include "platform/services/file_store.h"
+#include "platform/services/local_storage_store.h"
 #include "platform/services/services.h"
 
 namespace sbs {
@@ -11,6 +12,11 @@ int MemoryStore::get(const std::string& key, int fallback) const {
 }
 
 std::unique_ptr<KeyValueStore> openStore(const std::string& path, Log& log) {
+#ifdef __EMSCRIPTEN__
+  // A page has no files that outlive it; its progress goes to localStorage, one item per path.
+  if (runningInBrowser())
+    return std::make_unique<LocalStorageStore>("sidebyside:" + (path.empty() ? "store" : path), log);
+#endif
   const std::string where = path.empty() ? defaultStorePath() : path;
   if (where.empty()) {
     // Without a home folder there is nowhere to keep progress; the game still runs.

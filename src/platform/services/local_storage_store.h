@@ -1,0 +1,44 @@
+// The key-value store of the browser build, kept in the page's localStorage under one item whose
+// value is the same JSON text as the desktop store file (so a person can read it in the browser's
+// developer tools). Each set writes the whole item before it returns; localStorage writes are
+// synchronous and survive a reload or a closed tab. A damaged item is reported and read as empty,
+// and kept under ITEM.damaged before the first write over it. If the browser refuses the write
+// (storage full, private mode) the values still change in memory and the failure is logged once.
+//
+// Only in the WebAssembly build (emscripten); under node the store is a FileStore, since node has
+// no localStorage.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/services/key_value_store.h"
+
+namespace sbs {
+
+class Log;
+
+class LocalStorageStore : public KeyValueStore {
+ public:
+  // Reads the item `key` now; an absent item is an empty store.
+  LocalStorageStore(std::string key, Log& log);
+
+  bool has(const std::string& key) const override { return values_.count(key) != 0; }
+  int get(const std::string& key, int fallback = 0) const override;
+  void set(const std::string& key, int value) override;
+  const std::map<std::string, int>& all() const override { return values_; }
+
+  const std::string& item() const { return item_; }
+
+ private:
+  std::string item_;
+  Log& log_;
+  std::map<std::string, int> values_;
+  bool damaged_ = false;
+  bool failureReported_ = false;
+};
+
+// True when this WebAssembly module runs in a browser (false under node and in native builds).
+bool runningInBrowser();
+
+}  // namespace sbs
