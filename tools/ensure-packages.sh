@@ -10,9 +10,23 @@ SBS_PACKAGES=(
   libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri xvfb xauth
 )
 
+# The WebAssembly build (the "wasm" preset) and its test under node. Debian's emscripten brings
+# its own libc++ and prebuilt system libraries; emcc's JavaScript passes need node-acorn.
+SBS_WEB_PACKAGES=(
+  emscripten node-acorn nodejs binaryen
+)
+
+# Arguments: names of package lists (default: SBS_PACKAGES).
 sbs_missing_packages() {
-  local missing=()
-  for p in "${SBS_PACKAGES[@]}"; do
+  local missing=() list
+  local lists=("${@:-SBS_PACKAGES}")
+  local wanted=()
+  for list in "${lists[@]}"; do
+    local -n names="$list"
+    wanted+=("${names[@]}")
+    unset -n names
+  done
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -22,7 +36,7 @@ sbs_missing_packages() {
 
 sbs_ensure_packages() {
   local missing
-  missing=$(sbs_missing_packages)
+  missing=$(sbs_missing_packages "$@")
   if [ -z "$missing" ]; then
     return 0
   fi

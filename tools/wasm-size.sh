@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Prints the download size of the WebAssembly build: each file as built and gzipped (-9), as a web
+# server would send it. Usage: tools/wasm-size.sh [BUILD_DIR]   (default build/wasm)
+set -euo pipefail
+dir=${1:-build/wasm}
+files=("$dir/sidebyside_web.wasm" "$dir/sidebyside_web.js" "$dir/sidebyside_web.data" "$dir/sidebyside.wasm")
+total=0
+printf '%-28s %10s %10s\n' file bytes gzipped
+for f in "${files[@]}"; do
+  if [ ! -f "$f" ]; then
+    echo "wasm-size: $f is missing; build it with: cmake --preset wasm && cmake --build --preset wasm" >&2
+    exit 1
+  fi
+  raw=$(stat -c %s "$f")
+  gz=$(gzip -9 -c "$f" | wc -c)
+  printf '%-28s %10d %10d\n' "$(basename "$f")" "$raw" "$gz"
+  case "$f" in *sidebyside_web.*) total=$((total + gz)) ;; esac
+done
+printf '%-28s %10s %10d\n' "browser download" "" "$total"
