@@ -1,0 +1,99 @@
+// The retry page and the level scenes through the headless runner. The pit fixture is the couple
+// fixture with the man's contacts and a pit across the track 3 units ahead: walking into it shows
+// the retry page 1.5 s later, and a tap on Retry puts the couple back at the start of the same
+// level. A level whose scene does not exist falls back on level1; with level1 missing as well
+// (no level scene ships yet) the run names both and fails.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/run_process.h"
+
+namespace sbs::test {
+namespace {
+
+const std::string kPage = "\"tag:UIM/Game Interface\"";
+const std::string kRetry = "\"tag:UIM/Game Interface/ZuanShi/Retry\"";
+const std::string kContinue = "\"tag:UIM/Game Interface/ZuanShi/Continue\"";
+const std::string kHeadline = "\"tag:UIM/Game Interface/Text\"";
+
+// Walks into the pit (the man meets it about 0.5 s after the press), waits for the page, dumps,
+// taps Retry and dumps again.
+const std::string kPitScript = R"(press
+seconds 0.1
+release
+seconds 1.6
+dump "tag:UIM/Game Interface" "tag:UIM/Game Interface/ZuanShi/Retry" "tag:UIM/Game Interface/ZuanShi/Continue" "tag:UIM/Game Interface/Text" tag:Player
+seconds 1
+dump "tag:UIM/Game Interface" "tag:UIM/Game Interface/ZuanShi/Retry" "tag:UIM/Game Interface/ZuanShi/Continue" "tag:UIM/Game Interface/Text" tag:Player
+click "tag:UIM/Game Interface/ZuanShi/Retry"
+dump "tag:UIM/Game Interface" tag:Player
+)";
+
+TEST(RetryPage, APitShowsTheRetryPageAndRetryRestartsTheLevelInPlace) {
+  const std::string store = tempDir() + "/store.json";
+  std::ofstream(store) << R"({"Level": 4})";
+  const ProcessResult r = runSidebyside(
+      {"--headless", "--scene-file", SBS_FIXTURES_DIR "/pit.json", "--store", store, "--dt", "0.02"},
+      kPitScript);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const auto dumps = r.of("dump");
+  ASSERT_EQ(dumps.size(), 3u) << r.out;
+  ASSERT_EQ(r.of("haptic").size(), 1u) << "the man met the pit once";
+
+  const Json& early = dumps[0]["nodes"];
+  EXPECT_FALSE(early[kPage.substr(1, kPage.size() - 2)]["active"].get<bool>()) << "not before 1.5 s";
+
+  const Json& shown = dumps[1]["nodes"];
+  auto at = [](const Json& nodes, const std::string& quoted) -> const Json& {
+    return nodes[quoted.substr(1, quoted.size() - 2)];
+  };
+  EXPECT_TRUE(at(shown, kPage)["active"].get<bool>());
+  EXPECT_TRUE(at(shown, kRetry)["activeInHierarchy"].get<bool>());
+  EXPECT_FALSE(at(shown, kContinue)["active"].get<bool>());
+  EXPECT_EQ(at(shown, kHeadline)["components"]["Text"]["text"], "TRY AGAIN");
+  EXPECT_FALSE(shown["tag:Player"]["components"]["PlayerControl"]["canControl"].get<bool>());
+
+  const Json& after = dumps[2];
+  EXPECT_FALSE(at(after["nodes"], kPage)["active"].get<bool>());
+  const Json& couple = after["nodes"]["tag:Player"];
+  EXPECT_EQ(couple["localPosition"], Json::array({0, 0, 0}));
+  EXPECT_TRUE(couple["components"]["PlayerControl"]["canControl"].get<bool>());
+  EXPECT_EQ(after["scene"], "pit") << "nothing was loaded";
+  EXPECT_EQ(after["progress"]["PlayerLv"], 4);
+  EXPECT_EQ(after["progress"]["PlayerCoin"], 0);
+  EXPECT_EQ(after["store"]["Level"], 4);
+}
+
+bool mentions(const Json& line, const std::string& what) {
+  return line.value("text", "").find(what) != std::string::npos;
+}
+
+// No level scene ships yet, so level1 is missing too: the run must say so and fail, never crash
+// or silently open something else.
+TEST(LevelFallback, AMissingLevelWithoutLevel1FailsNamingBoth) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string storeText;
+  };
+  for (const Case& c : {Case{"--level 3", {"--headless", "--level", "3"}, ""},
+                        Case{"stored level 8 opens level3", {"--headless"}, R"({"Level": 8})"}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    if (!c.storeText.empty()) {
+      const std::string store = tempDir() + "/store.json";
+      std::ofstream(store) << c.storeText;
+      args.insert(args.end(), {"--store", store});
+    }
+    const ProcessResult r = runSidebyside(args, "frames 1\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    const auto errors = r.of("error");
+    ASSERT_FALSE(errors.empty()) << r.out;
+    EXPECT_TRUE(mentions(errors[0], "\"level3\"") && mentions(errors[0], "\"level1\"")) << errors[0].dump();
+    EXPECT_TRUE(r.of("scene").empty()) << "no scene was opened";
+  }
+}
+
+}  // namespace
+}  // namespace sbs::test
