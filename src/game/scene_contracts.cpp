@@ -248,9 +248,9 @@ void checkTransparentControlContract(const Scene& scene, const Node& owner, Prob
 void checkContactContract(const Scene& scene, const Node& owner, const std::string& behaviour, bool man,
                           Problems& problems) {
   if (!owner.getComponentInParent<PlayerControl>())
-    problems.push_back({"", "",
-                        behaviour + " looks for a PlayerControl on " + inQuotes(owner.path()) +
-                            " or one of its ancestors"});
+    problems.push_back(
+        {"", "",
+         behaviour + " looks for a PlayerControl on " + inQuotes(owner.path()) + " or one of its ancestors"});
   LookupCheck(scene, owner, behaviour, "", problems)
       .run({tag("Terrain", needs<CreateTerrain>()), tag("UIM", needs<UIManager>())});
   std::vector<Node*> found;

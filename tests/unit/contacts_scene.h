@@ -55,8 +55,8 @@ struct ContactsScene {
     auto scene = std::make_unique<Scene>("contacts");
     root = scene->addRoot("Couple");
     root->tag = "Player";
-    man = carrier("Man", "Man", "Genesis8Male", {"Wedding_Suit", "TshiftMan", "sailor_suit_man", "Shift_jersey"},
-                  "man", manAm);
+    man = carrier("Man", "Man", "Genesis8Male",
+                  {"Wedding_Suit", "TshiftMan", "sailor_suit_man", "Shift_jersey"}, "man", manAm);
     woman = carrier("Woman", "Women", "Genesis8Female",
                     {"Wedding_dress", "TshiftWomen", "sailor_suit", "ShiftDress"}, "woman", womanAm);
     root->addChild("Main Camera")->tag = "MainCamera";

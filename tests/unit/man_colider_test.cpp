@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contacts/timer_to_pool.h"
+#include "game/scene_contracts.h"
 #include "platform/physics/colliders.h"
 #include "platform/tween/tweens.h"
 #include "track/button_colidr.h"
@@ -214,11 +215,9 @@ TEST(ManColiderTest, EndGateStopsTheCoupleAndStartsTheEndingOfTheStage) {
     const char* outfit;    // the man's outfit once the gate is reached
   };
   const Case cases[] = {
-      {8.0f, "Scence2", "Sweet Love", "Wedding_Suit"},
-      {3.0f, "Scence1", "See You Again", "sailor_suit_man"},
+      {8.0f, "Scence2", "Sweet Love", "Wedding_Suit"}, {3.0f, "Scence1", "See You Again", "sailor_suit_man"},
       {3.6f, "Scence3", "Party Time", "Shift_jersey"},  // the dance keeps what they wear
-      {7.4f, "Scence3", "Party Time", "Shift_jersey"},
-      {-1.0f, "Scence1", "See You Again", "sailor_suit_man"},
+      {7.4f, "Scence3", "Party Time", "Shift_jersey"}, {-1.0f, "Scence1", "See You Again", "sailor_suit_man"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heart);
@@ -363,6 +362,45 @@ TEST(ManColiderTest, LooksUpTheCoupleTrackAndOverlayBeforeTheFirstFrame) {
   EXPECT_NE(s.manColider->overlay(), nullptr);
   EXPECT_TRUE(s.world().services().haptics.initialised());
   EXPECT_FALSE(s.manColider->inPool());
+}
+
+}  // namespace
+}  // namespace sbs::test
+
+namespace sbs::test {
+namespace {
+
+std::string joined(const Problems& problems) {
+  std::string all;
+  for (const Problem& p : problems) all += p.message + "\n";
+  return all;
+}
+
+TEST(ContactContractTest, NamesWhatTheButtonAndDrainedPoolReactionsWouldMiss) {
+  ContactsScene s;
+  Node* group = s.track->addChild("BareGroup");
+  group->addChild("Button")->tag = "Button";
+  s.track->addChild("DrainedPool")->tag = "PoolDown";
+
+  Problems man;
+  checkManColiderContract(s.scene(), *s.man, man);
+  const std::string manText = joined(man);
+  EXPECT_NE(manText.find("ManColider looks for a child \"Flights\" of \"Track/BareGroup\""),
+            std::string::npos)
+      << manText;
+  EXPECT_NE(manText.find("\"BasicZoneYellow\""), std::string::npos) << manText;
+  EXPECT_NE(manText.find("\"Cube.003\""), std::string::npos) << manText;
+
+  Problems woman;
+  checkWomanColiderContract(s.scene(), *s.woman, woman);
+  const std::string womanText = joined(woman);
+  EXPECT_NE(womanText.find("WomanColider looks for a child \"Flights\""), std::string::npos) << womanText;
+  EXPECT_EQ(womanText.find("BasicZoneYellow"), std::string::npos) << "her press leaves the zone alone";
+
+  // A character's node without the couple's controller above it.
+  Problems stray;
+  checkManColiderContract(s.scene(), *s.track, stray);
+  EXPECT_NE(joined(stray).find("looks for a PlayerControl on \"Track\""), std::string::npos) << joined(stray);
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ TEST(WomanColiderTest, GiftsChangeTheMeterWithoutAPulseAndRefreshInTheirOwnOrder
     float expected;
     const char* effect;  // over the woman
     float height;
-    const char* outfit;      // the woman's outfit after the gift
-    float animatorHeart;     // the animators' "Heart" after the gift
+    const char* outfit;   // the woman's outfit after the gift
+    float animatorHeart;  // the animators' "Heart" after the gift
   };
   const Case cases[] = {
       // Her own gift crosses into lovers, but the animators keep the meter they had.
