@@ -333,6 +333,24 @@ TEST(ManColiderTest, FloorButtonWithoutADrainedPoolSkipsThePoolStep) {
   EXPECT_FALSE(g.zone->activeSelf());
 }
 
+TEST(ManColiderTest, ADrainedPoolSwitchedOffUnderTheManEndsHisDrain) {
+  ContactsScene s;
+  s.man->addComponent<Body>();
+  s.man->addComponent<CapsuleCollider>()->isTrigger = true;
+  ButtonGroup g = addButtonGroup(s, false);
+  g.poolVolume->setPosition(s.man->position());
+  g.poolBox->size = Vec3(2.0f);
+  s.pc->Heart = 5.0f;
+  s.step();  // the physics pass finds him in the water
+  ASSERT_TRUE(s.manColider->inPool());
+  EXPECT_FLOAT_EQ(s.pc->Heart, 4.0f);
+
+  s.touchMan(*g.button);
+  EXPECT_FALSE(s.manColider->inPool()) << "switching the volume off ended his contact";
+  s.steps(100);
+  EXPECT_FLOAT_EQ(s.pc->Heart, 4.0f);
+}
+
 TEST(ManColiderTest, PitSinksTheCoupleAndShowsTheRetryPageAfterOnePointFiveSeconds) {
   ContactsScene s;
   s.pc->MoveSpeed = 4.5f;
