@@ -1,5 +1,7 @@
 #include "couple/player_control.h"
 
+#include "game/safe_calls.h"
+
 #include <string>
 
 #include "couple/love_stages.h"
@@ -25,33 +27,14 @@ constexpr float kSwipe = 0.2f;
 constexpr float kPartedX = 0.55f;
 constexpr float kPartingSeconds = 0.25f;
 
-// Animator calls that skip a character whose controller was not found or is gone.
-void setInt(const Handle<Animator>& h, std::string_view name, int v) {
-  if (Animator* a = h.get()) a->setInteger(name, v);
-}
-void setFloat(const Handle<Animator>& h, std::string_view name, float v) {
-  if (Animator* a = h.get()) a->setFloat(name, v);
-}
-void setBool(const Handle<Animator>& h, std::string_view name, bool v) {
-  if (Animator* a = h.get()) a->setBool(name, v);
-}
-void play(const Handle<Animator>& h, std::string_view state) {
-  if (Animator* a = h.get()) a->play(state);
-}
-void setSpeed(const Handle<Animator>& h, float s) {
-  if (Animator* a = h.get()) a->setSpeed(s);
-}
-int getInt(const Handle<Animator>& h, std::string_view name) {
-  const Animator* a = h.get();
-  return a ? a->getInteger(name) : 0;
-}
-
-void setLocalPosition(const NodeRef& ref, const Vec3& p) {
-  if (Node* n = ref.get()) n->setLocalPosition(p);
-}
-void setActive(const NodeRef& ref, bool on) {
-  if (Node* n = ref.get()) n->setActive(on);
-}
+using safe::getInt;
+using safe::play;
+using safe::setActive;
+using safe::setBool;
+using safe::setFloat;
+using safe::setInt;
+using safe::setLocalPosition;
+using safe::setSpeed;
 
 Animator* animatorAt(Node* carrier, std::string_view path) {
   Node* n = carrier ? carrier->find(path) : nullptr;

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "couple/player_control.h"
+
+#include "game/safe_calls.h"
 #include "platform/anim/animator.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
@@ -40,9 +42,7 @@ constexpr float kWalkOffYaw = 20.0f;
 constexpr float kWalkOffSecondsManRight = 6.0f;
 constexpr float kWalkOffSecondsManLeft = 8.0f;
 
-void play(const Handle<Animator>& h, std::string_view state) {
-  if (Animator* a = h.get()) a->play(state);
-}
+using safe::play;
 
 bool manOnRight(const PlayerControl& pc) {
   const Node* man = pc.ManTrs.get();

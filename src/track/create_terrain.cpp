@@ -1,5 +1,7 @@
 #include "track/create_terrain.h"
 
+#include "game/safe_calls.h"
+
 #include <string>
 
 #include "contacts/power_up.h"
@@ -31,9 +33,7 @@ constexpr const char* kPairs[7][2] = {
 constexpr const char* kHeartShapes[6] = {"zaoxing1", "zaoxing2", "zaoxing3",
                                          "zaoxing4", "zaoxing5", "zaoxing6"};
 
-void setActive(const NodeRef& ref, bool active) {
-  if (Node* n = ref.get()) n->setActive(active);
-}
+using safe::setActive;
 
 void setLocalY(Node& n, float y) {
   const Vec3 p = n.localPosition();

@@ -12,6 +12,8 @@
 #include "track/create_terrain.h"
 #include "ui/ui_manager.h"
 
+#include "game/safe_calls.h"
+
 namespace sbs {
 
 namespace {
@@ -20,9 +22,7 @@ namespace {
 const Color kEndPageTint{1.0f, 0.48f, 1.0f, 0.5f};
 const Color kRetryPageTint{0.65f, 0.7f, 0.71f, 0.5f};
 
-void setActive(const NodeRef& ref, bool on) {
-  if (Node* n = ref.get()) n->setActive(on);
-}
+using safe::setActive;
 
 void setButtonShown(Button* button, bool on) {
   if (button && button->node()) button->node()->setActive(on);
