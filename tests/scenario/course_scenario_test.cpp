@@ -4,7 +4,10 @@
 // entry and one more on its drain tick, the two flights lift the couple and the jump points bring
 // it down, the floor button raises its flight and switches the drained pool off, then either the
 // pit sinks the couple and the retry page follows 1.5 s later, or (no pit) the end gate stops the
-// couple, starts the parting its meter calls for and the end page follows 7 s later.
+// couple, starts the parting its meter calls for and the end page follows 7 s later. Retry on the
+// pit's page puts the couple back at the start with the diamonds kept. In the form without the pit,
+// steering the man into or away from the rows of gifts past the floor button reaches each of the
+// three endings, and Continue on its end page asks for the next level's scene.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,27 +36,57 @@ const char* const kSelectors[] = {
     "tag:Terrain/End/Scence3",
 };
 
+const std::string kContinue = "click \"tag:UIM/Game Interface/ZuanShi/Continue\"\n";
+const std::string kRetry = "click \"tag:UIM/Game Interface/ZuanShi/Retry\"\n";
+
+std::string dumpLine() {
+  std::string line = "dump";
+  for (const char* s : kSelectors) line += std::string(" ") + s;
+  return line + "\n";
+}
+
 // One press, then a dump every 0.1 s for `seconds`.
 std::string walkStraight(double seconds) {
   std::string script = "press\nframes 1\nrelease\n";
-  for (double t = 0.0; t < seconds; t += kSample) {
-    script += "seconds 0.1\ndump";
-    for (const char* s : kSelectors) script += std::string(" ") + s;
-    script += "\n";
-  }
+  for (double t = 0.0; t < seconds; t += kSample) script += "seconds 0.1\n" + dumpLine();
   return script;
+}
+
+// On frame `frame` (counted from 1, 0.02 s each) the man is dragged by `axis`.
+struct Steer {
+  int frame;
+  double axis;
+};
+
+// The finger down from the first frame and held (so steering takes effect on the frame it is
+// given), the man dragged on the frames of `steers` and left in place otherwise, a dump every 0.1 s
+// for `frames` frames; then Continue and a last dump 1.5 s later.
+std::string steeredRun(const std::vector<Steer>& steers, int frames) {
+  std::string script = "press\n";
+  for (int f = 1; f <= frames; ++f) {
+    const Steer* steer = nullptr;
+    for (const Steer& s : steers)
+      if (s.frame == f) steer = &s;
+    script += steer ? "drag " + std::to_string(steer->axis) + " 1\n" : "frames 1\n";
+    if (f % 5 == 0) script += dumpLine();
+  }
+  // The finger is lifted before the tap: with multi-touch off, a tap needs the finger up first.
+  return script + "release\nframes 1\n" + kContinue + "seconds 1.5\n" + dumpLine();
 }
 
 // What one dump says of the couple and the course.
 struct Sample {
+  int frame;
   double time;
   double z, y;
   double heart;
   double moveSpeed;
   bool canControl;
+  bool isControl;
   bool manInPool;
   double manLocalY;
   int coins;
+  int level;
   bool pageShown;
   std::string headline;
   bool cube1Shown;
@@ -71,15 +104,18 @@ std::vector<Sample> samples(const ProcessResult& r) {
     const Json& pc = player["components"]["PlayerControl"];
     const Json& man = n["tag:Player/Man"];
     Sample s{};
+    s.frame = d["frame"].get<int>();
     s.time = d["time"].get<double>();
     s.z = player["position"][2].get<double>();
     s.y = player["position"][1].get<double>();
     s.heart = pc["Heart"].get<double>();
     s.moveSpeed = pc["MoveSpeed"].get<double>();
     s.canControl = pc["canControl"].get<bool>();
+    s.isControl = pc["isControl"].get<bool>();
     s.manInPool = man["components"]["ManColider"]["isInPool"].get<bool>();
     s.manLocalY = man["localPosition"][1].get<double>();
     s.coins = d["progress"]["PlayerCoin"].get<int>();
+    s.level = d["progress"]["PlayerLv"].get<int>();
     s.pageShown = n["tag:UIM/Game Interface"]["active"].get<bool>();
     s.headline = n["tag:UIM/Game Interface/Text"]["components"]["Text"]["text"].get<std::string>();
     const Json& cube1 = n["tag:Terrain/ButtonGroup1/Flights/Cube1"];
@@ -221,6 +257,129 @@ TEST(CourseScenario, WithoutThePitTheEndGateStartsTheEndingAndTheEndPageFollowsS
 
   EXPECT_EQ(hapticCount(r, "peek"), 0u);
   EXPECT_EQ(hapticCount(r, "pop"), 7u);
+}
+
+TEST(CourseScenario, RetryAfterThePitPutsTheCoupleBackAtTheStartWithTheDiamondsKept) {
+  const std::string script = walkStraight(17.0) + kRetry + dumpLine() + "seconds 1\n" + dumpLine();
+  const ProcessResult r = runSidebyside({"--headless", "--scene-file", kCourse, "--dt", "0.02"}, script);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(r.of("error").empty()) << r.out;
+  const std::vector<Sample> all = samples(r);
+  ASSERT_GE(all.size(), 3u);
+
+  const Sample& page = all[all.size() - 3];
+  ASSERT_TRUE(page.pageShown) << "the retry page was not up when Retry was tapped";
+  EXPECT_EQ(page.headline, "TRY AGAIN");
+  EXPECT_EQ(page.coins, 2);
+  EXPECT_GT(page.z, 55.0);
+
+  for (const Sample* s : {&all[all.size() - 2], &all.back()}) {
+    SCOPED_TRACE(s == &all.back() ? "one second after Retry" : "right after Retry");
+    EXPECT_FALSE(s->pageShown);
+    EXPECT_DOUBLE_EQ(s->z, 0.0);
+    EXPECT_DOUBLE_EQ(s->y, 0.0);
+    EXPECT_DOUBLE_EQ(s->manLocalY, 0.0) << "still sunk";
+    EXPECT_DOUBLE_EQ(s->heart, 0.0);
+    // Frozen at the start until the next press: the tap on Retry does not start the walk.
+    EXPECT_DOUBLE_EQ(s->moveSpeed, 0.0);
+    EXPECT_TRUE(s->canControl);
+    EXPECT_FALSE(s->isControl);
+    // The diamonds and the level are kept: the same level is played again.
+    EXPECT_EQ(s->coins, 2);
+    EXPECT_EQ(s->level, 1);
+  }
+  EXPECT_EQ(r.of("scene").size(), 1u) << "Retry loads nothing";
+}
+
+// The rows of gifts past the floor button in the form without the pit (ManItem at x -1.75, WomanItem
+// at x 1.75, every 1.5 from z 53 to 62) are out of reach of the couple walking straight (man at
+// -0.5, woman at 0.5). A drag of 7.5 moves the man 1.5 in one frame (the woman mirrors him), from
+// -0.5 to the lane's edge at 2 or back, never into the middle where the pair would join. Frame 601
+// (z about 51.1) comes after the floor button is pressed and before the first row; frame 657 (z
+// about 56.1) is inside the third row and before the fourth. The couple comes to the rows with the
+// meter at 0.4.
+struct EndingCase {
+  const char* name;
+  std::vector<Steer> steers;
+  std::vector<double> meter;  // the meter's values from the button to the end gate, in order
+  const char* headline;
+  int scence;  // the end scene shown (Scence1 = 0)
+};
+
+TEST(CourseScenario, SteeringThroughTheGiftRowsDecidesTheEndingAndContinueAsksForTheNextLevel) {
+  const std::vector<EndingCase> cases = {
+      // On each other's side every row costs 0.6 twice, and the meter stops at 0.
+      {"parting: each takes the other's gifts", {{601, 7.5}, {602, 7.5}}, {0.4, 0.0}, "See You Again", 0},
+      {"dance: three rows on their own sides, then back to the middle lanes",
+       {{601, -7.5}, {657, 7.5}},
+       {0.4, 1.6, 2.8, 4.0},
+       "Party Time",
+       2},
+      {"wedding: all seven rows on their own sides",
+       {{601, -7.5}},
+       {0.4, 1.6, 2.8, 4.0, 5.2, 6.4, 7.6, 8.8},
+       "Sweet Love",
+       1},
+  };
+  constexpr int kFrames = 1150;  // 23 s: the gate at about 14.7 s, its end page 7 s later
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = runSidebyside({"--headless", "--scene-file", kCourseNoPit, "--dt", "0.02"},
+                                          steeredRun(c.steers, kFrames));
+    const std::vector<Sample> all = samples(r);
+    ASSERT_GE(all.size(), 2u) << r.out;
+    const std::vector<Sample> run(all.begin(), all.end() - 1);
+    const Sample& afterContinue = all.back();
+
+    const auto steerFrame = first(run, [](const Sample& s) { return s.frame == 600; });
+    ASSERT_TRUE(steerFrame.has_value());
+    ASSERT_GT(steerFrame->z, 50.25) << "steering would start before the floor button";
+    ASSERT_LT(steerFrame->z, 52.0) << "steering would start inside the first row";
+    EXPECT_NEAR(steerFrame->heart, 0.4, 1e-4);
+
+    std::vector<double> meter;
+    for (const Sample& s : run)
+      if (s.frame >= 600 && (meter.empty() || std::abs(s.heart - meter.back()) > 1e-4))
+        meter.push_back(s.heart);
+    ASSERT_EQ(meter.size(), c.meter.size());
+    for (size_t k = 0; k < meter.size(); ++k) EXPECT_NEAR(meter[k], c.meter[k], 1e-4) << "meter value " << k;
+
+    const auto gate = first(run, [](const Sample& s) { return s.moveSpeed == 0.0 && s.z > 60.0; });
+    ASSERT_TRUE(gate.has_value()) << "the couple never stopped at the gate";
+    EXPECT_FALSE(gate->canControl);
+    EXPECT_NEAR(gate->heart, c.meter.back(), 1e-4);
+    EXPECT_EQ(gate->headline, c.headline);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(gate->scence[k], k == c.scence) << "Scence" << k + 1;
+
+    // The end page 7 s after the gate, not before.
+    const auto page = first(run, [](const Sample& s) { return s.pageShown; });
+    ASSERT_TRUE(page.has_value()) << "no end page";
+    EXPECT_NEAR(page->time - gate->time, 7.0, kSample + 1e-6);
+    EXPECT_EQ(page->headline, c.headline);
+    EXPECT_TRUE(page->scence[c.scence]);
+    EXPECT_EQ(page->level, 1);
+
+    // Continue raises the level to 2 and asks for "level2". No level scene ships yet, so the run
+    // names it (and level1, the fallback, missing too) in an error; once the scenes exist, the next
+    // scene line names the scene that opened.
+    EXPECT_EQ(afterContinue.level, 2);
+    EXPECT_FALSE(afterContinue.pageShown);
+    EXPECT_DOUBLE_EQ(afterContinue.z, 0.0) << "the couple is reset for the next level";
+    const std::vector<Json> scenes = r.of("scene");
+    const std::vector<Json> errors = r.of("error");
+    ASSERT_FALSE(scenes.empty());
+    if (scenes.size() >= 2) {
+      EXPECT_TRUE(scenes[1]["name"] == "level2" || scenes[1]["name"] == "level1") << scenes[1].dump();
+      EXPECT_TRUE(errors.empty()) << r.out;
+      EXPECT_EQ(r.exitCode, 0);
+    } else {
+      ASSERT_EQ(errors.size(), 1u) << r.out;
+      const std::string text = errors[0].value("text", "");
+      EXPECT_NE(text.find("\"level2\""), std::string::npos) << text;
+      EXPECT_NE(text.find("\"level1\""), std::string::npos) << text;
+      EXPECT_EQ(r.exitCode, 1);
+    }
+  }
 }
 
 }  // namespace
