@@ -46,7 +46,10 @@ std::string show(const Color& c) {
 
 class RenderTest : public ::testing::Test {
  protected:
+  // One window, renderer and target for the whole process: every suite derived from this one
+  // shares them, and they are freed once, after the last test (see RenderResources below).
   static void SetUpTestSuite() {
+    if (window_) return;
     registerEngineTypes();
     window_ = new GlWindow();
     if (!window_->open(64, 64, "render tests", false, setupError_)) return;
@@ -55,12 +58,18 @@ class RenderTest : public ::testing::Test {
     target_ = new OffscreenTarget();
     target_->create(kW, kH, setupError_);
   }
-  static void TearDownTestSuite() {
+
+ public:
+  static void freeResources() {
     delete target_;
+    target_ = nullptr;
     delete renderer_;
+    renderer_ = nullptr;
     delete window_;
+    window_ = nullptr;
   }
 
+ protected:
   void SetUp() override {
     // No display or no ES 3 context must fail loudly, never skip.
     ASSERT_TRUE(setupError_.empty()) << "render tests need a display with OpenGL ES 3 (run under xvfb-run): "
@@ -139,6 +148,13 @@ GlWindow* RenderTest::window_ = nullptr;
 GlRenderer* RenderTest::renderer_ = nullptr;
 OffscreenTarget* RenderTest::target_ = nullptr;
 std::string RenderTest::setupError_;
+
+// Frees the shared GL resources after the last test, while the context still exists.
+class RenderResources : public ::testing::Environment {
+ public:
+  void TearDown() override { RenderTest::freeResources(); }
+};
+const auto* const kRenderResources = ::testing::AddGlobalTestEnvironment(new RenderResources);
 
 TEST_F(RenderTest, SkyIsPeachAtTheHorizonAndLilacAbove) {
   addCamera(0.0f);  // looking level: the middle row is the horizon, the top row 30 degrees up
