@@ -190,6 +190,12 @@ class Runner {
       scriptError("selector \"" + selector + "\": \"" + n->path() + "\" has no Button");
       return;
     }
+    if (held_) {
+      // One pointer only: a finger still down from press or drag lifts first, or the tap is lost.
+      world_.input().queuePointerUp();
+      frame();
+      held_ = false;
+    }
     const Rect r = world_.ui().screenRect(*n);
     pointer_ = r.center();
     world_.input().queuePointerMove(pointer_);

@@ -6,7 +6,8 @@
 //   release             the pointer goes up
 //   axis V              the next frame's horizontal movement axis is V
 //   drag V N            run N frames, each with axis V, the pointer held
-//   click SELECTOR      tap the UI button found by SELECTOR (press, then release, over two frames)
+//   click SELECTOR      tap the UI button found by SELECTOR (press, then release, over two frames;
+//                       a pointer still held is released first, in a frame of its own)
 //   dump SELECTOR...    write one state line
 //   quit                run the application-quit steps and end
 //
