@@ -66,7 +66,8 @@ std::vector<Sample> samples(const ProcessResult& r) {
     s.moveSpeed = pc["MoveSpeed"].get<double>();
     s.pageShown = n["tag:UIM/Game Interface"]["active"].get<bool>();
     s.headline = n["tag:UIM/Game Interface/Text"]["components"]["Text"]["text"].get<std::string>();
-    for (int k = 0; k < 3; ++k) s.scence[k] = n["tag:Terrain/End/Scence" + std::to_string(k + 1)]["active"].get<bool>();
+    for (int k = 0; k < 3; ++k)
+      s.scence[k] = n["tag:Terrain/End/Scence" + std::to_string(k + 1)]["active"].get<bool>();
     out.push_back(s);
   }
   return out;

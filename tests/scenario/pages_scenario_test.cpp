@@ -71,7 +71,10 @@ bool mentions(const Json& line, const std::string& what) {
 
 // No level scene ships yet, so level1 is missing too: the run must say so and fail, never crash
 // or silently open something else.
-TEST(LevelFallback, AMissingLevelWithoutLevel1FailsNamingBoth) {
+// Only level1 ships so far: a missing level scene is logged and level1 opens instead. (A missing
+// level1 as well is one error naming both; the unit tests of the fallback cover that with their own
+// assets folders.)
+TEST(LevelFallback, AMissingLevelIsLoggedAndLevel1OpensInstead) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -87,11 +90,14 @@ TEST(LevelFallback, AMissingLevelWithoutLevel1FailsNamingBoth) {
       args.insert(args.end(), {"--store", store});
     }
     const ProcessResult r = runSidebyside(args, "frames 1\n");
-    EXPECT_EQ(r.exitCode, 1) << r.out;
-    const auto errors = r.of("error");
-    ASSERT_FALSE(errors.empty()) << r.out;
-    EXPECT_TRUE(mentions(errors[0], "\"level3\"") && mentions(errors[0], "\"level1\"")) << errors[0].dump();
-    EXPECT_TRUE(r.of("scene").empty()) << "no scene was opened";
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(r.of("error").empty()) << r.out;
+    bool named = false;
+    for (const auto& l : r.of("log")) named = named || mentions(l, "\"level3\"");
+    EXPECT_TRUE(named) << "the missing scene is named in a log line: " << r.out;
+    const auto scenes = r.of("scene");
+    ASSERT_EQ(scenes.size(), 1u) << r.out;
+    EXPECT_EQ(scenes[0]["name"], "level1");
   }
 }
 
