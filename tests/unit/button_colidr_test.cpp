@@ -4,6 +4,8 @@
 // flight's missing pieces.
 #include <gtest/gtest.h>
 
+#include "support/contract_cases.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -315,12 +317,7 @@ TEST(ButtonColidrContract, AMissingBlockOrEndPieceIsNamedAtTheFlight) {
   registerGameTypes();
   const std::string flight1 = "/nodes/0/children/2/children/3/components/0";
   const std::string flight5 = "/nodes/0/children/3/children/3/components/0";
-  struct Case {
-    const char* what;
-    std::function<void(Json&)> change;
-    std::vector<std::pair<std::string, std::string>> expected;
-  };
-  const Case cases[] = {
+  const std::vector<ContractCase> cases = {
       {"a block of the nine",
        [](Json& d) {
          removeChild(d, {"Track", "ButtonGroup1", "Flights"}, "Cube4");
@@ -344,23 +341,7 @@ TEST(ButtonColidrContract, AMissingBlockOrEndPieceIsNamedAtTheFlight) {
         {flight5, "ButtonColidr4 looks for a child \"Cube5\" of \"Track/ButtonGroup5/Flights\""},
         {flight5, "ButtonColidr4 looks for a child \"Cube6\" of \"Track/ButtonGroup5/Flights\""}}},
   };
-  const std::string dir =
-      std::filesystem::temp_directory_path() / ("sbs_flights_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::ifstream in(SBS_FIXTURES_DIR "/track.json");
-    Json doc = Json::parse(in);
-    c.change(doc);
-    const std::string file = dir + "/track.json";
-    std::ofstream(file) << doc.dump(2);
-    std::vector<std::string> got;
-    for (const Problem& p : validateFile(file)) got.push_back(formatProblem(p));
-    std::vector<std::string> want;
-    for (const auto& [where, message] : c.expected) want.push_back(file + ": " + where + ": " + message);
-    EXPECT_EQ(got, want);
-  }
-  std::filesystem::remove_all(dir);
+  expectContractProblems(SBS_FIXTURES_DIR "/track.json", cases);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // checks that name each missing piece.
 #include <gtest/gtest.h>
 
+#include "support/contract_cases.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -492,12 +494,7 @@ TEST(CreateTerrainContract, TheFixturePassesAndEachMissingPieceIsNamedAtItsBehav
   const std::string ct = "/nodes/0/components/0";
   // ButtonColidr1 on ButtonGroup1/Flights, the group's third child once its End is gone.
   const std::string flight1 = "/nodes/0/children/2/children/2/components/0";
-  struct Case {
-    const char* what;
-    std::function<void(Json&)> change;
-    std::vector<std::pair<std::string, std::string>> expected;  // where, message
-  };
-  const Case cases[] = {
+  const std::vector<ContractCase> cases = {
       {"no wedding scene",
        [](Json& d) { removeNode(d, "Track/End/Scence2"); },
        {{ct, "CreateTerrain looks for a child \"End/Scence2\" of the node tagged \"Terrain\""}}},
@@ -521,23 +518,7 @@ TEST(CreateTerrainContract, TheFixturePassesAndEachMissingPieceIsNamedAtItsBehav
        {{ct, "CreateTerrain looks for a child \"End\" of \"Track/ButtonGroup1\""},
         {flight1, "ButtonColidr1 looks for a child \"End\" of \"Track/ButtonGroup1\""}}},
   };
-  const std::string dir =
-      std::filesystem::temp_directory_path() / ("sbs_track_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::ifstream in(kFixture);
-    Json doc = Json::parse(in);
-    c.change(doc);
-    const std::string file = dir + "/track.json";
-    std::ofstream(file) << doc.dump(2);
-    std::vector<std::string> got;
-    for (const Problem& p : validateFile(file)) got.push_back(formatProblem(p));
-    std::vector<std::string> want;
-    for (const auto& [where, message] : c.expected) want.push_back(file + ": " + where + ": " + message);
-    EXPECT_EQ(got, want);
-  }
-  std::filesystem::remove_all(dir);
+  expectContractProblems(kFixture, cases);
 }
 
 }  // namespace

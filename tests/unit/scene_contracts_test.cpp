@@ -3,6 +3,8 @@
 // the exact report, at the component that makes the lookup.
 #include <gtest/gtest.h>
 
+#include "support/contract_cases.h"
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +25,6 @@ const std::string kFixture = SBS_FIXTURES_DIR "/couple.json";
 // Where the fixture writes the two behaviours.
 const std::string kAtPlayerControl = "/nodes/0/components/0";
 const std::string kAtUIManager = "/nodes/1/components/1";
-
-Json readFixture() {
-  std::ifstream f(kFixture);
-  return Json::parse(f);
-}
 
 // The node at a slash path of names in a scene document.
 Json& nodeAt(Json& doc, const std::string& path) {
@@ -67,12 +64,6 @@ void removeComponent(Json& doc, const std::string& path, const std::string& type
   throw std::runtime_error("the fixture's node " + path + " has no " + type);
 }
 
-struct ContractCase {
-  const char* what;
-  std::function<void(Json&)> change;
-  std::vector<std::pair<std::string, std::string>> expected;  // where, message
-};
-
 class SceneContractsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,7 +91,7 @@ TEST_F(SceneContractsTest, TheCoupleFixtureMeetsEveryContract) {
 TEST_F(SceneContractsTest, EachMissingPieceIsNamedOnceAtTheBehaviourThatLooksForIt) {
   const std::string pc = "PlayerControl looks for ";
   const std::string ui = "UIManager looks for ";
-  const ContractCase cases[] = {
+  const std::vector<ContractCase> cases = {
       {"no node tagged UIM",
        [](Json& d) { nodeAt(d, "Canvas")["tag"] = "Untagged"; },
        {{kAtPlayerControl, pc + "an active node tagged \"UIM\""}}},
@@ -158,17 +149,7 @@ TEST_F(SceneContractsTest, EachMissingPieceIsNamedOnceAtTheBehaviourThatLooksFor
        {{kAtPlayerControl, pc + "a child \"Woman\" of \"Couple\""},
         {kAtUIManager, ui + "an active node tagged \"Player\""}}},
   };
-  for (const ContractCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    Json doc = readFixture();
-    c.change(doc);
-    const std::string file = write(doc);
-    std::vector<std::string> got;
-    for (const Problem& p : validateFile(file)) got.push_back(formatProblem(p));
-    std::vector<std::string> want;
-    for (const auto& [where, message] : c.expected) want.push_back(file + ": " + where + ": " + message);
-    EXPECT_EQ(got, want);
-  }
+  expectContractProblems(kFixture, cases);
 }
 
 }  // namespace
