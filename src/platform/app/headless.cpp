@@ -68,6 +68,13 @@ class Runner {
     if (hooks_.onWorldCreated) hooks_.onWorldCreated(world_);
     if (!openScene()) return 1;
 
+    if (options_.autoplay) {
+      if (!hooks_.autoplay) {
+        error("--autoplay: this game has no bot");
+        return 1;
+      }
+      while (hooks_.autoplay(world_)) frame();
+    }
     for (const auto& c : script.commands) {
       line_ = c.line;
       if (!execute(c)) break;  // quit
@@ -276,6 +283,8 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
       ++sceneOptions;
     } else if (a == "--script") {
       if (!value(o.script)) return false;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--store") {
       if (!value(o.store)) return false;
     } else if (a == "--seed") {

@@ -3,7 +3,7 @@
 // through it; with the same script, seed and frame time the output is the same every time.
 //
 //   sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]
-//              [--store PATH] [--seed N] [--dt SECONDS] [--size WxH]
+//              [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay]
 #pragma once
 
 #include <functional>
@@ -29,6 +29,7 @@ struct RunnerOptions {
   uint32_t seed = 1;
   double dt = 1.0 / 60.0;
   Vec2 size{540.0f, 960.0f};
+  bool autoplay = false;  // --autoplay: the game's bot plays first, then the script runs
 };
 
 // What the game adds to the engine's runner.
@@ -39,6 +40,9 @@ struct GameHooks {
   std::function<Json(World&)> progress;
   // Runs once the world exists, before any scene is opened (to wrap world.sceneLoader, say).
   std::function<void(World&)> onWorldCreated;
+  // The game's bot for --autoplay: called before every frame to queue that frame's input; returns
+  // false once its run is over. It must end on its own (the bot keeps its own time limit).
+  std::function<bool(World&)> autoplay;
 };
 
 // What a front end that draws adds to a scripted run (the screenshot mode): a step after every
