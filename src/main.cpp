@@ -1,15 +1,17 @@
 // sidebyside: the game's command line.
 //
-//   sidebyside                        the game window (without a display: the headless demo)
+//   sidebyside                        the game window (without a display: level 1 played by the bot)
 //   sidebyside --headless [options]   run without a window, input from a script, JSON lines out
 //   sidebyside --screenshot FILE [options]   run a script, then draw the last frame into a PNG
 //   sidebyside validate FILE...       check scene, prefab and controller files
 //   sidebyside --help
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "couple/player_info.h"
+#include "game/autoplay.h"
 #include "game/scene_loading.h"
 #include "game/startup_scene.h"
 #include "game_types.h"
@@ -24,7 +26,7 @@ const char* kUsage =
     "usage:\n"
     "  sidebyside                 open the game window\n"
     "  sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]\n"
-    "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH]\n"
+    "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay]\n"
     "  sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script PATH|-] [--size WxH]\n"
     "  sidebyside validate FILE...\n";
 
@@ -32,6 +34,7 @@ sbs::GameHooks gameHooks() {
   sbs::GameHooks hooks;
   hooks.startupScene = sbs::startupScene;
   hooks.onWorldCreated = sbs::installLevelFallback;
+  hooks.autoplay = [bot = std::make_shared<sbs::Autoplay>()](sbs::World& world) { return bot->step(world); };
   hooks.progress = [](sbs::World&) {
     return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
   };
@@ -51,12 +54,11 @@ int main(int argc, char** argv) {
   if (args.empty()) {
     const int status = sbs::runWindow(gameHooks(), std::cerr);
     if (status != sbs::kNoWindow) return status;
-    // No window here: show what the game does as JSON lines instead.
-    sbs::RunnerOptions demo;
-    demo.source = sbs::RunnerOptions::SceneSource::Name;
-    demo.scene = "demo";
-    demo.script = std::string(SBS_ASSETS_DIR) + "/scripts/demo.txt";
-    return sbs::runHeadless(demo, gameHooks(), std::cin, std::cout);
+    // No window here: the bot plays the start-up level instead, and the JSON lines show how it goes.
+    std::cerr << "sidebyside: no display, so the bot plays the level headless (JSON lines below)\n";
+    sbs::RunnerOptions bot;
+    bot.autoplay = true;
+    return sbs::runHeadless(bot, gameHooks(), std::cin, std::cout);
   }
   if (args[0] == "--screenshot")
     return sbs::runScreenshot({args.begin() + 1, args.end()}, gameHooks(), std::cin, std::cout, std::cerr);

@@ -1,0 +1,141 @@
+#include "game/autoplay.h"
+
+#include <cmath>
+
+#include "couple/player_control.h"
+#include "platform/input/input.h"
+#include "platform/loop/world.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "platform/services/event_sink.h"
+#include "track/create_terrain.h"
+
+namespace sbs {
+
+namespace {
+
+constexpr float kDragFactor = 0.2f;  // the man's x moves 0.2 per unit of axis in a physics step
+// A gift this far behind the man's centre may still touch his volume; further back it is gone.
+constexpr float kBehind = 0.3f;
+// A floor button within this distance ahead wins over any gift: missing it means the pit.
+constexpr float kButtonReach = 12.0f;
+// A "WomanItem" this close to a gift's lane, on the way to it, would be picked first.
+constexpr float kLaneHalfWidth = 0.8f;
+// The end page comes 7 s after the gate, the retry page 1.5 s after a fall: wait for both.
+constexpr double kAfterEnding = 7.5;
+constexpr double kTimeLimit = 180.0;  // game seconds; level 1 ends in under a minute
+constexpr float kSinking = -0.5f;     // the man's local y once a fall has him sinking
+
+bool shown(const NodeRef& ref) {
+  const Node* n = ref.get();
+  return n && n->activeInHierarchy();
+}
+
+double rounded(double v, double unit) { return std::round(v / unit) * unit; }
+
+}  // namespace
+
+bool Autoplay::step(World& world) {
+  if (done_) return false;
+  Scene* scene = world.scene();
+  Node* root = scene ? scene->findWithTag("Player") : nullptr;
+  PlayerControl* couple = root ? root->getComponent<PlayerControl>() : nullptr;
+  Node* man = couple ? couple->ManTrs.get() : nullptr;
+  if (!man) {
+    world.sink().emit(Json{{"event", "error"}, {"text", "autoplay: the scene has no couple to play"}});
+    done_ = true;
+    return false;
+  }
+  Input& input = world.input();
+  if (!started_) {
+    // One press starts the walk; the finger then stays down for the whole run.
+    const Vec2 centre = world.settings().screenSize * 0.5f;
+    input.queuePointerMove(centre);
+    input.queuePointerDown(centre);
+    started_ = true;
+    return true;
+  }
+  if (ending_.empty()) {
+    ending_ = endingOf(world, *couple);
+    endedAt_ = world.time();
+  }
+  if (!ending_.empty()) {
+    if (world.time() - endedAt_ < kAfterEnding) return true;
+    world.sink().emit(Json{{"event", "ending"},
+                           {"name", ending_},
+                           {"heart", rounded(couple->Heart, 1e-4)},
+                           {"frame", world.frameCount()}});
+    done_ = true;
+    return false;
+  }
+  if (world.time() > kTimeLimit) {
+    world.sink().emit(Json{{"event", "error"}, {"text", "autoplay: no ending within 180 s of game time"}});
+    done_ = true;
+    return false;
+  }
+  float x = 0.0f;
+  if (couple->isControl && targetX(world, *man, x)) {
+    const float gap = x - man->position().x;
+    if (std::fabs(gap) > 1e-4f) input.queueAxis(gap / kDragFactor);
+  }
+  return true;
+}
+
+std::string_view Autoplay::endingOf(World& world, const PlayerControl& couple) const {
+  Node* terrain = world.scene()->findWithTag("Terrain");
+  if (const CreateTerrain* track = terrain ? terrain->getComponent<CreateTerrain>() : nullptr) {
+    if (shown(track->Scence2)) return "wedding";
+    if (shown(track->Scence3)) return "dance";
+    if (shown(track->Scence1)) return "parting";
+  }
+  const Node* man = couple.ManTrs.get();
+  if (!couple.canControl && man && man->localPosition().y < kSinking) return "pit";
+  return {};
+}
+
+bool Autoplay::targetX(World& world, const Node& man, float& x) {
+  const Scene& scene = *world.scene();
+  const Vec3 at = man.position();
+
+  buttons_.clear();
+  scene.findAllWithTag("Button", buttons_);
+  float best = kButtonReach;
+  bool found = false;
+  for (const Node* b : buttons_) {
+    const Vec3 p = b->position();
+    const float ahead = p.z - at.z;
+    if (ahead > -kBehind && ahead < best) {
+      best = ahead;
+      x = p.x;
+      found = true;
+    }
+  }
+  if (found) return true;
+
+  gifts_.clear();
+  scene.findAllWithTag("ManItem", gifts_);
+  scene.findAllWithTag("BothItem", gifts_);
+  traps_.clear();
+  scene.findAllWithTag("WomanItem", traps_);
+  best = INFINITY;
+  for (const Node* g : gifts_) {
+    const Vec3 p = g->position();
+    const float ahead = p.z - at.z;
+    if (ahead <= -kBehind || ahead >= best) continue;
+    bool blocked = false;
+    for (const Node* t : traps_) {
+      const Vec3 q = t->position();
+      if (std::fabs(q.x - p.x) < kLaneHalfWidth && q.z - at.z > -kBehind && q.z <= p.z + kBehind) {
+        blocked = true;
+        break;
+      }
+    }
+    if (blocked) continue;
+    best = ahead;
+    x = p.x;
+    found = true;
+  }
+  return found;
+}
+
+}  // namespace sbs
