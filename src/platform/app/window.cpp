@@ -66,12 +66,12 @@ void installInput(GLFWwindow* window) {
 int runWindow(const GameHooks& hooks, std::ostream& err) {
   std::string why;
   if (!displayAvailable(why)) {
-    err << "sidebyside: " << why << "; running the headless demo instead\n";
+    err << "sidebyside: " << why << "; playing headless instead\n";
     return kNoWindow;
   }
   GlWindow window;
   if (!window.open(540, 960, "Side by Side", true, why)) {
-    err << "sidebyside: " << why << "; running the headless demo instead\n";
+    err << "sidebyside: " << why << "; playing headless instead\n";
     return kNoWindow;
   }
   registerEngineTypes();
