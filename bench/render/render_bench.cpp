@@ -3,11 +3,16 @@
 // Run under a display (xvfb-run -a build/release/bench/sbs_render_bench); the counters give the
 // draw calls per frame. "Submit" is the CPU cost of building and issuing a frame; "Frame" also
 // waits for the GPU (with Mesa's llvmpipe that is the software rasteriser's time).
+// The Level1 benchmarks draw the shipped first level at its start, at 540x960 and 1080x1920.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "couple/player_info.h"
+#include "game_types.h"
 #include "platform/app/window_context.h"
 #include "platform/assets/resources.h"
 #include "platform/engine_types.h"
@@ -22,6 +27,8 @@
 #include "platform/render/render.h"
 #include "platform/scene/node.h"
 #include "platform/services/event_sink.h"
+#include "platform/services/key_value_store.h"
+#include "platform/services/services.h"
 #include "platform/ui/ui_components.h"
 
 namespace sbs {
@@ -115,6 +122,76 @@ void run(benchmark::State& state, bool waitForGpu) {
   state.counters["instances"] = f->renderer.stats().meshInstances;
   state.counters["triangles"] = f->renderer.stats().triangles;
 }
+
+// Level 1 as loaded, a few frames in, drawn with the first fixture's window and renderer (one
+// context per process).
+struct Level1 {
+  CollectingSink sink;
+  std::unique_ptr<World> world;
+  std::vector<std::pair<int, std::unique_ptr<OffscreenTarget>>> targets;  // by width
+  std::string error;
+
+  bool setUp() {
+    registerGameTypes();
+    PlayerInfo::PlayerLv = 1;
+    WorldSettings s;
+    s.persistentStore = false;
+    world = std::make_unique<World>(s, sink);
+    world->services().store().set("Level", 1);
+    auto scene = world->resources().loadScene("level1");
+    if (!scene) {
+      error = "level1 does not load";
+      return false;
+    }
+    world->setScene(std::move(scene));
+    for (int k = 0; k < 5; ++k) world->frame(1.0f / 60.0f);
+    return true;
+  }
+  OffscreenTarget* target(int width, int height) {
+    for (auto& [w, t] : targets)
+      if (w == width) return t.get();
+    auto t = std::make_unique<OffscreenTarget>();
+    if (!t->create(width, height, error)) return nullptr;
+    targets.emplace_back(width, std::move(t));
+    return targets.back().second.get();
+  }
+};
+
+void runLevel1(benchmark::State& state, bool waitForGpu) {
+  Fixture* f = fixture();
+  static Level1* level = [] {
+    auto* made = new Level1();
+    made->setUp();
+    return made;
+  }();
+  if (!f->error.empty() || !level->error.empty()) {
+    state.SkipWithError(
+        ("needs a display with OpenGL ES 3 (xvfb-run -a): " + f->error + level->error).c_str());
+    return;
+  }
+  const int w = static_cast<int>(state.range(0)), h = w * 16 / 9;
+  OffscreenTarget* target = level->target(w, h);
+  if (!target) {
+    state.SkipWithError(level->error.c_str());
+    return;
+  }
+  level->world->setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+  target->bind();
+  for (auto _ : state) {
+    f->renderer.draw(*level->world, w, h);
+    if (waitForGpu) glFinish();
+  }
+  glFinish();
+  state.counters["drawCalls"] = f->renderer.stats().drawCalls;
+  state.counters["instances"] = f->renderer.stats().meshInstances;
+  state.counters["triangles"] = f->renderer.stats().triangles;
+  state.counters["uiQuads"] = f->renderer.stats().uiQuads;
+}
+
+void BM_Level1Submit(benchmark::State& state) { runLevel1(state, false); }
+void BM_Level1Frame(benchmark::State& state) { runLevel1(state, true); }
+BENCHMARK(BM_Level1Submit)->Arg(540)->Arg(1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level1Frame)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderSubmit300(benchmark::State& state) { run(state, false); }
 void BM_RenderFrame300(benchmark::State& state) { run(state, true); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_fixture.h"
 #include "platform/app/window_context.h"
 #include "platform/assets/resources.h"
 #include "platform/engine_types.h"
@@ -24,6 +25,8 @@
 
 namespace sbs {
 namespace {
+
+using test::glShared;
 
 constexpr int kW = 180, kH = 320;
 
@@ -46,27 +49,15 @@ std::string show(const Color& c) {
 
 class RenderTest : public ::testing::Test {
  protected:
-  // One window, renderer and target for the whole process: every suite derived from this one
-  // shares them, and they are freed once, after the last test (see RenderResources below).
+  // One window, renderer and target for the whole process, shared with every render test file
+  // (see gl_fixture.h) and freed once, after the last test.
   static void SetUpTestSuite() {
     if (window_) return;
-    registerEngineTypes();
-    window_ = new GlWindow();
-    if (!window_->open(64, 64, "render tests", false, setupError_)) return;
-    renderer_ = new GlRenderer();
-    if (!renderer_->init(assetsDirOf(""), setupError_)) return;
-    target_ = new OffscreenTarget();
-    target_->create(kW, kH, setupError_);
-  }
-
- public:
-  static void freeResources() {
-    delete target_;
-    target_ = nullptr;
-    delete renderer_;
-    renderer_ = nullptr;
-    delete window_;
-    window_ = nullptr;
+    test::GlShared& gl = glShared();
+    window_ = gl.window.get();
+    renderer_ = gl.renderer.get();
+    target_ = gl.target(kW, kH);
+    setupError_ = gl.error;
   }
 
  protected:
@@ -148,13 +139,6 @@ GlWindow* RenderTest::window_ = nullptr;
 GlRenderer* RenderTest::renderer_ = nullptr;
 OffscreenTarget* RenderTest::target_ = nullptr;
 std::string RenderTest::setupError_;
-
-// Frees the shared GL resources after the last test, while the context still exists.
-class RenderResources : public ::testing::Environment {
- public:
-  void TearDown() override { RenderTest::freeResources(); }
-};
-const auto* const kRenderResources = ::testing::AddGlobalTestEnvironment(new RenderResources);
 
 TEST_F(RenderTest, SkyIsPeachAtTheHorizonAndLilacAbove) {
   addCamera(0.0f);  // looking level: the middle row is the horizon, the top row 30 degrees up
