@@ -40,7 +40,7 @@ constexpr float kWalkSpeed = 4.5f;
 constexpr float kSinkY = -3.0f;
 constexpr float kSinkSeconds = 2.0f;
 
-Json pathOf(const Component* c) { return c && c->node() ? Json(c->node()->path()) : Json(nullptr); }
+Json pathOf(const Component* c) { return componentRefJson(c); }
 
 void play(const Handle<Animator>& am, const char* state) {
   if (Animator* a = am.get()) a->play(state);

@@ -19,7 +19,7 @@ namespace {
 constexpr double kDrainPeriod = 0.8;
 constexpr double kClockSlack = 1e-4;
 
-Json pathOf(const Component* c) { return c && c->node() ? Json(c->node()->path()) : Json(nullptr); }
+Json pathOf(const Component* c) { return componentRefJson(c); }
 
 }  // namespace
 

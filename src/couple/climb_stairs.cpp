@@ -38,10 +38,7 @@ const TypeInfo& ClimbStairs::staticType() {
           .state("stepRayUpper", &ClimbStairs::stepRayUpper)
           .state("stepTopPos", &ClimbStairs::stepTopPos)
           .state("stepJumpPos", &ClimbStairs::stepJumpPos)
-          .computed("PC", FieldKind::Ref,
-                    [](const ClimbStairs& c) {
-                      return c.PC && c.PC->node() ? Json(c.PC->node()->path()) : Json(nullptr);
-                    })
+          .computed("PC", FieldKind::Ref, [](const ClimbStairs& c) { return componentRefJson(c.PC); })
           .state("HideStair", &ClimbStairs::HideStair)
           .state("Stair", &ClimbStairs::Stair)
           .field("startClimb", &ClimbStairs::startClimb)

@@ -43,8 +43,7 @@ Animator* animatorAt(Node* carrier, std::string_view path) {
 
 template <class T>
 Json componentPath(const Handle<T>& h) {
-  const T* c = h.get();
-  return c && c->node() ? Json(c->node()->path()) : Json(nullptr);
+  return componentRefJson(h.get());
 }
 
 }  // namespace

@@ -14,10 +14,7 @@ namespace sbs {
 
 namespace {
 
-Json rendererPath(const Handle<MeshRenderer>& r) {
-  const MeshRenderer* live = r.get();
-  return live && live->node() ? Json(live->node()->path()) : Json(nullptr);
-}
+Json rendererPath(const Handle<MeshRenderer>& r) { return componentRefJson(r.get()); }
 
 }  // namespace
 

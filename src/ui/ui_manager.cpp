@@ -13,11 +13,8 @@ namespace sbs {
 
 namespace {
 
-// A reference to another component, shown in dumps as the path of the node that carries it.
-Json componentPath(const Component* c) {
-  if (!c || !c->node()) return nullptr;
-  return c->node()->path();
-}
+// References to other components show in dumps as the path of the node that carries them.
+Json componentPath(const Component* c) { return componentRefJson(c); }
 
 template <class T>
 T* componentOn(const Node* n) {

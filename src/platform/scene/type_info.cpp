@@ -104,6 +104,11 @@ std::string refFrom(const Json& v, NodeRef& out, const RefContext& refs) {
 
 }  // namespace
 
+Json componentRefJson(const Component* component) {
+  if (!component || !component->node()) return nullptr;
+  return component->node()->path();
+}
+
 Json readField(const FieldInfo& field, const Component& component, const RefContext& refs) {
   if (field.read) return field.read(component);
   void* p = field.address(const_cast<Component&>(component));

@@ -88,6 +88,9 @@ const char* jsonTypeName(const Json& value);
 // dumps stay readable and files written from fields read back exactly.
 Json floatJson(float value);
 
+// A reference to another component as dumps show it: the path of the node that carries it, or null.
+Json componentRefJson(const Component* component);
+
 // Reading and writing a field as JSON. Writing checks the value's type and returns an error
 // message ("expected a number, got a string") or an empty string on success.
 Json readField(const FieldInfo& field, const Component& component, const RefContext& refs);
