@@ -17,6 +17,7 @@
 #include "platform/render/gl/offscreen_target.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
+#include "platform/render/primitive_mesh.h"
 #include "platform/render/render.h"
 #include "platform/scene/node.h"
 #include "platform/ui/ui_components.h"
@@ -381,13 +382,42 @@ TEST_F(RenderTest, MeshesBatchByShaderAndMeshNotByMaterial) {
   for (int k = 0; k < 7; ++k)
     material("M" + std::to_string(k), k % 2 ? "Unlit" : "Standard",
              {0.1f * static_cast<float>(k), 0.5f, 0.5f, 1});
+  // A 20 x 15 wall of small shapes in front of the camera, all in view and all big enough on
+  // screen for full detail.
   for (int i = 0; i < 300; ++i)
     addMesh("N" + std::to_string(i), meshes[i % 3], "M" + std::to_string((i / 3) % 7),
-            {static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20) * 2.0f});
+            {static_cast<float>(i % 20) * 0.2f - 1.9f, static_cast<float>(i / 20) * 0.2f + 0.5f, 0},
+            Vec3(0.3f));
   draw();
   // The sky, then one call per (lit or unlit, mesh): six here.
   EXPECT_EQ(renderer_->stats().drawCalls, 1 + 6);
   EXPECT_EQ(renderer_->stats().meshInstances, 300);
+  EXPECT_EQ(renderer_->stats().culled, 0);
+}
+
+TEST_F(RenderTest, OutOfViewMeshesAreSkippedAndFarRoundOnesDrawCoarse) {
+  addCamera(0.0f);
+  addLight();
+  material("Red", "Unlit", {1, 0, 0, 1});
+  addMesh("Near", "sphere", "Red", {-0.5f, 2, -4});
+  addMesh("Far", "sphere", "Red", {0, 2, 60}, Vec3(2.0f));
+  addMesh("FarBox", "box", "Red", {6, 2, 60});
+  addMesh("Behind", "sphere", "Red", {0, 2, -12});
+  addMesh("PastTheFog", "sphere", "Red", {0, 2, 200}, Vec3(5.0f));
+  draw();
+  const RenderStats& stats = renderer_->stats();
+  EXPECT_EQ(stats.culled, 2);
+  EXPECT_EQ(stats.meshInstances, 3);
+  const auto tris = [](const char* mesh, MeshDetail d) {
+    return static_cast<int>(makePrimitiveMesh(mesh, d).indices.size() / 3);
+  };
+  EXPECT_EQ(stats.triangles, tris("sphere", MeshDetail::Full) + tris("sphere", MeshDetail::Coarse) +
+                                 tris("box", MeshDetail::Full));
+  // The coarse sphere is still a red ball where the camera projects it (Unlit, a little fogged).
+  const Picture p = draw();
+  const Color c = p.at(project({0, 2, 60}));
+  EXPECT_GT(c.x, 0.6f) << show(c);
+  EXPECT_LT(c.y, 0.5f) << show(c);
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ struct PrimitiveCase {
 
 class PrimitiveMeshTest : public ::testing::TestWithParam<PrimitiveCase> {};
 
-TEST_P(PrimitiveMeshTest, FitsItsUnitBoxAndWindsOutwards) {
-  const PrimitiveCase& c = GetParam();
-  const MeshData m = makePrimitiveMesh(c.name);
+// Both details must fit the same box: the renderer swaps one for the other by size on screen.
+void expectFitsBoxAndWindsOutwards(const PrimitiveCase& c, MeshDetail detail) {
+  SCOPED_TRACE(detail == MeshDetail::Coarse ? "coarse" : "full");
+  const MeshData m = makePrimitiveMesh(c.name, detail);
   ASSERT_FALSE(m.empty());
   ASSERT_EQ(m.indices.size() % 3, 0u);
   Vec3 lo(1e9f), hi(-1e9f);
@@ -39,6 +40,22 @@ TEST_P(PrimitiveMeshTest, FitsItsUnitBoxAndWindsOutwards) {
     if (glm::length(n) < 1e-7f) continue;  // the pole rows of round shapes
     EXPECT_GT(glm::dot(n, a.normal + b.normal + d.normal), 0.0f) << c.name << " triangle " << i / 3;
   }
+}
+
+TEST_P(PrimitiveMeshTest, FitsItsUnitBoxAndWindsOutwards) {
+  expectFitsBoxAndWindsOutwards(GetParam(), MeshDetail::Full);
+  expectFitsBoxAndWindsOutwards(GetParam(), MeshDetail::Coarse);
+}
+
+TEST(PrimitiveMesh, CoarseRoundShapesHaveFewerTrianglesFlatOnesTheSame) {
+  for (const char* name : {"sphere", "capsule", "cylinder", "cone"})
+    EXPECT_LT(makePrimitiveMesh(name, MeshDetail::Coarse).indices.size(),
+              makePrimitiveMesh(name).indices.size() * 2 / 3)
+        << name;
+  for (const char* name : {"box", "plane"})
+    EXPECT_EQ(makePrimitiveMesh(name, MeshDetail::Coarse).indices.size(),
+              makePrimitiveMesh(name).indices.size())
+        << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

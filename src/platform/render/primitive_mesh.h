@@ -6,7 +6,11 @@
 // wound so that cross(b - a, c - a) points outwards along the normal; low-poly on purpose (the
 // look is faceted and phones are the target).
 //
+// Round shapes also come coarse (fewer sides and rings, same size) for the renderer to use where
+// they are small on screen.
+//
 //   MeshData box = makePrimitiveMesh("box");   // empty when the name is not a primitive
+//   MeshData far = makePrimitiveMesh("sphere", MeshDetail::Coarse);
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,8 @@ struct MeshData {
   bool empty() const { return indices.empty(); }
 };
 
-MeshData makePrimitiveMesh(std::string_view name);
+enum class MeshDetail { Full, Coarse };
+
+MeshData makePrimitiveMesh(std::string_view name, MeshDetail detail = MeshDetail::Full);
 
 }  // namespace sbs

@@ -15,6 +15,7 @@
 #include "platform/render/particles.h"
 #include "platform/render/primitive_mesh.h"
 #include "platform/render/render.h"
+#include "platform/render/view_culling.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui_components.h"
@@ -25,6 +26,13 @@ namespace sbs {
 namespace {
 
 constexpr std::array<const char*, 6> kMeshNames{"box", "sphere", "capsule", "cylinder", "cone", "plane"};
+// Each primitive comes twice in the mesh buffer: full detail, then coarse at index + kCoarse. Only
+// round ones ever draw coarse (a box has nothing to drop, and a second key would split its batch).
+constexpr size_t kCoarse = kMeshNames.size();
+constexpr std::array<bool, kMeshNames.size()> kRound{false, true, true, true, true, false};
+// Round shapes whose radius covers fewer pixels than this draw coarse: at that size the extra
+// sides do not show, and on a software rasteriser the vertex work is most of a frame.
+constexpr float kCoarseBelowPixels = 24.0f;
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
   const GLuint s = glCreateShader(kind);
@@ -70,9 +78,9 @@ GLuint link(const char* name, const char* vertex, const char* fragment, std::str
 
 const void* offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
-int meshIndex(std::string_view name) {
+size_t meshIndex(std::string_view name) {
   for (size_t i = 0; i < kMeshNames.size(); ++i)
-    if (name == kMeshNames[i]) return static_cast<int>(i);
+    if (name == kMeshNames[i]) return i;
   return 0;  // mesh files are not drawn yet: a box stands in
 }
 
@@ -105,7 +113,7 @@ struct GlRenderer::Impl {
     GLsizei count = 0;
     size_t firstIndex = 0;
   };
-  std::array<MeshRange, kMeshNames.size()> meshes{};
+  std::array<MeshRange, 2 * kMeshNames.size()> meshes{};
   UiAtlas atlas;
   std::vector<std::string> reportedSprites;
 
@@ -184,8 +192,9 @@ bool GlRenderer::init(const std::string& assetsDir, std::string& error) {
   // vertex), which 16 bits hold easily for these low-poly shapes.
   std::vector<MeshVertex> vertices;
   std::vector<uint16_t> indices;
-  for (size_t i = 0; i < kMeshNames.size(); ++i) {
-    const MeshData m = makePrimitiveMesh(kMeshNames[i]);
+  for (size_t i = 0; i < r.meshes.size(); ++i) {
+    const MeshData m =
+        makePrimitiveMesh(kMeshNames[i % kCoarse], i < kCoarse ? MeshDetail::Full : MeshDetail::Coarse);
     const auto base = static_cast<uint16_t>(vertices.size());
     r.meshes[i] = {static_cast<GLsizei>(m.indices.size()), indices.size()};
     vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
@@ -358,6 +367,8 @@ void GlRenderer::draw(World& world, int width, int height) {
     cameraForward = cn->forward();
   }
   const Mat4 viewProj = proj * view;
+  const ViewVolume viewVolume(viewProj, cameraPos, look.fogEnd,
+                              proj[1][1] * static_cast<float>(height) * 0.5f);
 
   // --- sky ---------------------------------------------------------------------------------
   glDisable(GL_DEPTH_TEST);
@@ -386,8 +397,14 @@ void GlRenderer::draw(World& world, int width, int height) {
       if (!blended) color.w = 1.0f;
       if (blended && color.w <= 0.0f) continue;
       const Mat4& model = mr->node()->worldMatrix();
-      const auto key =
-          static_cast<uint32_t>((lit ? 0u : 1u) << 8 | static_cast<uint32_t>(meshIndex(mr->mesh)));
+      const BoundingSphere bounds = boundsOfUnitShape(model);
+      if (!viewVolume.sees(bounds)) {
+        ++stats_.culled;
+        continue;
+      }
+      size_t mesh = meshIndex(mr->mesh);
+      if (kRound[mesh] && viewVolume.pixelRadius(bounds) < kCoarseBelowPixels) mesh += kCoarse;
+      const auto key = static_cast<uint32_t>((lit ? 0u : 1u) << 8 | static_cast<uint32_t>(mesh));
       const float depth = glm::dot(Vec3(model[3]) - cameraPos, cameraForward);
       (blended ? r.seeThrough : r.opaque).push_back({key, depth, {model, color}});
     }

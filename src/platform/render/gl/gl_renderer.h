@@ -5,7 +5,9 @@
 //   sky gradient (peach at the horizon, lilac above) -> opaque meshes, instanced by (shader, mesh)
 //   -> blob shadows (one call) -> see-through meshes, back to front -> particles as billboards (one
 //   call) -> the UI overlay (one call: every image and glyph samples one distance-field atlas).
-// Materials are per-instance colours, so they never split a batch.
+// Materials are per-instance colours, so they never split a batch. Meshes outside the view or past
+// the fog's end are skipped, and round ones small on screen draw with coarse meshes
+// (render/view_culling.h).
 //
 //   GlRenderer renderer;                     // with a current ES 3.0 context
 //   if (!renderer.init(assetsDirOf(""), error)) ...
@@ -28,6 +30,7 @@ class World;
 struct RenderStats {
   int drawCalls = 0;
   int meshInstances = 0;
+  int culled = 0;  // mesh instances outside the view or past the fog, not drawn
   int triangles = 0;
   int uiQuads = 0;
 };
