@@ -3,7 +3,8 @@
 // Run under a display (xvfb-run -a build/release/bench/sbs_render_bench); the counters give the
 // draw calls per frame. "Submit" is the CPU cost of building and issuing a frame; "Frame" also
 // waits for the GPU (with Mesa's llvmpipe that is the software rasteriser's time).
-// The Level1 benchmarks draw the shipped first level at its start, at 540x960 and 1080x1920.
+// The Level1 benchmarks draw the shipped first level at its start, at 540x960 and 1080x1920, and
+// play it through (Level1Play).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "couple/player_info.h"
+#include "game/autoplay.h"
 #include "game_types.h"
 #include "platform/app/window_context.h"
 #include "platform/assets/resources.h"
@@ -192,6 +195,74 @@ void BM_Level1Submit(benchmark::State& state) { runLevel1(state, false); }
 void BM_Level1Frame(benchmark::State& state) { runLevel1(state, true); }
 BENCHMARK(BM_Level1Submit)->Arg(540)->Arg(1080)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Level1Frame)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Level 1 played by the bot at 60 frames a second, 540x960: each iteration is one whole frame of
+// the game as the window runs it (the game's frame, the particles, drawing, waiting for the GPU),
+// over the walk, the gate and the end scene. When a run ends the level loads again, off the
+// clock. allocs_per_frame counts the game's and the renderer's heap allocations (the driver's own
+// are not C++ allocations and do not show); framesThatAllocate shows they come in a few frames
+// (an effect's first use, a block's first draw, a gift taken), not in steady walking.
+void BM_Level1Play(benchmark::State& state) {
+  Fixture* f = fixture();
+  if (!f->error.empty()) {
+    state.SkipWithError(("needs a display with OpenGL ES 3 (xvfb-run -a): " + f->error).c_str());
+    return;
+  }
+  registerGameTypes();
+  struct : EventSink {
+    void emit(const Json&) override {}
+  } sink;  // the run's lines are not the measure
+  WorldSettings s;
+  s.persistentStore = false;
+  World world(s, sink);
+  std::unique_ptr<Autoplay> bot;
+  const auto start = [&] {
+    PlayerInfo::PlayerLv = 1;
+    world.services().store().set("Level", 1);
+    world.setScene(world.resources().loadScene("level1"));
+    bot = std::make_unique<Autoplay>();
+  };
+  start();
+  OffscreenTarget target;
+  std::string error;
+  if (!target.create(540, 960, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  target.bind();
+  constexpr float dt = 1.0f / 60.0f;
+  const auto frame = [&] {
+    if (!bot->step(world)) return false;
+    world.frame(dt);
+    world.render().simulateParticles(dt);
+    f->renderer.draw(world, 540, 960);
+    glFinish();
+    return true;
+  };
+  for (int k = 0; k < 120; ++k) frame();  // warm up: first growth of every reused list
+  uint64_t frames = 0, runs = 0, allocations = 0, framesThatAllocate = 0;
+  int mostDrawCalls = 0;
+  for (auto _ : state) {
+    const uint64_t before = bench::allocationCount();
+    const bool going = frame();
+    const uint64_t made = bench::allocationCount() - before;
+    allocations += made;
+    framesThatAllocate += made > 0 ? 1 : 0;
+    mostDrawCalls = std::max(mostDrawCalls, f->renderer.stats().drawCalls);
+    ++frames;
+    if (!going) {
+      state.PauseTiming();
+      start();
+      ++runs;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["framesThatAllocate"] = static_cast<double>(framesThatAllocate);
+  state.counters["mostDrawCalls"] = mostDrawCalls;
+  state.counters["runsEnded"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_Level1Play)->Iterations(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderSubmit300(benchmark::State& state) { run(state, false); }
 void BM_RenderFrame300(benchmark::State& state) { run(state, true); }
