@@ -190,6 +190,19 @@ TEST(RenderTypes, EveryComponentIsRegisteredWithItsFields) {
   EXPECT_FALSE(MeshRenderer::isPrimitiveMesh("Couple.mesh"));
 }
 
+TEST(RenderTypes, AMeshNameOutsideThePrimitivesIsAnErrorNamingThem) {
+  registerEngineTypes();
+  const TypeInfo* type = TypeRegistry::global().find("MeshRenderer");
+  ASSERT_NE(type, nullptr);
+  auto component = type->create();
+  const FieldInfo& mesh = *type->field("mesh");
+  EXPECT_EQ(writeField(mesh, *component, "sphere", {}), "");
+  EXPECT_EQ(
+      writeField(mesh, *component, "sphre", {}),
+      "expected one of \"box\", \"sphere\", \"capsule\", \"cylinder\", \"cone\", \"plane\", got \"sphre\"");
+  EXPECT_EQ(readField(mesh, *component, {}), "sphere") << "a refused name leaves the mesh as it was";
+}
+
 // --- camera ----------------------------------------------------------------------------------
 
 TEST(RenderCamera, ProjectsAlongItsForwardAxisWithRightToTheRight) {

@@ -1,6 +1,9 @@
 #include "platform/render/mesh_renderer.h"
 
+#include <algorithm>
+
 #include "platform/loop/world.h"
+#include "platform/render/primitive_mesh.h"
 #include "platform/render/render.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
@@ -10,6 +13,7 @@ namespace sbs {
 const TypeInfo& MeshRenderer::staticType() {
   static const TypeInfo type = TypeBuilder<MeshRenderer>("MeshRenderer")
                                    .field("mesh", &MeshRenderer::mesh)
+                                   .oneOf({kPrimitiveMeshNames.begin(), kPrimitiveMeshNames.end()})
                                    .field("materials", &MeshRenderer::materialNames)
                                    .build();
   return type;
@@ -19,9 +23,7 @@ MeshRenderer::MeshRenderer() = default;
 MeshRenderer::~MeshRenderer() = default;
 
 bool MeshRenderer::isPrimitiveMesh(std::string_view name) {
-  for (const char* p : {"box", "sphere", "capsule", "cylinder", "cone", "plane"})
-    if (name == p) return true;
-  return false;
+  return std::find(kPrimitiveMeshNames.begin(), kPrimitiveMeshNames.end(), name) != kPrimitiveMeshNames.end();
 }
 
 void MeshRenderer::onEnable() { world()->render().add(*this); }

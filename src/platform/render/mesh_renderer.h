@@ -28,7 +28,7 @@ class MeshRenderer : public Component {
   MeshRenderer();
   ~MeshRenderer() override;
 
-  std::string mesh = "box";
+  std::string mesh = "box";                // one of kPrimitiveMeshNames (render/primitive_mesh.h)
   std::vector<std::string> materialNames;  // the field "materials"
 
   // The shared materials, in order. Resolved from materialNames when they (or the library)

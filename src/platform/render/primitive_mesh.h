@@ -13,6 +13,7 @@
 //   MeshData far = makePrimitiveMesh("sphere", MeshDetail::Coarse);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ struct MeshData {
 
   bool empty() const { return indices.empty(); }
 };
+
+// Every primitive by name; a mesh renderer's "mesh" is one of these.
+inline constexpr std::array<const char*, 6> kPrimitiveMeshNames{"box",      "sphere", "capsule",
+                                                                "cylinder", "cone",   "plane"};
 
 enum class MeshDetail { Full, Coarse };
 

@@ -58,6 +58,9 @@ struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Float;
   bool readOnly = false;  // shown by dump and the inspector, never set from files
+  // A string field's only allowed values (empty: any), so a typo in a file is an error, not a
+  // silent fallback.
+  std::vector<std::string> choices;
   // Plain fields: the field's address inside a component.
   std::function<void*(Component&)> address;
   // Computed fields: custom read (and optionally write) as JSON.
@@ -139,6 +142,12 @@ class TypeBuilder {
     f.read = [read](const Component& c) { return read(static_cast<const C&>(c)); };
     if (write) f.write = [write](Component& c, const Json& v) { write(static_cast<C&>(c), v); };
     type_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Restricts the string field just added to these values.
+  TypeBuilder& oneOf(std::vector<std::string> values) {
+    type_.fields.back().choices = std::move(values);
     return *this;
   }
 

@@ -25,7 +25,7 @@ namespace sbs {
 
 namespace {
 
-constexpr std::array<const char*, 6> kMeshNames{"box", "sphere", "capsule", "cylinder", "cone", "plane"};
+constexpr const auto& kMeshNames = kPrimitiveMeshNames;
 // Each primitive comes twice in the mesh buffer: full detail, then coarse at index + kCoarse. Only
 // round ones ever draw coarse (a box has nothing to drop, and a second key would split its batch).
 constexpr size_t kCoarse = kMeshNames.size();
@@ -81,7 +81,7 @@ const void* offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); 
 size_t meshIndex(std::string_view name) {
   for (size_t i = 0; i < kMeshNames.size(); ++i)
     if (name == kMeshNames[i]) return i;
-  return 0;  // mesh files are not drawn yet: a box stands in
+  return 0;  // files only name primitives (the field allows no other); code that sets another gets a box
 }
 
 struct Instance {
