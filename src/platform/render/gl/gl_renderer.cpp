@@ -76,7 +76,10 @@ GLuint link(const char* name, const char* vertex, const char* fragment, std::str
   return p;
 }
 
-const void* offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+// GL takes buffer offsets as pointers; there is no other way to say "this many bytes in".
+const void* offset(size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
 
 size_t meshIndex(std::string_view name) {
   for (size_t i = 0; i < kMeshNames.size(); ++i)
@@ -329,7 +332,7 @@ void pushRadial(std::vector<UiVertex>& out, const Rect& r, Vec2 uv0, Vec2 uv1, c
   for (int i = 0; i + 1 < n; ++i) {
     out.push_back(vertex(c));
     out.push_back(vertex(point(steps[static_cast<size_t>(i)])));
-    out.push_back(vertex(point(steps[static_cast<size_t>(i + 1)])));
+    out.push_back(vertex(point(steps[static_cast<size_t>(i) + 1])));
   }
 }
 
