@@ -1,6 +1,8 @@
 // sidebyside: the game's command line.
 //
-//   sidebyside                        the game window (without a display: level 1 played by the bot)
+//   sidebyside [--store PATH] [--size WxH] [--autoplay]
+//                                     the game window (without a display: the start-up level played
+//                                     headless by the bot)
 //   sidebyside --headless [options]   run without a window, input from a script, JSON lines out
 //   sidebyside --screenshot FILE [options]   run a script, then draw the last frame into a PNG
 //   sidebyside validate FILE...       check scene, prefab and controller files
@@ -24,7 +26,8 @@ namespace {
 
 const char* kUsage =
     "usage:\n"
-    "  sidebyside                 open the game window\n"
+    "  sidebyside [--store PATH] [--size WxH] [--autoplay]\n"
+    "             open the game window (--store: keep progress in that file; --autoplay: the bot plays)\n"
     "  sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]\n"
     "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay]\n"
     "  sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script PATH|-] [--size WxH]\n"
@@ -51,25 +54,17 @@ int main(int argc, char** argv) {
   }
   sbs::registerEngineTypes();
   sbs::registerGameTypes();
-  if (args.empty()) {
-    const int status = sbs::runWindow(gameHooks(), std::cerr);
-    if (status != sbs::kNoWindow) return status;
-    // No window here: the bot plays the start-up level instead, and the JSON lines show how it goes.
-    std::cerr << "sidebyside: no display, so the bot plays the level headless (JSON lines below)\n";
-    sbs::RunnerOptions bot;
-    bot.autoplay = true;
-    return sbs::runHeadless(bot, gameHooks(), std::cin, std::cout);
-  }
-  if (args[0] == "--screenshot")
+  const std::string command = args.empty() ? std::string() : args[0];
+  if (command == "--screenshot")
     return sbs::runScreenshot({args.begin() + 1, args.end()}, gameHooks(), std::cin, std::cout, std::cerr);
-  if (args[0] == "validate") {
+  if (command == "validate") {
     if (args.size() < 2) {
       std::cerr << "usage: sidebyside validate FILE...\n";
       return 2;
     }
     return sbs::runValidate({args.begin() + 1, args.end()}, std::cout);
   }
-  if (args[0] == "--headless") {
+  if (command == "--headless") {
     sbs::RunnerOptions options;
     std::string error;
     if (!sbs::parseRunnerOptions({args.begin() + 1, args.end()}, options, error)) {
@@ -78,6 +73,19 @@ int main(int argc, char** argv) {
     }
     return sbs::runHeadless(options, gameHooks(), std::cin, std::cout);
   }
-  std::cerr << "sidebyside: unknown command \"" << args[0] << "\"\n" << kUsage;
-  return 2;
+  sbs::WindowOptions window;
+  std::string error;
+  if (!sbs::parseWindowOptions(args, window, error)) {
+    std::cerr << "sidebyside: " << error << "\n" << kUsage;
+    return 2;
+  }
+  const int status = sbs::runWindow(window, gameHooks(), std::cerr);
+  if (status != sbs::kNoWindow) return status;
+  // No window here: the bot plays the start-up level instead, and the JSON lines show how it goes.
+  std::cerr << "sidebyside: no display, so the bot plays the level headless (JSON lines below)\n";
+  sbs::RunnerOptions bot;
+  bot.store = window.store;
+  bot.size = window.size;
+  bot.autoplay = true;
+  return sbs::runHeadless(bot, gameHooks(), std::cin, std::cout);
 }

@@ -23,7 +23,8 @@ namespace {
 
 struct WindowState {
   World* world = nullptr;
-  Vec2 pointer{0.0f};
+  // While the bot plays it holds the finger; the mouse is ignored until it lifts it.
+  bool botPlaying = false;
 };
 
 WindowState& stateOf(GLFWwindow* w) { return *static_cast<WindowState*>(glfwGetWindowUserPointer(w)); }
@@ -35,19 +36,28 @@ bool sceneFileExists(const std::string& assetsDir, const std::string& name) {
          fs::exists(fs::path(assetsDir) / "scenes" / (name + ".json"), ec);
 }
 
+Vec2 cursorOf(GLFWwindow* w) {
+  double x = 0.0, y = 0.0;
+  glfwGetCursorPos(w, &x, &y);
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
 void installInput(GLFWwindow* window) {
-  // The mouse is the finger: window pixels from the top left, as the pointer reports them.
+  // The mouse is the finger: window coordinates from the top left (not framebuffer pixels, which
+  // differ on HiDPI screens), the units the UI lays out in.
   glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
     WindowState& s = stateOf(w);
-    s.pointer = {static_cast<float>(x), static_cast<float>(y)};
-    s.world->input().queuePointerMove(s.pointer);
+    if (!s.botPlaying) s.world->input().queuePointerMove({static_cast<float>(x), static_cast<float>(y)});
   });
   glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
     WindowState& s = stateOf(w);
+    if (button != GLFW_MOUSE_BUTTON_LEFT || s.botPlaying) return;
     if (action == GLFW_PRESS) {
-      s.world->input().queuePointerMove(s.pointer);
-      s.world->input().queuePointerDown(s.pointer);
+      // Where the cursor is now: a pointer that came in without moving (warped, or there before
+      // the window opened) sent no motion event.
+      const Vec2 at = cursorOf(w);
+      s.world->input().queuePointerMove(at);
+      s.world->input().queuePointerDown(at);
     } else if (action == GLFW_RELEASE) {
       s.world->input().queuePointerUp();
     }
@@ -61,25 +71,64 @@ void installInput(GLFWwindow* window) {
   });
 }
 
+// The start-up scene through the game's loader, which has its own answer for levels not built
+// yet; without one, a missing scene opens the demo.
+std::unique_ptr<Scene> loadStartupScene(World& world, const GameHooks& hooks) {
+  std::string name = hooks.startupScene ? hooks.startupScene(world) : std::string("demo");
+  if (world.sceneLoader) return world.sceneLoader(name);
+  if (!sceneFileExists(world.resources().assetsDir(), name)) {
+    world.services().log.debug("no scene \"" + name +
+                               "\" yet: opening the demo scene (assets/scenes/demo.json)");
+    name = "demo";
+  }
+  return world.resources().loadScene(name);
+}
+
 }  // namespace
 
-int runWindow(const GameHooks& hooks, std::ostream& err) {
+bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--store" || a == "--size")
+      ++i;  // the value is checked below
+    else if (a != "--autoplay") {
+      error = a.rfind("--", 0) == 0 ? "the window takes --store, --size and --autoplay, not \"" + a + "\""
+                                    : "unknown command \"" + a + "\"";
+      return false;
+    }
+  }
+  RunnerOptions parsed;
+  if (!parseRunnerOptions(args, parsed, error)) return false;
+  options.store = parsed.store;
+  options.size = parsed.size;
+  options.autoplay = parsed.autoplay;
+  return true;
+}
+
+int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream& err) {
   std::string why;
   if (!displayAvailable(why)) {
     err << "sidebyside: " << why << "; playing headless instead\n";
     return kNoWindow;
   }
+  if (options.autoplay && !hooks.autoplay) {
+    err << "sidebyside: --autoplay: this game has no bot\n";
+    return 1;
+  }
   GlWindow window;
-  if (!window.open(540, 960, "Side by Side", true, why)) {
+  if (!window.open(static_cast<int>(options.size.x), static_cast<int>(options.size.y), "Side by Side", true,
+                   why)) {
     err << "sidebyside: " << why << "; playing headless instead\n";
     return kNoWindow;
   }
   registerEngineTypes();
   StreamSink sink(err);
   WorldSettings settings;
-  int w = 540, h = 960;
-  glfwGetWindowSize(window.handle(), &w, &h);
+  int w = 0, h = 0;
+  glfwGetWindowSize(window.handle(), &w, &h);  // what the window system gave, which may differ
   settings.screenSize = {static_cast<float>(w), static_cast<float>(h)};
+  settings.storePath = options.store;
+  settings.touchDevice = true;  // the mouse is a finger here, as on the phone
   World world(settings, sink);
 
   GlRenderer renderer;
@@ -89,18 +138,11 @@ int runWindow(const GameHooks& hooks, std::ostream& err) {
   }
 
   if (hooks.onWorldCreated) hooks.onWorldCreated(world);
-  std::string name = hooks.startupScene ? hooks.startupScene(world) : std::string("demo");
-  if (!sceneFileExists(world.resources().assetsDir(), name)) {
-    world.services().log.debug("no scene \"" + name +
-                               "\" yet: opening the demo scene (assets/scenes/demo.json)");
-    name = "demo";
-  }
-  std::unique_ptr<Scene> scene =
-      world.sceneLoader ? world.sceneLoader(name) : world.resources().loadScene(name);
+  std::unique_ptr<Scene> scene = loadStartupScene(world, hooks);
   if (!scene) return 1;  // the loader has logged why
   world.setScene(std::move(scene));
 
-  WindowState state{&world, settings.screenSize * 0.5f};
+  WindowState state{&world, options.autoplay};
   glfwSetWindowUserPointer(window.handle(), &state);
   installInput(window.handle());
   glfwSwapInterval(1);
@@ -108,6 +150,11 @@ int runWindow(const GameHooks& hooks, std::ostream& err) {
   double last = glfwGetTime();
   while (!glfwWindowShouldClose(window.handle())) {
     glfwPollEvents();
+    if (state.botPlaying && !hooks.autoplay(world)) {
+      // The bot's run is over: its finger lifts, so the mouse's next press is a press of its own.
+      world.input().queuePointerUp();
+      state.botPlaying = false;
+    }
     const double now = glfwGetTime();
     const auto dt = static_cast<float>(now - last);
     last = now;

@@ -1,13 +1,17 @@
 // The desktop front ends that draw: the game window and the screenshot command.
 //
-//   sidebyside                          the window on the start-up scene (mouse = finger)
+//   sidebyside [--store PATH] [--size WxH] [--autoplay]
+//                                       the window on the start-up scene (mouse = finger)
 //   sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script S] [--size WxH]
 //                                       runs the script as the headless runner does, then draws
 //                                       the last frame offscreen and writes FILE as a PNG
 //
-// The window is portrait, 540x960 by default, and resizable; the UI follows its size. Esc or
-// closing it runs the application-quit steps. Engine events (logs, errors) go to stderr as JSON
-// lines.
+// The window is portrait, 540x960 by default (--size), and resizable; the UI follows its size. Esc
+// or closing it runs the application-quit steps. Progress is kept in the user's data folder, or in
+// the --store file (tests and trials leave a player's progress alone). With --autoplay the game's bot
+// holds the finger until the end page shows, then lifts it and the mouse takes over. The mouse
+// stands in for a finger, so the window plays as a phone does: haptic pulses it cannot give show
+// as lines. Engine events (logs, errors, haptics, the bot's ending) go to stderr as JSON lines.
 #pragma once
 
 #include <iosfwd>
@@ -22,9 +26,19 @@ namespace sbs {
 // back to a headless run.
 inline constexpr int kNoWindow = 3;
 
-// Opens the window and runs the game until it is closed. Returns 0, or kNoWindow after saying
-// why on `err`.
-int runWindow(const GameHooks& hooks, std::ostream& err);
+struct WindowOptions {
+  std::string store;  // --store PATH; empty: the user's data folder
+  Vec2 size{540.0f, 960.0f};
+  bool autoplay = false;
+};
+
+// Reads the window's options (argv without the program name): --store, --size and --autoplay,
+// with the runner's rules for their values. False with `error` set on anything else.
+bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error);
+
+// Opens the window and runs the game until it is closed. Returns 0, 1 when the renderer or the
+// start-up scene fails, or kNoWindow after saying why on `err`.
+int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream& err);
 
 // `args` are the words after "--screenshot". Returns 0 when the PNG was written, 1 on a run or
 // drawing failure, 2 for bad options; JSON lines of the run go to `out`, problems to `err`.
