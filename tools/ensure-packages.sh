@@ -7,7 +7,10 @@ SBS_PACKAGES=(
   cmake ninja-build g++ pkg-config clang-format
   nlohmann-json3-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri xvfb xauth
+  libglfw3-dev libgles-dev libegl-dev libx11-dev libgl1-mesa-dri
+  # The render tests: Xvfb for a display, xdotool to play the real window with X pointer and key
+  # events (libx11-dev above reads its pixels back).
+  xvfb xauth xdotool
 )
 
 # The WebAssembly build (the "wasm" preset) and its test under node. Debian's emscripten brings

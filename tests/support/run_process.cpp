@@ -1,8 +1,12 @@
 #include "support/run_process.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,6 +65,105 @@ ProcessResult runSidebyside(const std::vector<std::string>& args, const std::str
     if (!j.is_discarded()) r.lines.push_back(std::move(j));
   }
   return r;
+}
+
+RunningProcess::RunningProcess(const std::vector<std::string>& args) {
+  int fds[2];
+  // Close-on-exec, so a later child does not hold this one's pipe open; dup2 clears it below.
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  std::vector<std::string> words{SBS_RUNNER};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    return;
+  }
+  fd_ = fds[0];
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+}
+
+RunningProcess::~RunningProcess() {
+  kill();
+  if (fd_ >= 0) close(fd_);
+}
+
+void RunningProcess::kill() {
+  if (pid_ <= 0 || exited_) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, &status_, 0);
+  exited_ = true;
+  status_ = -1;
+}
+
+int RunningProcess::readSome(int ms) {
+  if (fd_ < 0) return -1;
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, ms) <= 0) return 0;
+  char buf[4096];
+  const ssize_t n = read(fd_, buf, sizeof buf);
+  if (n == 0) {  // both streams closed: the process has ended
+    close(fd_);
+    fd_ = -1;
+    return -1;
+  }
+  if (n < 0) return 0;
+  output_.append(buf, static_cast<size_t>(n));
+  partial_.append(buf, static_cast<size_t>(n));
+  for (size_t end; (end = partial_.find('\n')) != std::string::npos; partial_.erase(0, end + 1)) {
+    Json j = Json::parse(partial_.substr(0, end), nullptr, false);
+    if (!j.is_discarded()) lines_.push_back(std::move(j));
+  }
+  return 1;
+}
+
+const Json* RunningProcess::waitForLine(const std::function<bool(const Json&)>& match,
+                                        double timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  for (size_t i = searchFrom_;;) {
+    for (; i < lines_.size(); ++i) {
+      if (match(lines_[i])) {
+        searchFrom_ = i + 1;
+        return &lines_[i];
+      }
+    }
+    if (std::chrono::steady_clock::now() > deadline || readSome(100) < 0) break;
+  }
+  return nullptr;
+}
+
+bool RunningProcess::running() {
+  if (pid_ <= 0 || exited_) return false;
+  if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+  return !exited_;
+}
+
+int RunningProcess::waitForExit(double timeoutSeconds) {
+  if (pid_ <= 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (!exited_) {
+    readSome(100);  // keep the pipe drained so the process never blocks writing
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+      exited_ = true;
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      kill();
+      return -1;
+    }
+  }
+  while (readSome(0) > 0) {  // what is left in the pipe
+  }
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
 }  // namespace sbs::test

@@ -1,0 +1,304 @@
+// The game window played the way a person plays it: xdotool moves the X pointer, holds and clicks
+// its button and presses Esc on the real window (on the render tests' Xvfb display), while the test
+// reads the JSON lines the game writes on stderr. Where the game writes nothing (a page coming up)
+// the test looks at the window's pixels, as the player would. Where to click comes from level 1's
+// own layout, laid out in a world of the window's size, so a moved button moves the clicks too.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "couple/player_info.h"
+#include "game_types.h"
+#include "platform/assets/resources.h"
+#include "platform/engine_types.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
+#include "support/run_process.h"
+#include "support/test_support.h"
+#include "x_screen.h"
+
+namespace sbs {
+namespace {
+
+// How long any one wait may take. Mesa draws in software under Xvfb, so a walk that takes half a
+// minute on a desktop can take several on a loaded machine; a wait never asserts a time.
+constexpr double kPatience = 120.0;
+constexpr int kWidth = 540, kHeight = 960;  // the window's size when no --size is given
+
+// Below the node tagged "UIM" (the canvas the game's UI manager sits on).
+constexpr const char* kRetry = "Game Interface/ZuanShi/Retry";
+constexpr const char* kContinue = "Game Interface/ZuanShi/Continue";
+
+// Runs `xdotool ARGS`; true when it succeeds, with what it printed in `out`. `timeout` keeps a
+// --sync search that never matches from hanging the suite.
+bool xdotool(const std::string& args, std::string* out = nullptr) {
+  const std::string cmd =
+      "timeout " + std::to_string(static_cast<int>(kPatience)) + " xdotool " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  std::string text;
+  char buf[512];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  if (out) *out = text;
+  return pclose(p) == 0;
+}
+
+bool haveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+using Match = std::function<bool(const Json&)>;
+
+Match event(const std::string& name) {
+  return [name](const Json& l) { return l.is_object() && l.value("event", "") == name; };
+}
+Match haptic(const std::string& kind) {
+  return [kind](const Json& l) { return event("haptic")(l) && l.value("kind", "") == kind; };
+}
+Match sceneLoaded(const std::string& name) {
+  return [name](const Json& l) { return event("scene")(l) && l.value("name", "") == name; };
+}
+Match logSaying(const std::string& words) {
+  return [words](const Json& l) {
+    return event("log")(l) && l.value("text", "").find(words) != std::string::npos;
+  };
+}
+
+// A button of level 1 as the window lays it out: where it is and the colour it is drawn in.
+struct ButtonLook {
+  Rect rect;
+  Color colour;
+};
+
+ButtonLook level1Button(const std::string& path, Vec2 screen = {kWidth, kHeight}) {
+  registerEngineTypes();
+  registerGameTypes();
+  WorldSettings s;
+  s.screenSize = screen;
+  s.persistentStore = false;
+  test::TestWorld tw(s);
+  ButtonLook look{};
+  if (auto scene = tw.world->resources().loadScene("level1")) {
+    tw.world->setScene(std::move(scene));
+    Node* canvas = tw.world->scene()->findWithTag("UIM");
+    if (Node* n = canvas ? canvas->find(path) : nullptr) {
+      look.rect = tw.world->ui().screenRect(*n);
+      if (const Image* image = n->getComponent<Image>()) look.colour = image->color;
+    }
+  }
+  PlayerInfo::useStore(nullptr);  // the level bound the game's progress to this world's store
+  return look;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The level the store file holds, -1 when it has none.
+int storedLevel(const std::string& path) {
+  const Json j = Json::parse(fileText(path), nullptr, false);
+  return j.is_object() && j.contains("Level") && j["Level"].is_number_integer() ? j["Level"].get<int>() : -1;
+}
+
+// The game in its window, and what a player does to it.
+class PlayedWindow {
+ public:
+  explicit PlayedWindow(const std::vector<std::string>& args) : game_(args) {}
+  // A test that failed while holding the button must not leave it down for the next one.
+  ~PlayedWindow() {
+    if (held_) release();
+  }
+
+  // Waits for the window on the screen and for the level in it.
+  ::testing::AssertionResult opened() {
+    if (!game_.started()) return ::testing::AssertionFailure() << "sidebyside did not start";
+    std::string ids;
+    if (!xdotool("search --sync --onlyvisible --all --pid " + std::to_string(game_.pid()) +
+                     " --name '^Side by Side$'",
+                 &ids))
+      return failure("no window named \"Side by Side\" (xdotool: " + ids + ")");
+    window_ = ids.substr(0, ids.find('\n'));
+    return waitFor("the start-up level", sceneLoaded("level1"));
+  }
+
+  ::testing::AssertionResult waitFor(const std::string& what, const Match& match) {
+    if (game_.waitForLine(match, kPatience)) return ::testing::AssertionSuccess();
+    return failure("no line for " + what);
+  }
+
+  // Waits until the window shows `colour` at every point; the way to see a page come up.
+  ::testing::AssertionResult waitForColour(const std::string& what, const std::vector<Vec2>& points,
+                                           Color colour) {
+    const unsigned long id = std::stoul(window_);
+    for (int tries = 0; tries < static_cast<int>(kPatience * 10); ++tries) {
+      bool all = true;
+      for (Vec2 p : points) {
+        Color c;
+        all = all && screen_.pixel(id, static_cast<int>(p.x), static_cast<int>(p.y), c) &&
+              glm::length(Vec3(c) - Vec3(colour)) < 0.1f;
+      }
+      if (all) return ::testing::AssertionSuccess();
+      game_.waitForLine([](const Json&) { return false; }, 0.1);  // a pause that keeps reading its lines
+      if (!game_.running()) break;
+    }
+    return failure(what + " never showed");
+  }
+
+  // The pointer goes down at `at` (window pixels) and stays down.
+  bool press(Vec2 at) {
+    held_ = true;
+    return xdotool("mousemove --window " + window_ + " " + coords(at) + " mousedown 1");
+  }
+  bool release() {
+    held_ = false;
+    return xdotool("mouseup 1");
+  }
+  bool click(Vec2 at) { return xdotool("mousemove --window " + window_ + " " + coords(at) + " click 1"); }
+  // Esc, with the pointer over the window so the key goes to it (no window manager gives focus).
+  bool escape() {
+    return xdotool("mousemove --window " + window_ + " " + coords({kWidth / 2, kHeight / 2}) + " key Escape");
+  }
+  std::string geometry() {
+    std::string text;
+    xdotool("getwindowgeometry " + window_, &text);
+    return text;
+  }
+
+  test::RunningProcess& game() { return game_; }
+
+ private:
+  static std::string coords(Vec2 p) {
+    return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
+  }
+  ::testing::AssertionResult failure(const std::string& text) {
+    return ::testing::AssertionFailure() << text << "; the game wrote:\n" << game_.output();
+  }
+
+  test::RunningProcess game_;
+  test::XScreen screen_;
+  std::string window_;
+  bool held_ = false;
+};
+
+class WindowPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(haveXdotool()) << "the window play-through drives the window with xdotool: install it "
+                                  "(apt-get install xdotool; ./test installs it)";
+    ASSERT_TRUE(test::XScreen().open()) << "no X display: the render tests run under xvfb-run";
+    store_ = test::tempDir() + "/store.json";
+  }
+  std::string store_;
+};
+
+// Points inside a button, clear of its label, where its own colour shows.
+std::vector<Vec2> insideEdges(const Rect& r) {
+  const float dx = r.width * 0.06f, dy = r.height * 0.15f;
+  return {{r.x + dx, r.y + dy},
+          {r.x + r.width - dx, r.y + dy},
+          {r.x + dx, r.y + r.height - dy},
+          {r.x + r.width - dx, r.y + r.height - dy}};
+}
+
+TEST_F(WindowPlay, TheWalkFallsIntoThePitAndRetryStartsItAgain) {
+  const ButtonLook retry = level1Button(kRetry);
+  ASSERT_GT(retry.rect.width, 0.0f) << kRetry << " is not in level1's layout";
+  const Vec2 middle{kWidth / 2, kHeight / 2};
+
+  PlayedWindow w({"--store", store_});
+  ASSERT_TRUE(w.opened());
+  EXPECT_NE(w.geometry().find(std::to_string(kWidth) + "x" + std::to_string(kHeight)), std::string::npos)
+      << w.geometry();
+
+  ASSERT_TRUE(w.press(middle));
+  ASSERT_TRUE(w.waitFor("the fall into the pit", haptic("peek")));
+  ASSERT_TRUE(w.release());
+  ASSERT_TRUE(w.waitForColour("the Retry button", insideEdges(retry.rect), retry.colour));
+  ASSERT_TRUE(w.click(retry.rect.center()));
+
+  // The walk starts over from the beginning: held down again, it reaches the pit again.
+  ASSERT_TRUE(w.press(middle));
+  ASSERT_TRUE(w.waitFor("a second fall into the pit", haptic("peek")));
+  ASSERT_TRUE(w.release());
+  ASSERT_TRUE(w.escape());
+  ASSERT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+  EXPECT_TRUE(w.game().waitForLine(
+      [](const Json& l) { return event("analytics")(l) && l.value("name", "") == "game_finished"; }, 0.0))
+      << "Esc ran no quit steps:\n"
+      << w.game().output();
+  EXPECT_EQ(storedLevel(store_), 1) << fileText(store_);
+}
+
+TEST_F(WindowPlay, TheBotReachesAnEndingAndContinueOpensTheNextLevel) {
+  const ButtonLook next = level1Button(kContinue);
+  ASSERT_GT(next.rect.width, 0.0f) << kContinue << " is not in level1's layout";
+
+  PlayedWindow w({"--autoplay", "--store", store_});
+  ASSERT_TRUE(w.opened());
+  const Json* ending = w.game().waitForLine(event("ending"), kPatience);
+  ASSERT_NE(ending, nullptr) << "the bot reached no ending:\n" << w.game().output();
+  const std::string name = ending->value("name", "");
+  EXPECT_TRUE(name == "wedding" || name == "dance" || name == "parting") << *ending;
+
+  // The bot has lifted its finger: the mouse's click is the player's own.
+  ASSERT_TRUE(w.click(next.rect.center()));
+  // There is no level 2 yet, so the game says so and opens level 1 again.
+  ASSERT_TRUE(w.waitFor("the missing next level", logSaying("loading level1 instead")));
+  ASSERT_TRUE(w.waitFor("level 1 loaded again", sceneLoaded("level1")));
+  ASSERT_TRUE(w.escape());
+  ASSERT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+  EXPECT_EQ(storedLevel(store_), 2) << fileText(store_);
+}
+
+TEST_F(WindowPlay, TheWindowOpensAtTheSizeAskedAndEscQuits) {
+  PlayedWindow w({"--size", "360x640", "--store", store_});
+  ASSERT_TRUE(w.opened());
+  EXPECT_NE(w.geometry().find("360x640"), std::string::npos) << w.geometry();
+  ASSERT_TRUE(w.escape());
+  EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+}
+
+// After Continue the store holds level 2, which is not built yet: the next start opens level 1 through
+// the game's fallback, as Continue did, and the store keeps its value.
+TEST_F(WindowPlay, AStoredLevelThatIsNotBuiltOpensLevel1) {
+  std::ofstream(store_) << R"({"Level":2,"Teaching":1})";
+  PlayedWindow w({"--store", store_});
+  ASSERT_TRUE(w.waitFor("the missing stored level", logSaying("no scene \"level2\"")));
+  ASSERT_TRUE(w.opened());
+  ASSERT_TRUE(w.escape());
+  EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+  EXPECT_EQ(storedLevel(store_), 2) << fileText(store_);
+}
+
+// Options the window does not take are refused before any window opens, with the usage.
+TEST(WindowOptions, AnythingButStoreSizeAndAutoplayGivesTheUsageAndStatus2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--size", "360"}, "--size needs WIDTHxHEIGHT"},
+      {{"--size", "0x640"}, "--size needs WIDTHxHEIGHT"},
+      {{"--store"}, "--store needs a value"},
+      {{"--autoplay", "--script", "play.txt"}, "\"--script\""},
+      {{"--level", "2"}, "\"--level\""},
+      {{"play"}, "unknown command \"play\""},
+  };
+  for (const Case& c : cases) {
+    test::RunningProcess game(c.args);
+    EXPECT_EQ(game.waitForExit(kPatience), 2) << c.args.front() << "\n" << game.output();
+    EXPECT_NE(game.output().find(c.says), std::string::npos) << game.output();
+    EXPECT_NE(game.output().find("usage:"), std::string::npos) << game.output();
+  }
+}
+
+}  // namespace
+}  // namespace sbs
