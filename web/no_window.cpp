@@ -7,7 +7,7 @@
 
 namespace sbs {
 
-int runWindow(const GameHooks&, std::ostream& err) {
+int runWindow(const WindowOptions&, const GameHooks&, std::ostream& err) {
   err << "sidebyside: this WebAssembly build has no window yet; running headless\n";
   return kNoWindow;
 }

@@ -35,6 +35,14 @@ double rounded(double v, double unit) { return std::round(v / unit) * unit; }
 
 }  // namespace
 
+bool Autoplay::finish(World& world) {
+  // The finger lifts when the run is over, so whoever plays next (a script, the mouse) starts
+  // with a press of its own rather than a move of the bot's held finger.
+  if (started_) world.input().queuePointerUp();
+  done_ = true;
+  return false;
+}
+
 bool Autoplay::step(World& world) {
   if (done_) return false;
   Scene* scene = world.scene();
@@ -65,13 +73,11 @@ bool Autoplay::step(World& world) {
                            {"name", ending_},
                            {"heart", rounded(couple->Heart, 1e-4)},
                            {"frame", world.frameCount()}});
-    done_ = true;
-    return false;
+    return finish(world);
   }
   if (world.time() > kTimeLimit) {
     world.sink().emit(Json{{"event", "error"}, {"text", "autoplay: no ending within 180 s of game time"}});
-    done_ = true;
-    return false;
+    return finish(world);
   }
   float x = 0.0f;
   if (couple->isControl && targetX(world, *man, x)) {

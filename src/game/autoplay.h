@@ -38,6 +38,8 @@ class Autoplay {
   // The x the man should be at now, or false when nothing worth steering for lies ahead.
   bool targetX(World& world, const Node& man, float& x);
 
+  bool finish(World& world);  // lifts the finger and ends the run; always false
+
   bool started_ = false;
   bool done_ = false;
   std::string_view ending_;

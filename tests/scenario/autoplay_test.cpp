@@ -1,8 +1,9 @@
 // The autoplay bot through the runner (`--headless --level 1 --autoplay`, store in memory): it
 // plays the first level to one ending line, with no error line, and the same run twice; the
 // ending it names is the end scene the track shows; steering to the gifts and the floor button
-// earns the wedding at the default frame time, where a straight walk ends in the pit; and a scene
-// without a couple is an error, not a hang.
+// earns the wedding at the default frame time, where a straight walk ends in the pit; a script
+// after the bot clicks with a finger of its own; and a scene without a couple is an error, not a
+// hang.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +63,19 @@ TEST(Autoplay, SteeringForGiftsAndTheButtonEarnsTheWedding) {
   ASSERT_EQ(endings.size(), 1u) << r.out;
   EXPECT_EQ(endings[0]["name"], "wedding") << r.out;
   EXPECT_GE(endings[0]["heart"].get<double>(), 8.0);  // the wedding's share of love
+}
+
+TEST(Autoplay, AScriptAfterTheBotClicksContinueWithAFingerOfItsOwn) {
+  // The bot held its finger down all run; once it is done, a click must be a press and release
+  // of the script's own, or the end page's Continue never hears it.
+  const ProcessResult r = runSidebyside(
+      autoplay(""), "click \"tag:UIM/Game Interface/ZuanShi/Continue\"\nseconds 1.5\ndump tag:UIM\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(r.of("ending").size(), 1u) << r.out;
+  const std::vector<Json> dumps = r.of("dump");
+  ASSERT_EQ(dumps.size(), 1u) << r.out;
+  EXPECT_EQ(dumps[0]["store"]["Level"], 2) << "Continue raised and stored the level";
+  EXPECT_EQ(dumps[0]["progress"]["PlayerLv"], 2);
 }
 
 TEST(Autoplay, ASceneWithoutACoupleIsAnError) {

@@ -86,25 +86,6 @@ std::unique_ptr<Scene> loadStartupScene(World& world, const GameHooks& hooks) {
 
 }  // namespace
 
-bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--store" || a == "--size")
-      ++i;  // the value is checked below
-    else if (a != "--autoplay") {
-      error = a.rfind("--", 0) == 0 ? "the window takes --store, --size and --autoplay, not \"" + a + "\""
-                                    : "unknown command \"" + a + "\"";
-      return false;
-    }
-  }
-  RunnerOptions parsed;
-  if (!parseRunnerOptions(args, parsed, error)) return false;
-  options.store = parsed.store;
-  options.size = parsed.size;
-  options.autoplay = parsed.autoplay;
-  return true;
-}
-
 int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream& err) {
   std::string why;
   if (!displayAvailable(why)) {
@@ -150,11 +131,8 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
   double last = glfwGetTime();
   while (!glfwWindowShouldClose(window.handle())) {
     glfwPollEvents();
-    if (state.botPlaying && !hooks.autoplay(world)) {
-      // The bot's run is over: its finger lifts, so the mouse's next press is a press of its own.
-      world.input().queuePointerUp();
-      state.botPlaying = false;
-    }
+    // Once the bot's run is over (it lifts its finger) the mouse plays.
+    if (state.botPlaying && !hooks.autoplay(world)) state.botPlaying = false;
     const double now = glfwGetTime();
     const auto dt = static_cast<float>(now - last);
     last = now;
