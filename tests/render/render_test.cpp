@@ -343,6 +343,26 @@ INSTANTIATE_TEST_SUITE_P(Sprites, SpriteRenderTest,
                                            SpriteCase{"circle", {0.5f, 0.5f}, {0.05f, 0.05f}},
                                            SpriteCase{"hand", {0.45f, 0.75f}, {0.9f, 0.1f}}));
 
+TEST_F(RenderTest, AWideRoundedRectKeepsRoundCornersOfOneSize) {
+  // A button five times wider than tall: stretched whole, its corners would be long ellipses and
+  // the top edge would still be curving 10 pixels in; drawn in nine parts, the corners are as wide
+  // as they are tall and the edge is straight there.
+  addCamera();
+  Node* ui = addUi(addCanvas(), "Button", {900, 180});
+  auto* image = ui->addComponent<Image>();
+  image->color = {0, 0, 0, 1};
+  image->sprite = "roundedRect";
+  const Rect r = world().ui().screenRect(*ui);
+  ASSERT_NEAR(r.width / r.height, 5.0f, 0.01f);
+  const Picture p = draw();
+  const Color edge = p.at(r.min() + Vec2(r.height * 0.35f, r.height * 0.07f));
+  const Color corner = p.at(r.min() + Vec2(r.height * 0.05f, r.height * 0.05f));
+  const Color middle = p.at(r.center());
+  EXPECT_LT(glm::length(Vec3(edge)), 0.05f) << show(edge);
+  EXPECT_GT(glm::length(Vec3(corner)), 0.5f) << show(corner);
+  EXPECT_LT(glm::length(Vec3(middle)), 0.05f) << show(middle);
+}
+
 TEST_F(RenderTest, TextDrawsWhiteLettersWithADarkRimInsideItsRect) {
   addCamera();
   Node* ui = addUi(addCanvas(), "Label", {900, 300});

@@ -293,6 +293,22 @@ void pushQuad(std::vector<UiVertex>& out, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, 
   out.push_back(d);
 }
 
+// A sprite in nine parts: corners of equal width and height (a share of the shorter side), edges
+// stretched one way, the middle both ways.
+int pushSliced(std::vector<UiVertex>& out, const Rect& r, Vec2 uv0, Vec2 uv1, float slice, const Color& c) {
+  const float corner = std::min(r.width, r.height) * slice;
+  const std::array<float, 4> xs{r.x, r.x + corner, r.x + r.width - corner, r.x + r.width};
+  const std::array<float, 4> ys{r.y, r.y + corner, r.y + r.height - corner, r.y + r.height};
+  const std::array<float, 4> us{uv0.x, uv0.x + (uv1.x - uv0.x) * slice, uv1.x - (uv1.x - uv0.x) * slice,
+                                uv1.x};
+  const std::array<float, 4> vs{uv0.y, uv0.y + (uv1.y - uv0.y) * slice, uv1.y - (uv1.y - uv0.y) * slice,
+                                uv1.y};
+  for (size_t j = 0; j < 3; ++j)
+    for (size_t i = 0; i < 3; ++i)
+      pushQuad(out, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c, 0.0f);
+  return 9;
+}
+
 // A radial fill: a wedge about the rect's centre, cut exactly at the rect's corners.
 void pushRadial(std::vector<UiVertex>& out, const Rect& r, Vec2 uv0, Vec2 uv1, const Image& image,
                 float fill) {
@@ -555,10 +571,12 @@ void GlRenderer::draw(World& world, int width, int height) {
       rect = {rect.x * toFb.x, rect.y * toFb.y, rect.width * toFb.x, rect.height * toFb.y};
       if (image && image->enabled() && image->color.w > 0.0f) {
         Vec2 uv0 = r.atlas.solidUv(), uv1 = uv0;
+        float slice = 0.0f;
         if (!image->sprite.empty()) {
           if (const UiAtlas::Sprite* s = r.atlas.sprite(image->sprite)) {
             uv0 = s->uvMin;
             uv1 = s->uvMax;
+            slice = s->slice;
           } else if (std::find(r.reportedSprites.begin(), r.reportedSprites.end(), image->sprite) ==
                      r.reportedSprites.end()) {
             r.reportedSprites.push_back(image->sprite);
@@ -567,7 +585,9 @@ void GlRenderer::draw(World& world, int width, int height) {
           }
         }
         const float fill = image->fill();
-        if (image->fillKind() == FillMethod::Radial) {
+        if (slice > 0.0f && fill >= 1.0f) {
+          stats_.uiQuads += pushSliced(r.ui, rect, uv0, uv1, slice, image->color) - 1;
+        } else if (image->fillKind() == FillMethod::Radial) {
           pushRadial(r.ui, rect, uv0, uv1, *image, fill);
         } else if (fill > 0.0f) {
           const Rect part = image->filledRect(rect);

@@ -110,12 +110,18 @@ bool UiAtlas::build(const std::string& fontPath, std::string& error) {
     for (int x = 0; x < 4; ++x) pixels_[static_cast<size_t>((sy + y) * kSize + sx + x)] = 255;
   solidUv_ = Vec2(static_cast<float>(sx) + 2.0f, static_cast<float>(sy) + 2.0f) * texel;
 
-  const std::array<std::pair<const char*, float (*)(Vec2)>, 5> shapes{{{"heart", sdHeart},
-                                                                       {"roundedRect", sdRoundedRect},
-                                                                       {"gem", sdGem},
-                                                                       {"hand", sdHand},
-                                                                       {"circle", sdCircle}}};
-  for (const auto& [name, sd] : shapes) {
+  struct Shape {
+    const char* name;
+    float (*sd)(Vec2);
+    float slice;
+  };
+  // The rounded rect's corners (radius 0.4 of the half size, inset 0.06) end a quarter in.
+  const std::array<Shape, 5> shapes{{{"heart", sdHeart, 0.0f},
+                                     {"roundedRect", sdRoundedRect, 0.25f},
+                                     {"gem", sdGem, 0.0f},
+                                     {"hand", sdHand, 0.0f},
+                                     {"circle", sdCircle, 0.0f}}};
+  for (const auto& [name, sd, slice] : shapes) {
     int x0 = 0, y0 = 0;
     place(kSpriteTexels, kSpriteTexels, x0, y0);
     const float half = kSpriteTexels * 0.5f;
@@ -130,7 +136,8 @@ bool UiAtlas::build(const std::string& fontPath, std::string& error) {
     sprites_.push_back(
         {name,
          {Vec2(static_cast<float>(x0), static_cast<float>(y0)) * texel,
-          Vec2(static_cast<float>(x0 + kSpriteTexels), static_cast<float>(y0 + kSpriteTexels)) * texel}});
+          Vec2(static_cast<float>(x0 + kSpriteTexels), static_cast<float>(y0 + kSpriteTexels)) * texel,
+          slice}});
   }
 
   std::ifstream file(fontPath, std::ios::binary);

@@ -36,6 +36,9 @@ class UiAtlas {
   };
   struct Sprite {
     Vec2 uvMin{0.0f}, uvMax{0.0f};
+    // The share of the sprite at each edge that is drawn unstretched (nine-slice), so a rounded
+    // button keeps round corners at any width; 0 stretches the whole sprite.
+    float slice = 0.0f;
   };
 
   // Reads the font and fills the texture. False with `error` naming the file when it cannot.
