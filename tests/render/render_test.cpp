@@ -15,6 +15,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/offscreen_target.h"
+#include "platform/render/mesh_file.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
 #include "platform/render/primitive_mesh.h"
@@ -66,9 +67,15 @@ class RenderTest : public ::testing::Test {
     // No display or no ES 3 context must fail loudly, never skip.
     ASSERT_TRUE(setupError_.empty()) << "render tests need a display with OpenGL ES 3 (run under xvfb-run): "
                                      << setupError_;
+    makeWorld();
+  }
+
+  // A fresh world with an empty scene, reading files from `assetsDir` (the game's by default).
+  void makeWorld(const std::string& assetsDir = "") {
     WorldSettings s;
     s.screenSize = {static_cast<float>(kW), static_cast<float>(kH)};
     s.persistentStore = false;
+    s.assetsDir = assetsDir;
     tw_ = std::make_unique<test::TestWorld>(s);
     auto scene = std::make_unique<Scene>("render");
     scene_ = scene.get();
@@ -438,6 +445,92 @@ TEST_F(RenderTest, OutOfViewMeshesAreSkippedAndFarRoundOnesDrawCoarse) {
   const Color c = p.at(project({0, 2, 60}));
   EXPECT_GT(c.x, 0.6f) << show(c);
   EXPECT_LT(c.y, 0.5f) << show(c);
+}
+
+// --- mesh files ----------------------------------------------------------------------------
+
+TEST_F(RenderTest, AHeartMeshFileIsRedInsideAndSkyAroundAndBetweenItsLobes) {
+  addCamera();
+  addLight();
+  const Picture sky = draw();
+  material("Red", "Standard", {1, 0, 0, 1});
+  addMesh("Heart", "Meshes/heart", "Red", {0, 0, 0}, Vec3(2.0f));
+  const Picture p = draw();
+  const struct {
+    const char* where;
+    Vec3 at;
+    bool red;
+  } points[] = {
+      {"the centre", {0, 0, 0}, true},
+      {"the left lobe", {-0.5f, 0.5f, 0}, true},
+      {"above the lobes' meeting point", {0, 0.75f, 0}, false},
+      {"beside the point", {0.6f, -0.7f, 0}, false},
+      {"past the widest part", {1.2f, 0.3f, 0}, false},
+  };
+  for (const auto& pt : points) {
+    const Color c = p.at(project(pt.at));
+    if (pt.red) {
+      EXPECT_GT(c.x, 0.45f) << pt.where << " " << show(c);
+      EXPECT_LT(c.y, 0.12f) << pt.where << " " << show(c);
+    } else {
+      EXPECT_LT(distance(c, sky.at(project(pt.at))), 0.02f) << pt.where << " " << show(c);
+    }
+  }
+  EXPECT_EQ(tw_->sink.of("error").size(), 0u);
+}
+
+TEST_F(RenderTest, FileMeshesBatchLikePrimitivesOneCallPerLitAndMesh) {
+  addCamera();
+  addLight();
+  material("Lit", "Standard", {0.9f, 0.3f, 0.4f, 1});
+  material("Flat", "Unlit", {0.9f, 0.3f, 0.4f, 1});
+  for (int i = 0; i < 24; ++i)
+    addMesh("H" + std::to_string(i), i < 5 ? "box" : "Meshes/heart", i % 2 ? "Lit" : "Flat",
+            {static_cast<float>(i % 6) * 0.6f - 1.5f, static_cast<float>(i / 6) * 0.6f, 0}, Vec3(0.5f));
+  draw();
+  const MeshFile* heart = world().resources().mesh("Meshes/heart");
+  ASSERT_NE(heart, nullptr);
+  // The sky, then (lit, box), (lit, heart), (unlit, box), (unlit, heart).
+  EXPECT_EQ(renderer_->stats().drawCalls, 1 + 4);
+  EXPECT_EQ(renderer_->stats().meshInstances, 24);
+  EXPECT_EQ(renderer_->stats().triangles, 5 * 12 + 19 * static_cast<int>(heart->mesh.indices.size() / 3));
+}
+
+TEST_F(RenderTest, AMissingMeshFileIsLoggedOnceAndDrawsTheBox) {
+  addCamera();
+  addLight();
+  material("Red", "Standard", {1, 0, 0, 1});
+  Node* n = addMesh("Lost", "Meshes/not_there", "Red", {0, 0.2f, 0}, Vec3(1.5f));
+  const Picture missing = draw();
+  draw();
+  const auto errors = tw_->sink.of("error");
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string line = errors[0].dump();
+  EXPECT_NE(line.find("Meshes/not_there.json"), std::string::npos) << line;
+  n->getComponent<MeshRenderer>()->mesh = "box";
+  const Picture box = draw();
+  int differing = 0;
+  for (size_t i = 0; i < box.rgba.size(); ++i) differing += box.rgba[i] != missing.rgba[i];
+  EXPECT_EQ(differing, 0) << "drawn exactly as a box";
+  EXPECT_GT(box.at(project({0, 0.2f, 0})).x, 0.45f);
+}
+
+TEST_F(RenderTest, ALongFileMeshWhoseCentreIsOutOfViewStaysDrawnWhileItsEndIsInView) {
+  // A rod 10 long centred far to the left: a unit shape's sphere there would be culled, but the
+  // rod's right end reaches into the middle of the picture.
+  makeWorld(std::string(SBS_FIXTURES_DIR) + "/meshes");
+  addCamera();
+  addLight();
+  material("Green", "Unlit", {0.1f, 0.8f, 0.2f, 1});
+  addMesh("Rod", "Meshes/rod", "Green", {-4.5f, 0, 0});
+  addMesh("BoxThere", "box", "Green", {-4.5f, 0, 0}, Vec3(1.0f, 0.2f, 0.2f));
+  const Picture p = draw();
+  EXPECT_EQ(renderer_->stats().culled, 1) << "the box at the rod's centre is out of view";
+  EXPECT_EQ(renderer_->stats().meshInstances, 1);
+  EXPECT_EQ(renderer_->stats().triangles, 12) << "the rod's twelve";
+  const Color end = p.at(project({0.0f, 0, 0}));
+  EXPECT_LT(distance(end, {0.1f, 0.8f, 0.2f, 1}), 0.05f) << show(end);
+  EXPECT_EQ(tw_->sink.of("error").size(), 0u);
 }
 
 }  // namespace

@@ -190,17 +190,21 @@ TEST(RenderTypes, EveryComponentIsRegisteredWithItsFields) {
   EXPECT_FALSE(MeshRenderer::isPrimitiveMesh("Couple.mesh"));
 }
 
-TEST(RenderTypes, AMeshNameOutsideThePrimitivesIsAnErrorNamingThem) {
+TEST(RenderTypes, AMeshNameOutsideThePrimitivesAndMeshFilesIsAnErrorNamingThem) {
   registerEngineTypes();
   const TypeInfo* type = TypeRegistry::global().find("MeshRenderer");
   ASSERT_NE(type, nullptr);
   auto component = type->create();
   const FieldInfo& mesh = *type->field("mesh");
   EXPECT_EQ(writeField(mesh, *component, "sphere", {}), "");
-  EXPECT_EQ(
-      writeField(mesh, *component, "sphre", {}),
-      "expected one of \"box\", \"sphere\", \"capsule\", \"cylinder\", \"cone\", \"plane\", got \"sphre\"");
+  EXPECT_EQ(writeField(mesh, *component, "sphre", {}),
+            "expected one of \"box\", \"sphere\", \"capsule\", \"cylinder\", \"cone\", \"plane\" or "
+            "\"Meshes/NAME\", "
+            "got \"sphre\"");
+  EXPECT_NE(writeField(mesh, *component, "Meshes/../heart", {}), "") << "no way out of the folder";
   EXPECT_EQ(readField(mesh, *component, {}), "sphere") << "a refused name leaves the mesh as it was";
+  EXPECT_EQ(writeField(mesh, *component, "Meshes/heart", {}), "") << "a mesh file";
+  EXPECT_EQ(readField(mesh, *component, {}), "Meshes/heart");
 }
 
 // --- camera ----------------------------------------------------------------------------------

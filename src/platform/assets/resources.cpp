@@ -60,6 +60,27 @@ std::unique_ptr<Node> Resources::instantiate(const std::string& resourceName) {
   return node;
 }
 
+const MeshFile* Resources::mesh(std::string_view meshName) {
+  if (auto it = meshes_.find(meshName); it != meshes_.end()) return it->second.get();
+  const std::string name(meshName);
+  std::unique_ptr<MeshFile>& slot = meshes_[name];
+  Log& log = world_.services().log;
+  const std::string fallback = " (mesh \"" + name + "\" draws as a box)";
+  if (!isMeshFileName(name)) {
+    log.error("cannot load mesh \"" + name + "\": not a mesh file name (\"Meshes/NAME\")" + fallback);
+    return nullptr;
+  }
+  if (std::string err = checkResourceName(name); !err.empty()) {
+    log.error("cannot load mesh \"" + name + "\": " + err + fallback);
+    return nullptr;
+  }
+  Problems problems;
+  std::optional<MeshFile> loaded = loadMeshFile(assetsDir() + "/" + name + ".json", problems);
+  for (const auto& p : problems) log.error(formatProblem(p) + fallback);
+  if (loaded) slot = std::make_unique<MeshFile>(std::move(*loaded));
+  return slot.get();
+}
+
 std::unique_ptr<Scene> Resources::loadScene(const std::string& sceneName) {
   Log& log = world_.services().log;
   if (std::string err = checkPlainName(sceneName); !err.empty()) {

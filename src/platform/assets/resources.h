@@ -3,19 +3,23 @@
 //   std::unique_ptr<Node> gift = world.resources().instantiate("Prefabs/Gift");
 //   if (gift) parent->addChild(std::move(gift));      // creates its behaviours
 //   auto scene = world.resources().loadScene("level1"); // levels/level1.json, else scenes/level1.json
+//   const MeshFile* heart = world.resources().mesh("Meshes/heart");   // Meshes/heart.json, kept
 //
 // Names are plain ("Prefabs/NAME": one folder, then a name without separators or ".."); anything
 // else is refused before it reaches the file system. Failures are reported through the log, one
-// error line per problem (`file: /json/pointer: message`), and give null. Prefab documents are
-// parsed once and kept by name.
+// error line per problem (`file: /json/pointer: message`), and give null. Prefab documents and
+// mesh files are parsed once and kept by name.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/assets/prefab_library.h"
 #include "platform/assets/problem.h"
 #include "platform/assets/scene_file.h"
+#include "platform/render/mesh_file.h"
 
 namespace sbs {
 
@@ -42,8 +46,16 @@ class Resources {
   // error and the scene is still returned.
   std::unique_ptr<Scene> loadSceneFile(const std::string& path, Problems& problems);
 
-  // Drops the parsed prefabs, so edited files are read again.
-  void clearCache() { prefabs_.clear(); }
+  // Mesh file "Meshes/NAME" from <assets>/Meshes/NAME.json, read on the first call and kept for
+  // the world's life. Null when the name is refused, the file is missing or it has problems; that
+  // is logged on the first call only (each line naming the file), so a renderer may ask every frame.
+  const MeshFile* mesh(std::string_view meshName);
+
+  // Drops the parsed prefabs and meshes, so edited files are read again.
+  void clearCache() {
+    prefabs_.clear();
+    meshes_.clear();
+  }
 
  private:
   void logProblems(const Problems& problems);
@@ -54,6 +66,8 @@ class Resources {
 
   World& world_;
   PrefabLibrary prefabs_;
+  // Null for a name that failed (already logged). std::less<> finds by string_view without a copy.
+  std::map<std::string, std::unique_ptr<MeshFile>, std::less<>> meshes_;
 };
 
 // The assets folder a world uses: its setting, or the one built in.

@@ -9,6 +9,7 @@
 #include "platform/assets/material_library.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/scene_file.h"
+#include "platform/render/mesh_file.h"
 
 namespace sbs {
 
@@ -21,17 +22,45 @@ std::map<std::string, std::vector<ContractCheck>>& contracts() {
   return table;
 }
 
-bool isControllerFile(const fs::path& path) {
+bool isUnder(const fs::path& path, const char* folder) {
   for (const auto& part : path.parent_path())
-    if (part == "anim") return true;
+    if (part == folder) return true;
   return false;
+}
+
+// Every MeshRenderer written in this document that names a mesh file the assets folder lacks. The
+// run-time loader draws a box for it; here it is a fault to fix. Prefabs placed by the document
+// report their own in their files, as every other fault inside a prefab.
+void checkMeshFiles(const Json& j, const std::string& where, const std::string& file,
+                    const std::string& assetsDir, Problems& problems) {
+  if (j.is_array()) {
+    for (size_t i = 0; i < j.size(); ++i)
+      checkMeshFiles(j[i], where + "/" + std::to_string(i), file, assetsDir, problems);
+    return;
+  }
+  if (!j.is_object()) return;
+  const auto type = j.find("type"), mesh = j.find("mesh");
+  if (type != j.end() && *type == "MeshRenderer" && mesh != j.end() && mesh->is_string()) {
+    const std::string name = mesh->get<std::string>();
+    std::error_code ec;
+    // A refused name is reported by the field's own check.
+    if (isMeshFileName(name) && meshNameProblem(name).empty() &&
+        !fs::is_regular_file(fs::path(assetsDir) / (name + ".json"), ec))
+      problems.push_back(
+          {file, where + "/mesh",
+           "no mesh file for \"" + name + "\" (looked for " + assetsDir + "/" + name + ".json)"});
+  }
+  for (const auto& [key, value] : j.items())
+    if (value.is_structured())
+      checkMeshFiles(value, where + "/" + pointerToken(key), file, assetsDir, problems);
 }
 
 std::string assetsDirFor(const fs::path& path) {
   std::error_code ec;
   const fs::path folder = path.parent_path();
   const std::string name = folder.filename().string();
-  if (name == "levels" || name == "scenes" || name == "Prefabs") return folder.parent_path().string();
+  if (name == "levels" || name == "scenes" || name == "Prefabs" || name == "Meshes")
+    return folder.parent_path().string();
   if (fs::is_directory(folder / "Prefabs", ec)) return folder.string();
   return assetsDirOf("");
 }
@@ -79,18 +108,25 @@ Problems validateFile(const std::string& path) {
     problems.insert(problems.end(), found.begin(), found.end());
     return problems;
   }
-  if (isControllerFile(p)) {
+  if (isUnder(p, "anim")) {
     Problems found = validateController(*doc, path);
     problems.insert(problems.end(), found.begin(), found.end());
     return problems;
   }
-  PrefabLibrary prefabs(assetsDirFor(p));
+  if (isUnder(p, "Meshes")) {
+    parseMeshFile(*doc, path, problems);
+    return problems;
+  }
+  const std::string assetsDir = assetsDirFor(p);
+  PrefabLibrary prefabs(assetsDir);
   if (doc->is_object() && doc->contains("nodes")) {
     // Contracts run on the tree even when it has other problems, so one pass shows everything.
     SceneBuild build = buildScene(*doc, path, prefabs, problems);
     if (build.scene) runContracts(build, problems);
+    checkMeshFiles(*doc, "", path, assetsDir, problems);
   } else if (doc->is_object()) {
     buildNodeTree(*doc, path, p.stem().string(), prefabs, problems);
+    checkMeshFiles(*doc, "", path, assetsDir, problems);
   } else {
     problems.push_back({path, "",
                         std::string("expected a scene (an object with \"nodes\") or a prefab (a node "

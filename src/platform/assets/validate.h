@@ -5,7 +5,9 @@
 //   ok: assets/Prefabs/Gift.json
 //
 // The kind of file is read from the file itself: files under an "anim" folder are animator
-// controllers; a document with "nodes" is a scene; any other object is a prefab (one node). Scenes
+// controllers, files under a "Meshes" folder are mesh files; a document with "nodes" is a scene;
+// any other object is a prefab (one node). A scene or prefab naming a mesh file ("Meshes/NAME")
+// that its assets folder does not have is a problem at that "mesh" field. Scenes
 // are also held to the contracts game behaviours register, the lookups they will make at run time
 // ("needs a node tagged UIM"), so a level that would fail in play fails here first.
 #pragma once

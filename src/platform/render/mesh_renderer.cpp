@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/loop/world.h"
+#include "platform/render/mesh_file.h"
 #include "platform/render/primitive_mesh.h"
 #include "platform/render/render.h"
 #include "platform/scene/node.h"
@@ -13,7 +14,7 @@ namespace sbs {
 const TypeInfo& MeshRenderer::staticType() {
   static const TypeInfo type = TypeBuilder<MeshRenderer>("MeshRenderer")
                                    .field("mesh", &MeshRenderer::mesh)
-                                   .oneOf({kPrimitiveMeshNames.begin(), kPrimitiveMeshNames.end()})
+                                   .checkedBy(meshNameProblem)
                                    .field("materials", &MeshRenderer::materialNames)
                                    .build();
   return type;

@@ -1,7 +1,8 @@
 // MeshRenderer: the drawable part of a node, a mesh and an ordered list of materials.
 //
-// "mesh" is a primitive (box, sphere, capsule, cylinder, cone, plane; unit sized, centred) or the
-// name of a mesh file. "materials" names shared materials of the Render library. The shared ones
+// "mesh" is a primitive (box, sphere, capsule, cylinder, cone, plane; unit sized, centred) or a
+// mesh file, "Meshes/NAME" (render/mesh_file.h; a missing or broken one draws a box, logged once).
+// "materials" names shared materials of the Render library. The shared ones
 // are what every renderer naming them uses; materials() gives this renderer its own copies (made
 // on the first call, the same copies after) so it can change them alone:
 //
@@ -28,7 +29,7 @@ class MeshRenderer : public Component {
   MeshRenderer();
   ~MeshRenderer() override;
 
-  std::string mesh = "box";                // one of kPrimitiveMeshNames (render/primitive_mesh.h)
+  std::string mesh = "box";                // a primitive (kPrimitiveMeshNames) or "Meshes/NAME"
   std::vector<std::string> materialNames;  // the field "materials"
 
   // The shared materials, in order. Resolved from materialNames when they (or the library)

@@ -5,12 +5,14 @@
 
 namespace sbs {
 
-BoundingSphere boundsOfUnitShape(const Mat4& model) {
+BoundingSphere boundsOfMesh(const Mat4& model, float meshRadius) {
   const float longest =
       std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
                           glm::dot(Vec3(model[2]), Vec3(model[2]))}));
-  return {Vec3(model[3]), 0.8660254f * longest};
+  return {Vec3(model[3]), meshRadius * longest};
 }
+
+BoundingSphere boundsOfUnitShape(const Mat4& model) { return boundsOfMesh(model, 0.8660254f); }
 
 ViewVolume::ViewVolume(const Mat4& viewProj, Vec3 eye, float farLimit, float pixelsPerUnit)
     : eye_(eye), farLimit_(farLimit), pixelsPerUnit_(pixelsPerUnit) {

@@ -6,7 +6,7 @@
 // meshes. Pure maths, no GL, so it is tested on its own.
 //
 //   const ViewVolume view(viewProj, eye, look.fogEnd, proj[1][1] * framebufferHeight * 0.5f);
-//   const BoundingSphere b = boundsOfUnitShape(model);
+//   const BoundingSphere b = boundsOfUnitShape(model);   // boundsOfMesh(model, file.radius) for files
 //   if (!view.sees(b)) continue;
 //   const bool coarse = view.pixelRadius(b) < kCoarseBelowPixels;
 #pragma once
@@ -26,6 +26,9 @@ struct BoundingSphere {
 // cube's corner radius, sqrt(3)/2, times the longest axis, so any rotation or uneven scale stays
 // inside.
 BoundingSphere boundsOfUnitShape(const Mat4& model);
+// The sphere around a mesh whose vertices lie within `meshRadius` of its origin (a mesh file's
+// radius), drawn with `model`: that radius times the longest axis.
+BoundingSphere boundsOfMesh(const Mat4& model, float meshRadius);
 
 class ViewVolume {
  public:

@@ -159,12 +159,8 @@ std::string writeField(const FieldInfo& field, Component& component, const Json&
       return {};
     case FieldKind::String:
       if (!v.is_string()) return mismatch(field.kind, v);
-      if (!field.choices.empty() && std::find(field.choices.begin(), field.choices.end(),
-                                              v.get<std::string>()) == field.choices.end()) {
-        std::string list;
-        for (const auto& c : field.choices) list += (list.empty() ? "\"" : ", \"") + c + "\"";
-        return "expected one of " + list + ", got \"" + v.get<std::string>() + "\"";
-      }
+      if (field.check)
+        if (std::string err = field.check(v.get<std::string>()); !err.empty()) return err;
       *static_cast<std::string*>(p) = v.get<std::string>();
       return {};
     case FieldKind::Vector2:

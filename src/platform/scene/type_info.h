@@ -13,6 +13,7 @@
 //   }
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +62,9 @@ struct FieldInfo {
   // A string field's only allowed values (empty: any), so a typo in a file is an error, not a
   // silent fallback.
   std::vector<std::string> choices;
+  // A string field's check: the error for a value it refuses, empty for one it takes. Set by
+  // oneOf (from choices) or checkedBy (values a list cannot hold, such as "Meshes/NAME").
+  std::function<std::string(const std::string&)> check;
   // Plain fields: the field's address inside a component.
   std::function<void*(Component&)> address;
   // Computed fields: custom read (and optionally write) as JSON.
@@ -147,7 +151,21 @@ class TypeBuilder {
 
   // Restricts the string field just added to these values.
   TypeBuilder& oneOf(std::vector<std::string> values) {
-    type_.fields.back().choices = std::move(values);
+    FieldInfo& f = type_.fields.back();
+    f.choices = std::move(values);
+    f.check = [choices = f.choices](const std::string& value) {
+      if (std::find(choices.begin(), choices.end(), value) != choices.end()) return std::string();
+      std::string list;
+      for (const auto& c : choices) list += (list.empty() ? "\"" : ", \"") + c + "\"";
+      return "expected one of " + list + ", got \"" + value + "\"";
+    };
+    return *this;
+  }
+
+  // Checks every value written to the string field just added: `check` returns the error for a
+  // value it refuses (naming what is allowed) and an empty string for one it takes.
+  TypeBuilder& checkedBy(std::function<std::string(const std::string&)> check) {
+    type_.fields.back().check = std::move(check);
     return *this;
   }
 

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/assets/resources.h"
 #include "platform/loop/world.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/gl_shaders.h"
 #include "platform/render/gl/ui_atlas.h"
+#include "platform/render/mesh_file.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
 #include "platform/render/primitive_mesh.h"
@@ -28,7 +30,11 @@ namespace {
 constexpr const auto& kMeshNames = kPrimitiveMeshNames;
 // Each primitive comes twice in the mesh buffer: full detail, then coarse at index + kCoarse. Only
 // round ones ever draw coarse (a box has nothing to drop, and a second key would split its batch).
+// Mesh files take the slots after them, in the order they were first drawn.
 constexpr size_t kCoarse = kMeshNames.size();
+constexpr size_t kFirstFileSlot = 2 * kMeshNames.size();
+constexpr uint32_t kMeshBits = 16;  // a draw key is (program variant << kMeshBits) | mesh slot
+constexpr uint32_t kMeshMask = (1u << kMeshBits) - 1;
 constexpr std::array<bool, kMeshNames.size()> kRound{false, true, true, true, true, false};
 // Round shapes whose radius covers fewer pixels than this draw coarse: at that size the extra
 // sides do not show, and on a software rasteriser the vertex work is most of a frame.
@@ -81,10 +87,11 @@ const void* offset(size_t bytes) {
   return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
 }
 
-size_t meshIndex(std::string_view name) {
+// The primitive's slot, or kMeshNames.size() for any other name.
+size_t primitiveIndex(std::string_view name) {
   for (size_t i = 0; i < kMeshNames.size(); ++i)
     if (name == kMeshNames[i]) return i;
-  return 0;  // files only name primitives (the field allows no other); code that sets another gets a box
+  return kMeshNames.size();
 }
 
 struct Instance {
@@ -93,7 +100,7 @@ struct Instance {
 };
 
 struct MeshItem {
-  uint32_t key;  // program variant << 8 | mesh
+  uint32_t key;  // program variant << kMeshBits | mesh slot
   float depth;   // distance along the view axis (see-through ones draw far to near)
   Instance instance;
 };
@@ -115,8 +122,17 @@ struct GlRenderer::Impl {
   struct MeshRange {
     GLsizei count = 0;
     size_t firstIndex = 0;
+    GLuint vao = 0;
   };
-  std::array<MeshRange, 2 * kMeshNames.size()> meshes{};
+  // The primitives (full, then coarse) in the shared buffers, then each mesh file in buffers of
+  // its own: 16-bit indices are absolute in ES 3.0 (no base vertex), and a file may fill them.
+  std::vector<MeshRange> meshes;
+  struct FileMesh {
+    uint32_t id;  // MeshFile::id
+    size_t slot;
+  };
+  std::vector<FileMesh> fileMeshes;
+  std::vector<GLuint> fileBuffers, fileVaos;
   UiAtlas atlas;
   std::vector<std::string> reportedSprites;
 
@@ -141,6 +157,8 @@ struct GlRenderer::Impl {
     glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
     const std::array<GLuint, 4> vaos{meshVao, quadVao, uiVao, emptyVao};
     glDeleteVertexArrays(static_cast<GLsizei>(vaos.size()), vaos.data());
+    if (!fileBuffers.empty()) glDeleteBuffers(static_cast<GLsizei>(fileBuffers.size()), fileBuffers.data());
+    if (!fileVaos.empty()) glDeleteVertexArrays(static_cast<GLsizei>(fileVaos.size()), fileVaos.data());
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
   }
 
@@ -149,6 +167,46 @@ struct GlRenderer::Impl {
     for (GLuint i = 0; i < 5; ++i)
       glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
                             offset(base + i * sizeof(Vec4)));
+  }
+
+  // Position and normal from the bound vertex buffer; the instance attributes enabled, their
+  // pointers set per draw (instanceAttribs).
+  static void meshAttribs() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          offset(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset(offsetof(MeshVertex, normal)));
+    for (GLuint i = 2; i < 7; ++i) {
+      glEnableVertexAttribArray(i);
+      glVertexAttribDivisor(i, 1);
+    }
+  }
+
+  // The slot of a mesh file, uploaded the first time it is drawn; later frames only look it up.
+  size_t fileSlot(const MeshFile& file) {
+    for (const FileMesh& f : fileMeshes)
+      if (f.id == file.id) return f.slot;
+    if (meshes.size() > kMeshMask) return 0;  // no key left for it: a box
+    GLuint vao = 0;
+    std::array<GLuint, 2> buffers{};
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(2, buffers.data());
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(file.mesh.vertices.size() * sizeof(MeshVertex)),
+                 file.mesh.vertices.data(), GL_STATIC_DRAW);
+    meshAttribs();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(file.mesh.indices.size() * sizeof(uint16_t)),
+                 file.mesh.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    fileVaos.push_back(vao);
+    fileBuffers.insert(fileBuffers.end(), buffers.begin(), buffers.end());
+    meshes.push_back({static_cast<GLsizei>(file.mesh.indices.size()), 0, vao});
+    fileMeshes.push_back({file.id, meshes.size() - 1});
+    return meshes.size() - 1;
   }
 
   void quadInstanceAttribs(size_t firstInstance) {
@@ -195,34 +253,28 @@ bool GlRenderer::init(const std::string& assetsDir, std::string& error) {
   // vertex), which 16 bits hold easily for these low-poly shapes.
   std::vector<MeshVertex> vertices;
   std::vector<uint16_t> indices;
-  for (size_t i = 0; i < r.meshes.size(); ++i) {
+  glGenVertexArrays(1, &r.meshVao);
+  r.meshes.reserve(kFirstFileSlot + 16);
+  for (size_t i = 0; i < kFirstFileSlot; ++i) {
     const MeshData m =
         makePrimitiveMesh(kMeshNames[i % kCoarse], i < kCoarse ? MeshDetail::Full : MeshDetail::Coarse);
     const auto base = static_cast<uint16_t>(vertices.size());
-    r.meshes[i] = {static_cast<GLsizei>(m.indices.size()), indices.size()};
+    r.meshes.push_back({static_cast<GLsizei>(m.indices.size()), indices.size(), r.meshVao});
     vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
     for (uint16_t k : m.indices) indices.push_back(static_cast<uint16_t>(base + k));
   }
-  glGenVertexArrays(1, &r.meshVao);
   glBindVertexArray(r.meshVao);
   glGenBuffers(1, &r.meshVbo);
   glBindBuffer(GL_ARRAY_BUFFER, r.meshVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
                vertices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset(offsetof(MeshVertex, normal)));
+  Impl::meshAttribs();
   glGenBuffers(1, &r.meshIbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.meshIbo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
                indices.data(), GL_STATIC_DRAW);
   glGenBuffers(1, &r.instanceVbo);
   glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
-  for (GLuint i = 2; i < 7; ++i) {
-    glEnableVertexAttribArray(i);
-    glVertexAttribDivisor(i, 1);
-  }
   r.instanceAttribs(0);
 
   // Shadows and particles: a unit quad from -1 to 1, two vec4 per instance.
@@ -416,14 +468,22 @@ void GlRenderer::draw(World& world, int width, int height) {
       if (!blended) color.w = 1.0f;
       if (blended && color.w <= 0.0f) continue;
       const Mat4& model = mr->node()->worldMatrix();
-      const BoundingSphere bounds = boundsOfUnitShape(model);
+      size_t mesh = primitiveIndex(mr->mesh);
+      // A mesh file missing or broken draws as a box (Resources logged why, once); any other
+      // name, only possible from code, draws as a box too.
+      const MeshFile* file =
+          mesh == kMeshNames.size() && isMeshFileName(mr->mesh) ? world.resources().mesh(mr->mesh) : nullptr;
+      if (mesh == kMeshNames.size()) mesh = 0;
+      const BoundingSphere bounds = file ? boundsOfMesh(model, file->radius) : boundsOfUnitShape(model);
       if (!viewVolume.sees(bounds)) {
         ++stats_.culled;
         continue;
       }
-      size_t mesh = meshIndex(mr->mesh);
-      if (kRound[mesh] && viewVolume.pixelRadius(bounds) < kCoarseBelowPixels) mesh += kCoarse;
-      const auto key = static_cast<uint32_t>((lit ? 0u : 1u) << 8 | static_cast<uint32_t>(mesh));
+      if (file)
+        mesh = r.fileSlot(*file);
+      else if (kRound[mesh] && viewVolume.pixelRadius(bounds) < kCoarseBelowPixels)
+        mesh += kCoarse;
+      const auto key = static_cast<uint32_t>((lit ? 0u : 1u) << kMeshBits | static_cast<uint32_t>(mesh));
       const float depth = glm::dot(Vec3(model[3]) - cameraPos, cameraForward);
       (blended ? r.seeThrough : r.opaque).push_back({key, depth, {model, color}});
     }
@@ -460,13 +520,17 @@ void GlRenderer::draw(World& world, int width, int height) {
     // Runs of equal keys become one instanced call each.
     const auto drawRuns = [&](const std::vector<MeshItem>& items, size_t firstInstance) {
       int lastLit = -1;
+      GLuint boundVao = 0;
       for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && items[j].key == items[i].key) ++j;
-        const int lit = (items[i].key >> 8) == 0 ? 1 : 0;
+        const int lit = (items[i].key >> kMeshBits) == 0 ? 1 : 0;
         if (lit != lastLit) glUniform1f(r.mesh.lit, static_cast<float>(lit));
         lastLit = lit;
-        const auto& range = r.meshes[items[i].key & 0xffu];
+        const auto& range = r.meshes[items[i].key & kMeshMask];
+        if (range.vao != boundVao) glBindVertexArray(range.vao);
+        boundVao = range.vao;
+        // The instance attributes read the instance buffer (bound to GL_ARRAY_BUFFER throughout).
         r.instanceAttribs(firstInstance + i);
         glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_SHORT,
                                 offset(range.firstIndex * sizeof(uint16_t)), static_cast<GLsizei>(j - i));

@@ -7,7 +7,8 @@
 //   call) -> the UI overlay (one call: every image and glyph samples one distance-field atlas).
 // Materials are per-instance colours, so they never split a batch. Meshes outside the view or past
 // the fog's end are skipped, and round ones small on screen draw with coarse meshes
-// (render/view_culling.h).
+// (render/view_culling.h). Mesh files ("Meshes/NAME") are uploaded the first time one is drawn
+// and batch like primitives; they have no coarse version.
 //
 //   GlRenderer renderer;                     // with a current ES 3.0 context
 //   if (!renderer.init(assetsDirOf(""), error)) ...
