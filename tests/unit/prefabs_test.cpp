@@ -101,7 +101,8 @@ TEST_F(PrefabsTest, EveryPoolNameHasACheckedFileAndMakesACompleteObject) {
     EXPECT_FALSE(renderers.empty());
     for (MeshRenderer* r : renderers) {
       EXPECT_FALSE(r->materialNames.empty()) << r->node()->path();
-      EXPECT_TRUE(MeshRenderer::isPrimitiveMesh(r->mesh)) << r->node()->path() << ": " << r->mesh;
+      EXPECT_TRUE(MeshRenderer::isPrimitiveMesh(r->mesh) || tw_.world->resources().mesh(r->mesh))
+          << r->node()->path() << ": " << r->mesh;
     }
   }
 }
