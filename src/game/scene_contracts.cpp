@@ -41,9 +41,11 @@ struct Lookup {
   Needs component;
 };
 
-Lookup tag(std::string name, Needs component = {}) { return {Lookup::Kind::Tag, std::move(name), component}; }
+Lookup tag(std::string name, Needs component = {}) {
+  return {Lookup::Kind::Tag, std::move(name), std::move(component)};
+}
 Lookup child(std::string path, Needs component = {}) {
-  return {Lookup::Kind::Child, std::move(path), component};
+  return {Lookup::Kind::Child, std::move(path), std::move(component)};
 }
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -65,7 +67,7 @@ bool hasInactiveTagged(const Scene& scene, std::string_view tagName) {
 // the report in the outfits below it.
 class LookupCheck {
  public:
-  LookupCheck(const Scene& scene, const Node& owner, std::string behaviour, std::string expectedTag,
+  LookupCheck(const Scene& scene, const Node& owner, std::string behaviour, const std::string& expectedTag,
               Problems& problems)
       : scene_(scene), owner_(owner), behaviour_(std::move(behaviour)), problems_(problems) {
     ownerName_ =

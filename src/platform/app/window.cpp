@@ -154,7 +154,7 @@ int runScreenshot(const std::vector<std::string>& args, const GameHooks& hooks, 
     err << "sidebyside: --screenshot needs a PNG file name\n";
     return 2;
   }
-  const std::string file = args[0];
+  const std::string& file = args[0];
   RunnerOptions options;
   std::string error;
   if (!parseRunnerOptions({args.begin() + 1, args.end()}, options, error)) {

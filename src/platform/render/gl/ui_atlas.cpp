@@ -74,6 +74,11 @@ float sdHand(Vec2 q) {
 float sdRoundedRect(Vec2 q) { return sdRoundBox(q, {0.94f, 0.94f}, 0.4f); }
 float sdCircle(Vec2 q) { return glm::length(q) - 0.94f; }
 
+// The atlas texel at (x, y), counted in size_t so rows never overflow int arithmetic.
+size_t texelIndex(int x, int y) {
+  return static_cast<size_t>(y) * static_cast<size_t>(UiAtlas::kSize) + static_cast<size_t>(x);
+}
+
 uint8_t encode(float distanceTexels) {
   // Inside is above 0.5; kDistanceScale texels of distance span the half range.
   const float v = 128.0f - distanceTexels * (128.0f / UiAtlas::kDistanceScale);
@@ -99,7 +104,7 @@ bool UiAtlas::place(int w, int h, int& x, int& y) {
 bool UiAtlas::build(const std::string& fontPath, std::string& error) {
   pixels_.assign(static_cast<size_t>(kSize) * kSize, 0);
   sprites_.clear();
-  glyphs_.assign(static_cast<size_t>(kLastGlyph - kFirstGlyph + 1), Glyph{});
+  glyphs_.assign(static_cast<size_t>(kLastGlyph) - static_cast<size_t>(kFirstGlyph) + 1, Glyph{});
   shelfX_ = shelfY_ = shelfH_ = 0;
   const float texel = 1.0f / kSize;
 
@@ -107,7 +112,7 @@ bool UiAtlas::build(const std::string& fontPath, std::string& error) {
   int sx = 0, sy = 0;
   place(4, 4, sx, sy);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) pixels_[static_cast<size_t>((sy + y) * kSize + sx + x)] = 255;
+    for (int x = 0; x < 4; ++x) pixels_[texelIndex(sx + x, sy + y)] = 255;
   solidUv_ = Vec2(static_cast<float>(sx) + 2.0f, static_cast<float>(sy) + 2.0f) * texel;
 
   struct Shape {
@@ -130,7 +135,7 @@ bool UiAtlas::build(const std::string& fontPath, std::string& error) {
         // Row 0 of the atlas is the top of the sprite (UI texture coordinates grow downwards).
         const Vec2 q((static_cast<float>(x) + 0.5f - half) / half,
                      (half - static_cast<float>(y) - 0.5f) / half);
-        pixels_[static_cast<size_t>((y0 + y) * kSize + x0 + x)] = encode(sd(q) * half);
+        pixels_[texelIndex(x0 + x, y0 + y)] = encode(sd(q) * half);
       }
     }
     sprites_.push_back(
@@ -175,7 +180,8 @@ bool UiAtlas::build(const std::string& fontPath, std::string& error) {
       return false;
     }
     for (int y = 0; y < h; ++y)
-      std::copy_n(sdf + y * w, w, pixels_.begin() + static_cast<std::ptrdiff_t>((y0 + y) * kSize + x0));
+      std::copy_n(sdf + static_cast<std::ptrdiff_t>(y) * w, w,
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(texelIndex(x0, y0 + y)));
     stbtt_FreeSDF(sdf, nullptr);
     g.uvMin = Vec2(static_cast<float>(x0), static_cast<float>(y0)) * texel;
     g.uvMax = Vec2(static_cast<float>(x0 + w), static_cast<float>(y0 + h)) * texel;
