@@ -189,9 +189,7 @@ bool isMeshFileName(std::string_view meshName) {
 }
 
 std::string meshNameProblem(const std::string& meshName) {
-  if (std::find(kPrimitiveMeshNames.begin(), kPrimitiveMeshNames.end(), meshName) !=
-      kPrimitiveMeshNames.end())
-    return {};
+  if (primitiveMeshIndex(meshName) < kPrimitiveMeshNames.size()) return {};
   if (isMeshFileName(meshName)) {
     const std::string err = checkPlainName(meshName.substr(kMeshFolder.size()));
     return err.empty() ? err : "mesh \"" + meshName + "\": " + err + " (a mesh file is \"Meshes/NAME\")";

@@ -1,7 +1,5 @@
 #include "platform/render/mesh_renderer.h"
 
-#include <algorithm>
-
 #include "platform/loop/world.h"
 #include "platform/render/mesh_file.h"
 #include "platform/render/primitive_mesh.h"
@@ -24,7 +22,7 @@ MeshRenderer::MeshRenderer() = default;
 MeshRenderer::~MeshRenderer() = default;
 
 bool MeshRenderer::isPrimitiveMesh(std::string_view name) {
-  return std::find(kPrimitiveMeshNames.begin(), kPrimitiveMeshNames.end(), name) != kPrimitiveMeshNames.end();
+  return primitiveMeshIndex(name) < kPrimitiveMeshNames.size();
 }
 
 void MeshRenderer::onEnable() { world()->render().add(*this); }

@@ -86,6 +86,12 @@ void addHemisphereRings(std::vector<ProfilePoint>& out, float radius, float cent
 
 }  // namespace
 
+size_t primitiveMeshIndex(std::string_view name) {
+  for (size_t i = 0; i < kPrimitiveMeshNames.size(); ++i)
+    if (name == kPrimitiveMeshNames[i]) return i;
+  return kPrimitiveMeshNames.size();
+}
+
 MeshData makePrimitiveMesh(std::string_view name, MeshDetail detail) {
   MeshData m;
   const Tessellation t = detail == MeshDetail::Coarse ? kCoarse : kFull;

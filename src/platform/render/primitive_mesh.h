@@ -38,6 +38,9 @@ struct MeshData {
 inline constexpr std::array<const char*, 6> kPrimitiveMeshNames{"box",      "sphere", "capsule",
                                                                 "cylinder", "cone",   "plane"};
 
+// The primitive's place in kPrimitiveMeshNames, or kPrimitiveMeshNames.size() for any other name.
+size_t primitiveMeshIndex(std::string_view name);
+
 enum class MeshDetail { Full, Coarse };
 
 MeshData makePrimitiveMesh(std::string_view name, MeshDetail detail = MeshDetail::Full);

@@ -1,6 +1,5 @@
 #include "platform/scene/type_info.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -13,7 +13,6 @@
 //   }
 #pragma once
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,11 +58,8 @@ struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Float;
   bool readOnly = false;  // shown by dump and the inspector, never set from files
-  // A string field's only allowed values (empty: any), so a typo in a file is an error, not a
-  // silent fallback.
-  std::vector<std::string> choices;
-  // A string field's check: the error for a value it refuses, empty for one it takes. Set by
-  // oneOf (from choices) or checkedBy (values a list cannot hold, such as "Meshes/NAME").
+  // A string field's check: the error for a value it refuses (naming what is allowed), empty for
+  // one it takes, so a typo in a file is an error, not a silent fallback. Set by checkedBy.
   std::function<std::string(const std::string&)> check;
   // Plain fields: the field's address inside a component.
   std::function<void*(Component&)> address;
@@ -146,19 +142,6 @@ class TypeBuilder {
     f.read = [read](const Component& c) { return read(static_cast<const C&>(c)); };
     if (write) f.write = [write](Component& c, const Json& v) { write(static_cast<C&>(c), v); };
     type_.fields.push_back(std::move(f));
-    return *this;
-  }
-
-  // Restricts the string field just added to these values.
-  TypeBuilder& oneOf(std::vector<std::string> values) {
-    FieldInfo& f = type_.fields.back();
-    f.choices = std::move(values);
-    f.check = [choices = f.choices](const std::string& value) {
-      if (std::find(choices.begin(), choices.end(), value) != choices.end()) return std::string();
-      std::string list;
-      for (const auto& c : choices) list += (list.empty() ? "\"" : ", \"") + c + "\"";
-      return "expected one of " + list + ", got \"" + value + "\"";
-    };
     return *this;
   }
 

@@ -87,13 +87,6 @@ const void* offset(size_t bytes) {
   return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
 }
 
-// The primitive's slot, or kMeshNames.size() for any other name.
-size_t primitiveIndex(std::string_view name) {
-  for (size_t i = 0; i < kMeshNames.size(); ++i)
-    if (name == kMeshNames[i]) return i;
-  return kMeshNames.size();
-}
-
 struct Instance {
   Mat4 model;
   Color color;
@@ -468,7 +461,7 @@ void GlRenderer::draw(World& world, int width, int height) {
       if (!blended) color.w = 1.0f;
       if (blended && color.w <= 0.0f) continue;
       const Mat4& model = mr->node()->worldMatrix();
-      size_t mesh = primitiveIndex(mr->mesh);
+      size_t mesh = primitiveMeshIndex(mr->mesh);
       // A mesh file missing or broken draws as a box (Resources logged why, once); any other
       // name, only possible from code, draws as a box too.
       const MeshFile* file =
