@@ -13,6 +13,7 @@
 #include "platform/engine_types.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
+#include "platform/render/environment.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/offscreen_target.h"
 #include "platform/render/mesh_file.h"
@@ -157,6 +158,30 @@ TEST_F(RenderTest, SkyIsPeachAtTheHorizonAndLilacAbove) {
   EXPECT_LT(distance(top, look.skyTop), 0.08f) << show(top);
   EXPECT_GT(top.z, top.x) << "lilac above: more blue than red";
   EXPECT_GT(horizon.x, horizon.z) << "peach at the horizon: more red than blue";
+}
+
+TEST_F(RenderTest, ASceneEnvironmentGivesItsOwnSkyAndFog) {
+  addCamera(0.0f);
+  addLight();
+  Node* n = scene_->addRoot(std::make_unique<Node>("Dusk"));
+  auto* env = n->addComponent<Environment>();
+  env->skyHorizon = {0.9f, 0.45f, 0.3f, 1.0f};
+  env->skyTop = {0.1f, 0.1f, 0.35f, 1.0f};
+  env->fogStart = 5.0f;
+  env->fogEnd = 12.0f;
+  material("Black", "Standard", {0, 0, 0, 1});
+  Node* box = addMesh("Box", "box", "Black", {0, 0.5f, 20}, Vec3(2.0f));
+  const Picture p = draw();
+  const Color horizon = p.at({kW / 2.0f, kH / 2.0f + 1.0f}), top = p.at({kW / 2.0f, 0.0f});
+  EXPECT_LT(distance(horizon, env->skyHorizon), 0.06f) << show(horizon);
+  EXPECT_LT(distance(top, env->skyTop), 0.08f) << show(top);
+  EXPECT_LT(distance(p.at(project(box->position())), env->skyHorizon), 0.1f)
+      << "past the scene's own fog end a black box melts into its horizon";
+
+  // Switched off, the renderer's own look is back.
+  n->setActive(false);
+  const Color again = draw().at({kW / 2.0f, 0.0f});
+  EXPECT_LT(distance(again, renderer_->look.skyTop), 0.08f) << show(again);
 }
 
 class PrimitiveRenderTest : public RenderTest, public ::testing::WithParamInterface<const char*> {};

@@ -4,6 +4,7 @@
 
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
+#include "platform/render/environment.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
 #include "platform/scene/node.h"
@@ -80,6 +81,7 @@ void Render::simulateParticles(float dt) {
 void Render::remove(MeshRenderer& r) { removeFrom(renderers_, &r); }
 void Render::remove(Camera& c) { removeFrom(cameras_, &c); }
 void Render::remove(Light& l) { removeFrom(lights_, &l); }
+void Render::remove(Environment& e) { removeFrom(environments_, &e); }
 void Render::remove(ParticleEmitter& e) { removeFrom(emitters_, &e); }
 void Render::remove(BlobShadow& s) { removeFrom(shadows_, &s); }
 

@@ -26,6 +26,7 @@ class Camera;
 class Light;
 class ParticleEmitter;
 class BlobShadow;
+class Environment;
 
 class Render {
  public:
@@ -55,6 +56,8 @@ class Render {
   const std::vector<Light*>& lights() const { return lights_; }
   const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
   const std::vector<BlobShadow*>& shadows() const { return shadows_; }
+  // The scene's sky, fog and ambient: the first live Environment, or null for the renderer's own.
+  const Environment* environment() const { return environments_.empty() ? nullptr : environments_.front(); }
   // The first live camera on a node tagged "MainCamera", else the first live camera, else null.
   Camera* mainCamera() const;
   // The first live light, or null (the scene has one directional light).
@@ -73,6 +76,8 @@ class Render {
   void remove(ParticleEmitter& e);
   void add(BlobShadow& s) { shadows_.push_back(&s); }
   void remove(BlobShadow& s);
+  void add(Environment& e) { environments_.push_back(&e); }
+  void remove(Environment& e);
 
  private:
   World& world_;
@@ -86,6 +91,7 @@ class Render {
   std::vector<Light*> lights_;
   std::vector<ParticleEmitter*> emitters_;
   std::vector<BlobShadow*> shadows_;
+  std::vector<Environment*> environments_;
 };
 
 }  // namespace sbs

@@ -1,6 +1,7 @@
 #include "platform/engine_types.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
+#include "platform/render/environment.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particles.h"
 
@@ -13,6 +14,7 @@ void registerRenderTypes() {
   registry.add(Light::staticType());
   registry.add(ParticleEmitter::staticType());
   registry.add(BlobShadow::staticType());
+  registry.add(Environment::staticType());
 }
 
 }  // namespace sbs

@@ -9,6 +9,7 @@
 #include "platform/loop/world.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
+#include "platform/render/environment.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/gl_shaders.h"
 #include "platform/render/gl/ui_atlas.h"
@@ -397,6 +398,17 @@ void pushRadial(std::vector<UiVertex>& out, const Rect& r, Vec2 uv0, Vec2 uv1, c
   }
 }
 
+// The renderer's own look with the scene's sky, fog and ambient, when it has an Environment.
+RenderLook lookWith(RenderLook look, const Environment* environment) {
+  if (!environment) return look;
+  look.skyHorizon = environment->skyHorizon;
+  look.skyTop = environment->skyTop;
+  look.ambient = environment->ambient;
+  look.fogStart = environment->fogStart;
+  look.fogEnd = environment->fogEnd;
+  return look;
+}
+
 float canvasScale(const Node& node, Vec2 screen) {
   const Canvas* canvas = node.getComponentInParent<Canvas>();
   return canvas ? canvas->scaleFor(screen) : 1.0f;
@@ -409,13 +421,14 @@ void GlRenderer::draw(World& world, int width, int height) {
   if (!impl_ || width <= 0 || height <= 0) return;
   Impl& r = *impl_;
   Render& render = world.render();
+  const RenderLook frameLook = lookWith(look, render.environment());
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
 
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(look.skyHorizon.x, look.skyHorizon.y, look.skyHorizon.z, 1.0f);
+  glClearColor(frameLook.skyHorizon.x, frameLook.skyHorizon.y, frameLook.skyHorizon.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   Camera* camera = render.mainCamera();
@@ -431,7 +444,7 @@ void GlRenderer::draw(World& world, int width, int height) {
     cameraForward = cn->forward();
   }
   const Mat4 viewProj = proj * view;
-  const ViewVolume viewVolume(viewProj, cameraPos, look.fogEnd,
+  const ViewVolume viewVolume(viewProj, cameraPos, frameLook.fogEnd,
                               proj[1][1] * static_cast<float>(height) * 0.5f);
 
   // --- sky ---------------------------------------------------------------------------------
@@ -441,8 +454,8 @@ void GlRenderer::draw(World& world, int width, int height) {
   glUseProgram(r.skyProgram);
   const Mat4 invViewProj = glm::inverse(viewProj);
   glUniformMatrix4fv(r.skyInvViewProj, 1, GL_FALSE, &invViewProj[0][0]);
-  glUniform3fv(r.skySkyHorizon, 1, &look.skyHorizon[0]);
-  glUniform3fv(r.skySkyTop, 1, &look.skyTop[0]);
+  glUniform3fv(r.skySkyHorizon, 1, &frameLook.skyHorizon[0]);
+  glUniform3fv(r.skySkyTop, 1, &frameLook.skyTop[0]);
   glBindVertexArray(r.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
@@ -491,16 +504,16 @@ void GlRenderer::draw(World& world, int width, int height) {
     const Light* light = render.light();
     const Vec3 lightDir = light ? light->direction() : glm::normalize(Vec3(0.5f, -0.7f, 0.5f));
     const Vec3 lightColor =
-        (light ? Vec3(light->color) * light->intensity : Vec3(1.0f, 0.956f, 0.839f)) * look.lightScale;
+        (light ? Vec3(light->color) * light->intensity : Vec3(1.0f, 0.956f, 0.839f)) * frameLook.lightScale;
     glUseProgram(r.meshProgram);
     glUniformMatrix4fv(r.mesh.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniform3fv(r.mesh.lightDir, 1, &lightDir[0]);
     glUniform3fv(r.mesh.lightColor, 1, &lightColor[0]);
-    glUniform3fv(r.mesh.ambient, 1, &look.ambient[0]);
+    glUniform3fv(r.mesh.ambient, 1, &frameLook.ambient[0]);
     glUniform3fv(r.mesh.cameraPos, 1, &cameraPos[0]);
-    glUniform2f(r.mesh.fog, look.fogStart, std::max(look.fogEnd, look.fogStart + 0.01f));
-    glUniform3fv(r.mesh.skyHorizon, 1, &look.skyHorizon[0]);
-    glUniform3fv(r.mesh.skyTop, 1, &look.skyTop[0]);
+    glUniform2f(r.mesh.fog, frameLook.fogStart, std::max(frameLook.fogEnd, frameLook.fogStart + 0.01f));
+    glUniform3fv(r.mesh.skyHorizon, 1, &frameLook.skyHorizon[0]);
+    glUniform3fv(r.mesh.skyTop, 1, &frameLook.skyTop[0]);
     glBindVertexArray(r.meshVao);
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
     if (!r.instances.empty()) {
@@ -702,7 +715,7 @@ void GlRenderer::draw(World& world, int width, int height) {
     glUseProgram(r.uiProgram);
     glUniform2f(r.uiScreen, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(r.uiAtlas, 0);
-    glUniform4fv(r.uiOutline, 1, &look.textOutline[0]);
+    glUniform4fv(r.uiOutline, 1, &frameLook.textOutline[0]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
     glBindVertexArray(r.uiVao);
