@@ -13,7 +13,7 @@
 # SBS_BIN picks the binary (default build/ci/sidebyside).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin="${SBS_BIN:-build/ci/sidebyside}"
+bin="$(realpath "${SBS_BIN:-build/ci/sidebyside}")"
 
 case "${1:-}" in
   record)
@@ -37,7 +37,8 @@ case "${1:-}" in
         done
       } >"$out/$name.script"
       # A run that logs an error exits 1; the recording keeps that line, so go on.
-      "$bin" --headless --level "$level" --dt 0.02 --script "$out/$name.script" >"$out/$name.out" || true
+      # Run from the recording's folder, so that lines naming the script read the same in both.
+      (cd "$out" && "$bin" --headless --level "$level" --dt 0.02 --script "$name.script" >"$name.out") || true
       "${run[@]}" "$bin" --screenshot "$out/$name.png" --level "$level" --dt 0.02 --script "$script" \
         >"$out/$name.screenshot.out" || true
     done
