@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "contacts/power_up.h"
 #include "game_types.h"
+#include "platform/assets/json_file.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
 #include "platform/engine_types.h"
@@ -143,14 +145,32 @@ TEST_F(PrefabsTest, EachKindCarriesWhatTheGameFindsItBy) {
   }
 }
 
-// A file under Prefabs that no pool name asks for is a leftover or a misspelt name.
-TEST(PrefabFiles, EveryFileIsAPoolName) {
+// Every prefab "NAME" that document `j` places, however deep.
+void placedPrefabs(const Json& j, std::set<std::string>& out) {
+  if (j.is_object())
+    if (auto p = j.find("prefab"); p != j.end() && p->is_string()) out.insert(p->get<std::string>());
+  if (j.is_structured())
+    for (const auto& item : j) placedPrefabs(item, out);
+}
+
+// A file under Prefabs that no pool name asks for and no level or prefab places is a leftover or
+// a misspelt name.
+TEST(PrefabFiles, EveryFileIsAPoolNameOrPlacedByALevel) {
   std::set<std::string> names;
   for (const PoolName& p : poolNames()) names.insert(p.name);
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(SBS_ASSETS_DIR) + "/Prefabs")) {
+  const std::string assets = SBS_ASSETS_DIR;
+  for (const char* folder : {"/levels", "/Prefabs"})
+    for (const auto& entry : std::filesystem::directory_iterator(assets + folder)) {
+      Problems problems;
+      const std::optional<Json> doc = readJsonFile(entry.path().string(), problems);
+      ASSERT_TRUE(doc) << entry.path();
+      placedPrefabs(*doc, names);
+    }
+  for (const auto& entry : std::filesystem::directory_iterator(assets + "/Prefabs")) {
     const std::filesystem::path& file = entry.path();
     EXPECT_EQ(file.extension(), ".json") << file;
-    EXPECT_TRUE(names.count(file.stem().string())) << file.filename() << " is no pool name";
+    EXPECT_TRUE(names.count(file.stem().string()))
+        << file.filename() << " is no pool name and nothing places it";
   }
 }
 

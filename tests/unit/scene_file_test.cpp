@@ -152,6 +152,63 @@ TEST_F(SceneFileTest, APrefabInstanceTakesItsOverridesAndKeepsItsOwnReferences) 
   EXPECT_EQ(gift2->getComponent<FileProbe>()->target.get(), gift2->find("Body/Hat"));
 }
 
+// A level changes the inside of a placed prefab with child entries named like the copy's children:
+// such an entry changes that child as a placing node changes the copy's root, however deep and
+// through a prefab placed inside the prefab. Entries that place a prefab, or that name no child
+// the copy came with, add nodes.
+TEST_F(SceneFileTest, AChildEntryNamedLikeAChildOfTheCopyChangesThatChild) {
+  Problems problems;
+  PrefabLibrary prefabs(fixtureAssets());
+  const std::optional<Json> doc = parseJsonText(R"({"nodes": [
+      {"prefab": "Cart", "children": [
+        {"name": "Wheel", "position": [1, 2, 3],
+         "components": [{"type": "FileMarker", "value": 5}, {"type": "FileProbe", "target": "Cart/Load/Body"}],
+         "children": [{"name": "Hub", "active": false}, {"name": "Spoke"}]},
+        {"name": "Load", "components": [{"type": "FileMarker", "value": 8}],
+         "children": [{"name": "Body", "children": [{"name": "Bow"}]}]},
+        {"name": "Spare"}, {"name": "Spare"},
+        {"prefab": "Gift", "name": "Wheel"}]},
+      {"name": "Plain", "children": [{"name": "B"}, {"name": "B"}]}]})",
+                                                "inline.json", problems);
+  ASSERT_TRUE(doc);
+  const SceneBuild built = buildScene(*doc, "inline.json", prefabs, problems);
+  ASSERT_TRUE(problems.empty()) << formatProblem(problems.front());
+  Scene& scene = *built.scene;
+
+  Node* cart = scene.find("Cart");
+  ASSERT_TRUE(cart);
+  std::vector<std::string> names;
+  for (const auto& c : cart->children()) names.push_back(c->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Wheel", "Load", "Spare", "Spare", "Wheel"}));
+
+  Node* wheel = cart->children()[0].get();
+  EXPECT_EQ(wheel->localPosition(), Vec3(1, 2, 3));
+  std::vector<FileMarker*> markers;
+  for (const auto& c : wheel->components())
+    if (auto* m = dynamic_cast<FileMarker*>(c.get())) markers.push_back(m);
+  ASSERT_EQ(markers.size(), 1u);  // the prefab's marker, changed, not a second one
+  EXPECT_EQ(markers[0]->value, 5);
+  ASSERT_TRUE(wheel->getComponent<FileProbe>());  // a type the child lacks is added
+  EXPECT_EQ(wheel->getComponent<FileProbe>()->target.get(), scene.find("Cart/Load/Body"));
+  ASSERT_EQ(wheel->childCount(), 2u);
+  EXPECT_FALSE(wheel->find("Hub")->activeSelf());
+  EXPECT_TRUE(wheel->find("Spoke"));
+  EXPECT_EQ(built.places.at(markers[0]).where, "/nodes/0/children/0/components/0");
+
+  // Into the Gift placed inside the Cart: its root and its own child change, its references stay.
+  Node* load = cart->children()[1].get();
+  EXPECT_EQ(load->getComponent<FileMarker>()->value, 8);
+  EXPECT_EQ(load->getComponent<FileProbe>()->label, "gift");
+  Node* body = load->find("Body");
+  ASSERT_EQ(body->childCount(), 2u);
+  EXPECT_TRUE(body->find("Hat"));
+  EXPECT_TRUE(body->find("Bow"));
+  EXPECT_EQ(load->getComponent<FileProbe>()->target.get(), load->find("Body/Hat"));
+
+  EXPECT_EQ(cart->children()[4]->tag, "Gift");       // a placed prefab is always a new node
+  EXPECT_EQ(scene.find("Plain")->childCount(), 2u);  // outside a copy, every entry adds
+}
+
 TEST_F(SceneFileTest, MalformedJsonIsOneProblemWithFileLineAndColumn) {
   const std::string dir = tempFolder("malformed");
   const std::string path = dir + "/bad.json";
@@ -242,6 +299,10 @@ TEST_F(SceneFileTest, EachFaultIsOneProblemAtItsPointer) {
       {R"({"nodes":[{"prefab":3}]})", "/nodes/0/prefab", "expected a prefab name"},
       {R"({"nodes":[{"prefab":"Gift","components":[{"type":"FileProbe","target":"Body/Hat"}]}]})",
        "/nodes/0/components/0/target", "paths start at a scene root"},
+      {R"({"nodes":[{"prefab":"Gift","children":[{"name":"Body","postion":[0,0,0]}]}]})",
+       "/nodes/0/children/0/postion", "unknown node key \"postion\""},
+      {R"({"nodes":[{"prefab":"Gift","children":[{"name":"Body","children":[{"name":"Hat","components":[{"type":"FileMarker","valu":1}]}]}]}]})",
+       "/nodes/0/children/0/children/0/components/0/valu", "FileMarker has no field \"valu\""},
   };
   for (const Case& c : cases) {
     const Problems problems = problemsOf(c.doc);

@@ -135,25 +135,33 @@ class Builder {
     }
     // A failed prefab still leaves a node, so the rest of this one is checked as well.
     if (!n) n = std::make_unique<Node>("Node");
+    apply(*n, j, file, ptr, refs, depth, fromPrefab);
+    return n;
+  }
 
+  // Writes the keys of node document `j` onto `n`. On a copy of a prefab (`fromPrefab`), a
+  // component entry of a type `n` has changes that component, and a child entry without "prefab"
+  // named like one of the copy's children changes that child the same way, however deep.
+  void apply(Node& n, const Json& j, const std::string& file, const std::string& ptr,
+             std::vector<PendingRef>& refs, int depth, bool fromPrefab) {
     for (const auto& [key, value] : j.items()) {
       const std::string where = ptr + "/" + pointerToken(key);
       if (key == "prefab") continue;
       if (key == "name") {
         if (value.is_string())
-          n->name = value.get<std::string>();
+          n.name = value.get<std::string>();
         else
           mismatch(file, where, "a string", value);
       } else if (key == "tag") {
         if (value.is_string())
-          n->tag = value.get<std::string>();
+          n.tag = value.get<std::string>();
         else
           mismatch(file, where, "a string", value);
       } else if (key == "layer") {
-        layer(*n, value, file, where);
+        layer(n, value, file, where);
       } else if (key == "active") {
         if (value.is_boolean())
-          n->setActive(value.get<bool>());
+          n.setActive(value.get<bool>());
         else
           mismatch(file, where, "a boolean", value);
       } else if (key == "position" || key == "rotation" || key == "scale") {
@@ -161,11 +169,11 @@ class Builder {
         if (!vec3(value, v)) {
           mismatch(file, where, "an array of 3 numbers", value);
         } else if (key == "position") {
-          n->setLocalPosition(v);
+          n.setLocalPosition(v);
         } else if (key == "rotation") {
-          n->setLocalEulerAngles(v);
+          n.setLocalEulerAngles(v);
         } else {
-          n->setLocalScale(v);
+          n.setLocalScale(v);
         }
       } else if (key == "components") {
         if (!value.is_array()) {
@@ -173,20 +181,26 @@ class Builder {
           continue;
         }
         for (size_t i = 0; i < value.size(); ++i)
-          component(*n, value[i], file, where + "/" + std::to_string(i), fromPrefab, refs);
+          component(n, value[i], file, where + "/" + std::to_string(i), fromPrefab, refs);
       } else if (key == "children") {
         if (!value.is_array()) {
           mismatch(file, where, "an array of nodes", value);
           continue;
         }
-        for (size_t i = 0; i < value.size(); ++i)
-          if (auto child = node(value[i], file, where + "/" + std::to_string(i), refs, depth + 1))
-            n->addChild(std::move(child));
+        // Only the copy's own children are matched, never the ones this list adds.
+        const size_t own = fromPrefab ? n.children().size() : 0;
+        for (size_t i = 0; i < value.size(); ++i) {
+          const std::string at = where + "/" + std::to_string(i);
+          // A change can nest no deeper than the copy itself, which is already bounded.
+          if (Node* existing = copyChild(n, own, value[i]))
+            apply(*existing, value[i], file, at, refs, depth + 1, true);
+          else if (auto child = node(value[i], file, at, refs, depth + 1))
+            n.addChild(std::move(child));
+        }
       } else {
         problem(file, where, "unknown node key \"" + key + "\"" + nearMiss(key, nodeKeys()));
       }
     }
-    return n;
   }
 
   // A whole node document whose references are its own: resolved from its root.
@@ -247,6 +261,18 @@ class Builder {
       out[static_cast<int>(i)] = v[i].get<float>();
     }
     return true;
+  }
+
+  // The first of the first `own` children of `n` that child entry `j` names, when `j` changes a
+  // child of a prefab copy rather than adding one (it places no prefab of its own).
+  static Node* copyChild(Node& n, size_t own, const Json& j) {
+    if (!j.is_object() || j.contains("prefab")) return nullptr;
+    auto name = j.find("name");
+    if (name == j.end() || !name->is_string()) return nullptr;
+    const auto& children = n.children();
+    for (size_t i = 0; i < own && i < children.size(); ++i)
+      if (children[i]->name == name->get_ref<const std::string&>()) return children[i].get();
+    return nullptr;
   }
 
   void markPlaces(const Node& n, const std::string& file, const std::string& ptr) {
