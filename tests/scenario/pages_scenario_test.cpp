@@ -142,9 +142,14 @@ TEST(LevelFallback, AMissingLevelIsLoggedAndLevel1OpensInstead) {
     const char* name;
     std::vector<std::string> args;
     std::string storeText;
+    std::string missing;  // the scene the log names as missing; empty: none is
   };
-  for (const Case& c : {Case{"--level 3", {"--headless", "--level", "3"}, ""},
-                        Case{"stored level 8 opens level3", {"--headless"}, R"({"Level": 8})"}}) {
+  // --level N follows the game's cycle of five scenes, as Continue and the stored level do.
+  for (const Case& c :
+       {Case{"--level 3", {"--headless", "--level", "3"}, "", "\"level3\""},
+        Case{"--level 8 is level3", {"--headless", "--level", "8"}, "", "\"level3\""},
+        Case{"--level 6 is level1", {"--headless", "--level", "6"}, "", ""},
+        Case{"stored level 8 opens level3", {"--headless"}, R"({"Level": 8})", "\"level3\""}}) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.args;
     if (!c.storeText.empty()) {
@@ -155,9 +160,13 @@ TEST(LevelFallback, AMissingLevelIsLoggedAndLevel1OpensInstead) {
     const ProcessResult r = runSidebyside(args, "frames 1\n");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(r.of("error").empty()) << r.out;
-    bool named = false;
-    for (const auto& l : r.of("log")) named = named || mentions(l, "\"level3\"");
-    EXPECT_TRUE(named) << "the missing scene is named in a log line: " << r.out;
+    bool named = false, fellBack = false;
+    for (const auto& l : r.of("log")) {
+      named = named || (!c.missing.empty() && mentions(l, c.missing));
+      fellBack = fellBack || mentions(l, "loading level1 instead");
+    }
+    EXPECT_EQ(named, !c.missing.empty()) << "the missing scene is named in a log line: " << r.out;
+    EXPECT_EQ(fellBack, !c.missing.empty()) << r.out;
     const auto scenes = r.of("scene");
     ASSERT_EQ(scenes.size(), 1u) << r.out;
     EXPECT_EQ(scenes[0]["name"], "level1");

@@ -36,6 +36,8 @@ struct RunnerOptions {
 struct GameHooks {
   // The scene opened when no scene option is given, as the game opens it at start.
   std::function<std::string(World&)> startupScene;
+  // The scene of level N for --level N (the game plays its levels in a cycle); empty: "level" + N.
+  std::function<std::string(int level)> levelScene;
   // The "progress" object of dump lines (omitted when empty).
   std::function<Json(World&)> progress;
   // Runs once the world exists, before any scene is opened (to wrap world.sceneLoader, say).
