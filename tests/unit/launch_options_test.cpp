@@ -43,21 +43,19 @@ TEST(WindowOptions, TakesTheSceneOptionsBesideStoreSizeAndAutoplay) {
     WindowOptions o;
     std::string error;
     ASSERT_TRUE(parseWindowOptions(c.args, o, error)) << error;
-    EXPECT_EQ(o.source, c.source);
-    EXPECT_EQ(o.level, c.level);
-    EXPECT_EQ(o.scene, c.scene);
-    EXPECT_EQ(o.sceneFile, c.sceneFile);
-    EXPECT_EQ(o.store, c.store);
-    EXPECT_EQ(o.size, c.size);
-    EXPECT_EQ(o.autoplay, c.autoplay);
     // Loaded, or played headless without a display, as the runner would with the same options.
     const RunnerOptions r = runnerOptionsOf(o);
-    EXPECT_EQ(r.source, c.source);
-    EXPECT_EQ(r.level, c.level);
-    EXPECT_EQ(r.scene, c.scene);
-    EXPECT_EQ(r.sceneFile, c.sceneFile);
-    EXPECT_EQ(r.store, c.store);
-    EXPECT_EQ(r.size, c.size);
+    auto expectCase = [&c](const auto& got) {
+      EXPECT_EQ(got.source, c.source);
+      EXPECT_EQ(got.level, c.level);
+      EXPECT_EQ(got.scene, c.scene);
+      EXPECT_EQ(got.sceneFile, c.sceneFile);
+      EXPECT_EQ(got.store, c.store);
+      EXPECT_EQ(got.size, c.size);
+      EXPECT_EQ(got.autoplay, c.autoplay);
+    };
+    expectCase(o);
+    expectCase(r);
   }
 }
 

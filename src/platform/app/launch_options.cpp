@@ -24,6 +24,18 @@ constexpr std::array<WindowOption, 6> kWindowOptions{{{"--store", true},
                                                       {"--scene", true},
                                                       {"--scene-file", true}}};
 
+// The options the window and the runner share, copied either way.
+template <class To, class From>
+void copySharedOptions(const From& from, To& to) {
+  to.source = from.source;
+  to.level = from.level;
+  to.scene = from.scene;
+  to.sceneFile = from.sceneFile;
+  to.store = from.store;
+  to.size = from.size;
+  to.autoplay = from.autoplay;
+}
+
 }  // namespace
 
 bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error) {
@@ -32,35 +44,24 @@ bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
     const auto* known = std::find_if(kWindowOptions.begin(), kWindowOptions.end(),
                                      [&a](const WindowOption& o) { return o.name == a; });
     if (known == kWindowOptions.end()) {
-      error = a.rfind("--", 0) == 0 ? "the window takes --level, --scene, --scene-file, --store, --size and "
-                                      "--autoplay, not \"" +
-                                          a + "\""
-                                    : "unknown command \"" + a + "\"";
+      if (a.rfind("--", 0) != 0)
+        error = "unknown command \"" + a + "\"";
+      else
+        error = "the window takes --level, --scene, --scene-file, --store, --size and --autoplay, not \"" +
+                a + "\"";
       return false;
     }
     if (known->takesValue) ++i;  // the value is checked below
   }
   RunnerOptions parsed;
   if (!parseRunnerOptions(args, parsed, error)) return false;
-  options.store = parsed.store;
-  options.size = parsed.size;
-  options.autoplay = parsed.autoplay;
-  options.source = parsed.source;
-  options.level = parsed.level;
-  options.scene = parsed.scene;
-  options.sceneFile = parsed.sceneFile;
+  copySharedOptions(parsed, options);
   return true;
 }
 
 RunnerOptions runnerOptionsOf(const WindowOptions& options) {
   RunnerOptions r;
-  r.source = options.source;
-  r.level = options.level;
-  r.scene = options.scene;
-  r.sceneFile = options.sceneFile;
-  r.store = options.store;
-  r.size = options.size;
-  r.autoplay = options.autoplay;
+  copySharedOptions(options, r);
   return r;
 }
 
