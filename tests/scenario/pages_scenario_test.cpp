@@ -73,10 +73,12 @@ TEST(RetryPage, ShowsTheLevelBeingRetriedWhateverSceneIsPlayed) {
     SCOPED_TRACE("stored level " + std::to_string(level));
     const std::string store = tempDir() + "/store.json";
     std::ofstream(store) << R"({"Level": )" << level << "}";
-    const ProcessResult r = runSidebyside({"--headless", "--store", store, "--dt", "0.02"},
-                                          "press\nseconds 0.1\nrelease\nseconds 30\n"
-                                          "dump \"tag:UIM/Game Interface/LevelText\" " +
-                                              kHeadline + " " + kRetry + "\n");
+    std::string script =
+        "press\nseconds 0.1\nrelease\nseconds 30\ndump \"tag:UIM/Game Interface/LevelText\" ";
+    script += kHeadline;
+    script += " ";
+    script += kRetry;
+    const ProcessResult r = runSidebyside({"--headless", "--store", store, "--dt", "0.02"}, script + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const auto dumps = r.of("dump");
     ASSERT_EQ(dumps.size(), 1u) << r.out;
