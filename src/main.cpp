@@ -1,7 +1,7 @@
 // sidebyside: the game's command line.
 //
-//   sidebyside [--store PATH] [--size WxH] [--autoplay]
-//                                     the game window (without a display: the start-up level played
+//   sidebyside [--level N | --scene NAME | --scene-file PATH] [--store PATH] [--size WxH] [--autoplay]
+//                                     the game window (without a display: that level played
 //                                     headless by the bot)
 //   sidebyside --headless [options]   run without a window, input from a script, JSON lines out
 //   sidebyside --screenshot FILE [options]   run a script, then draw the last frame into a PNG
@@ -28,8 +28,9 @@ namespace {
 
 const char* kUsage =
     "usage:\n"
-    "  sidebyside [--store PATH] [--size WxH] [--autoplay]\n"
-    "             open the game window (--store: keep progress in that file; --autoplay: the bot plays)\n"
+    "  sidebyside [--level N | --scene NAME | --scene-file PATH] [--store PATH] [--size WxH] [--autoplay]\n"
+    "             open the game window on the start-up level, or on level N, scene NAME or the level\n"
+    "             file PATH (--store: keep progress in that file; --autoplay: the bot plays)\n"
     "  sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]\n"
     "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay]\n"
     "  sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script PATH|-] [--size WxH]\n"
@@ -45,6 +46,7 @@ const char* kUsage =
 sbs::GameHooks gameHooks() {
   sbs::GameHooks hooks;
   hooks.startupScene = sbs::startupScene;
+  hooks.levelScene = sbs::levelSceneName;
   hooks.onWorldCreated = sbs::installLevelFallback;
   hooks.autoplay = [bot = std::make_shared<sbs::Autoplay>()](sbs::World& world) { return bot->step(world); };
   hooks.progress = [](sbs::World&) {
@@ -99,11 +101,9 @@ int main(int argc, char** argv) {
   }
   const int status = sbs::runWindow(window, gameHooks(), std::cerr);
   if (status != sbs::kNoWindow) return status;
-  // No window here: the bot plays the start-up level instead, and the JSON lines show how it goes.
+  // No window here: the bot plays the level instead, and the JSON lines show how it goes.
   std::cerr << "sidebyside: no display, so the bot plays the level headless (JSON lines below)\n";
-  sbs::RunnerOptions bot;
-  bot.store = window.store;
-  bot.size = window.size;
+  sbs::RunnerOptions bot = sbs::runnerOptionsOf(window);
   bot.autoplay = true;
   return sbs::runHeadless(bot, gameHooks(), std::cin, std::cout);
 }

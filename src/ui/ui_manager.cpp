@@ -168,8 +168,11 @@ void UIManager::UpdateZhuanShiText() {
   if (ZhuanShiNumText) ZhuanShiNumText->text = std::to_string(PlayerInfo::PlayerCoin);
 }
 
+// The in-game label and the page's label read the same.
+std::string UIManager::levelLabel() { return "Level " + std::to_string(PlayerInfo::PlayerLv); }
+
 void UIManager::UpdateLevelText() {
-  if (LevelText) LevelText->text = "Level " + std::to_string(PlayerInfo::PlayerLv);
+  if (LevelText) LevelText->text = levelLabel();
 }
 
 void UIManager::HideTeaching() {

@@ -54,6 +54,8 @@ class UIManager : public Behaviour {
   // The level advance, run 1 s after a click on Continue.
   void ChangeScene();
   void installClickHandlers();
+  // "Level " and the current level, as both level labels show it.
+  static std::string levelLabel();
 
   // All found at creation (see onCreate for the order of the lookups).
   PlayerControl* PC = nullptr;

@@ -49,8 +49,10 @@ void UIManager::ShowEndPage() {
   if (EndImage) EndImage->color = kEndPageTint;
 }
 
-// The page's level label is left as it is: a retry stays on the same level.
+// A retry stays on the same level, and the page says which: left alone, its label would show
+// whatever the scene was built with ("Level 1") at every level.
 void UIManager::ShowRetryPage() {
+  UpdateGILVText();
   setActive(GameInterface, true);
   setButtonShown(ContinueButton, false);
   setButtonShown(RetryButton, true);
@@ -59,7 +61,7 @@ void UIManager::ShowRetryPage() {
 }
 
 void UIManager::UpdateGILVText() {
-  if (GILVText) GILVText->text = "Level " + std::to_string(PlayerInfo::PlayerLv);
+  if (GILVText) GILVText->text = levelLabel();
 }
 
 void UIManager::HideEndPage() { setActive(GameInterface, false); }

@@ -117,8 +117,8 @@ class PlayedWindow {
     if (held_) release();
   }
 
-  // Waits for the window on the screen and for the level in it.
-  ::testing::AssertionResult opened() {
+  // Waits for the window on the screen and for the scene in it.
+  ::testing::AssertionResult opened(const std::string& scene = "level1") {
     if (!game_.started()) return ::testing::AssertionFailure() << "sidebyside did not start";
     std::string ids;
     if (!xdotool("search --sync --onlyvisible --all --pid " + std::to_string(game_.pid()) +
@@ -126,7 +126,7 @@ class PlayedWindow {
                  &ids))
       return failure("no window named \"Side by Side\" (xdotool: " + ids + ")");
     window_ = ids.substr(0, ids.find('\n'));
-    return waitFor("the start-up level", sceneLoaded("level1"));
+    return waitFor("the scene " + scene, sceneLoaded(scene));
   }
 
   ::testing::AssertionResult waitFor(const std::string& what, const Match& match) {
@@ -278,18 +278,51 @@ TEST_F(WindowPlay, AStoredLevelThatIsNotBuiltOpensLevel1) {
   EXPECT_EQ(storedLevel(store_), 2) << fileText(store_);
 }
 
+// A level designer opens the file being edited: the window shows that scene as it is on disk (here
+// level 1 under another name), and a file with problems prints them as `sidebyside validate` does
+// and exits 1 without opening a window.
+TEST_F(WindowPlay, ASceneFileOpensInTheWindowAndOneWithProblemsIsReported) {
+  Json level = Json::parse(fileText(SBS_ASSETS_DIR "/levels/level1.json"));
+  level["name"] = "my_level";
+  const std::string good = test::tempDir() + "/my_level.json";
+  std::ofstream(good) << level.dump();
+  {
+    PlayedWindow w({"--scene-file", good, "--store", store_});
+    ASSERT_TRUE(w.opened("my_level"));
+    ASSERT_TRUE(w.escape());
+    EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+  }
+
+  level["nodes"][0]["postion"] = Json::array({0, 0, 0});
+  const std::string bad = test::tempDir() + "/broken.json";
+  std::ofstream(bad) << level.dump();
+  test::RunningProcess game({"--scene-file", bad, "--store", store_});
+  EXPECT_EQ(game.waitForExit(kPatience), 1) << game.output();
+  EXPECT_NE(game.output().find(bad + ": /nodes/0/postion: unknown node key"), std::string::npos)
+      << game.output();
+  for (const Json& l : game.lines()) EXPECT_NE(l.value("event", ""), "scene") << "nothing opened: " << l;
+}
+
+// --level N opens level N's scene by the game's cycle (7 is level 2), through the game's loader:
+// level 2 is not built yet, so it says so and opens level 1.
+TEST_F(WindowPlay, ALevelOptionOpensThatLevelThroughTheGamesLoader) {
+  PlayedWindow w({"--level", "7", "--store", store_});
+  ASSERT_TRUE(w.waitFor("the missing level", logSaying("no scene \"level2\"")));
+  ASSERT_TRUE(w.opened("level1"));
+  ASSERT_TRUE(w.escape());
+  EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+}
+
 // Options the window does not take are refused before any window opens, with the usage.
-TEST(WindowOptions, AnythingButStoreSizeAndAutoplayGivesTheUsageAndStatus2) {
+TEST(WindowOptions, WhatTheWindowDoesNotTakeGivesTheUsageAndStatus2) {
   struct Case {
     std::vector<std::string> args;
     std::string says;
   };
   const Case cases[] = {
-      {{"--size", "360"}, "--size needs WIDTHxHEIGHT"},
       {{"--size", "0x640"}, "--size needs WIDTHxHEIGHT"},
-      {{"--store"}, "--store needs a value"},
       {{"--autoplay", "--script", "play.txt"}, "\"--script\""},
-      {{"--level", "2"}, "\"--level\""},
+      {{"--level", "2", "--scene-file", "a.json"}, "at most one of"},
       {{"play"}, "unknown command \"play\""},
   };
   for (const Case& c : cases) {

@@ -65,6 +65,71 @@ TEST(RetryPage, APitShowsTheRetryPageAndRetryRestartsTheLevelInPlace) {
   EXPECT_EQ(after["store"]["Level"], 4);
 }
 
+// The page's own level label reads "Level 1" in the scene file whatever the level: the retry page
+// must write the level being retried over it. The stored level has no scene yet, so level1 opens in
+// its place (its pit is what the couple falls into), while the level played stays the stored one.
+TEST(RetryPage, ShowsTheLevelBeingRetriedWhateverSceneIsPlayed) {
+  for (const int level : {3, 7}) {
+    SCOPED_TRACE("stored level " + std::to_string(level));
+    const std::string store = tempDir() + "/store.json";
+    std::ofstream(store) << R"({"Level": )" << level << "}";
+    std::string script =
+        "press\nseconds 0.1\nrelease\nseconds 30\ndump \"tag:UIM/Game Interface/LevelText\" ";
+    script += kHeadline;
+    script += " ";
+    script += kRetry;
+    const ProcessResult r = runSidebyside({"--headless", "--store", store, "--dt", "0.02"}, script + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto dumps = r.of("dump");
+    ASSERT_EQ(dumps.size(), 1u) << r.out;
+    ASSERT_EQ(dumps[0]["scene"], "level1");
+    const Json& nodes = dumps[0]["nodes"];
+    ASSERT_EQ(nodes["tag:UIM/Game Interface/Text"]["components"]["Text"]["text"], "TRY AGAIN")
+        << "the walk ends in the pit";
+    EXPECT_TRUE(nodes["tag:UIM/Game Interface/ZuanShi/Retry"]["activeInHierarchy"].get<bool>());
+    EXPECT_EQ(nodes["tag:UIM/Game Interface/LevelText"]["components"]["Text"]["text"],
+              "Level " + std::to_string(level));
+  }
+}
+
+// The frame drawn right after Continue's level change is the new scene as it starts: its labels
+// written and its glow put out, not the scene file's "Level 1", "0" and lit glow. The runner's dump
+// comes after the frame, where the window and the screenshot draw, so the first dump after the
+// second scene line is that picture.
+TEST(LevelChange, TheFirstFrameOfTheNextLevelShowsItsStartedOverlay) {
+  const std::string hud =
+      "\"tag:UIM/GemaWate/Level/LevelText\" tag:UIM/GemaWate/ZuanShi/NumText "
+      "tag:UIM/Slider/Love_Fill/CardglowType \"tag:UIM/Game Interface\"";
+  std::string script = "click " + kContinue + "\n";
+  for (int i = 0; i < 80; ++i) script += "frames 1\ndump " + hud + "\n";  // the change comes 1 s later
+  const ProcessResult r = runSidebyside({"--headless", "--level", "1", "--autoplay"}, script);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(r.of("scene").size(), 2u) << "level1, then level1 again in place of level2: " << r.out;
+
+  int scenes = 0;
+  const Json* before = nullptr;
+  const Json* after = nullptr;
+  for (const Json& l : r.lines) {
+    const std::string event = l.value("event", "");
+    if (event == "scene") ++scenes;
+    if (event != "dump") continue;
+    if (scenes < 2) before = &l;
+    if (scenes == 2 && !after) after = &l;
+  }
+  ASSERT_NE(before, nullptr) << r.out;
+  ASSERT_NE(after, nullptr) << r.out;
+  ASSERT_EQ((*after)["frame"].get<int>(), (*before)["frame"].get<int>() + 1) << "the frame of the swap";
+
+  const Json& nodes = (*after)["nodes"];
+  auto text = [&nodes](const std::string& sel) { return nodes[sel]["components"]["Text"]["text"]; };
+  EXPECT_EQ((*after)["progress"]["PlayerLv"], 2);
+  EXPECT_EQ(text("tag:UIM/GemaWate/Level/LevelText"), "Level 2");
+  EXPECT_EQ(text("tag:UIM/GemaWate/ZuanShi/NumText"),
+            std::to_string((*after)["progress"]["PlayerCoin"].get<int>()));
+  EXPECT_FALSE(nodes["tag:UIM/Slider/Love_Fill/CardglowType"]["active"].get<bool>());
+  EXPECT_FALSE(nodes["tag:UIM/Game Interface"]["active"].get<bool>());
+}
+
 bool mentions(const Json& line, const std::string& what) {
   return line.value("text", "").find(what) != std::string::npos;
 }
@@ -79,9 +144,14 @@ TEST(LevelFallback, AMissingLevelIsLoggedAndLevel1OpensInstead) {
     const char* name;
     std::vector<std::string> args;
     std::string storeText;
+    std::string missing;  // the scene the log names as missing; empty: none is
   };
-  for (const Case& c : {Case{"--level 3", {"--headless", "--level", "3"}, ""},
-                        Case{"stored level 8 opens level3", {"--headless"}, R"({"Level": 8})"}}) {
+  // --level N follows the game's cycle of five scenes, as Continue and the stored level do.
+  for (const Case& c :
+       {Case{"--level 3", {"--headless", "--level", "3"}, "", "\"level3\""},
+        Case{"--level 8 is level3", {"--headless", "--level", "8"}, "", "\"level3\""},
+        Case{"--level 6 is level1", {"--headless", "--level", "6"}, "", ""},
+        Case{"stored level 8 opens level3", {"--headless"}, R"({"Level": 8})", "\"level3\""}}) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.args;
     if (!c.storeText.empty()) {
@@ -92,9 +162,13 @@ TEST(LevelFallback, AMissingLevelIsLoggedAndLevel1OpensInstead) {
     const ProcessResult r = runSidebyside(args, "frames 1\n");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(r.of("error").empty()) << r.out;
-    bool named = false;
-    for (const auto& l : r.of("log")) named = named || mentions(l, "\"level3\"");
-    EXPECT_TRUE(named) << "the missing scene is named in a log line: " << r.out;
+    bool named = false, fellBack = false;
+    for (const auto& l : r.of("log")) {
+      named = named || (!c.missing.empty() && mentions(l, c.missing));
+      fellBack = fellBack || mentions(l, "loading level1 instead");
+    }
+    EXPECT_EQ(named, !c.missing.empty()) << "the missing scene is named in a log line: " << r.out;
+    EXPECT_EQ(fellBack, !c.missing.empty()) << r.out;
     const auto scenes = r.of("scene");
     ASSERT_EQ(scenes.size(), 1u) << r.out;
     EXPECT_EQ(scenes[0]["name"], "level1");

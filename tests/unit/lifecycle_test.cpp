@@ -163,6 +163,40 @@ TEST_F(LifecycleTest, SceneRequestedInsideHandlerTakesEffectAfterIt) {
   EXPECT_EQ(hooksOf("New").front(), "create");
 }
 
+// The front end draws right after frame() returns: a scene loaded at the end of a frame must have
+// started by then (its labels written, its pages hidden), and must not have had a per-frame or
+// physics call yet: those belong to the next frame.
+TEST_F(LifecycleTest, ASceneLoadedAtTheEndOfAFrameHasStartedBeforeThatFrameIsDrawn) {
+  auto first = std::make_unique<Scene>("first");
+  first->addRoot("Old")->addComponent<Recorder>()->onUpdateHook = [](Recorder& self) {
+    if (self.world()->frameCount() == 2) self.world()->requestScene("second");
+  };
+  tw.world->sceneLoader = [](const std::string& name) {
+    auto s = std::make_unique<Scene>(name);
+    for (const char* n : {"A", "B", "C"}) s->addRoot(n)->addComponent<Recorder>();
+    return s;
+  };
+  tw.world->setScene(std::move(first));
+  tw.frames(3, 0.02f);  // frame 2 (the third) requests the swap
+  ASSERT_EQ(tw.world->scene()->name(), "second");
+  EXPECT_EQ(hooksOf("A"), (std::vector<std::string>{"create", "enable", "start"}));
+  EXPECT_EQ(hooksOf("B"), (std::vector<std::string>{"create", "enable", "start"}));
+  // Every new behaviour was created before the first one started, and the old scene was gone first.
+  const auto firstNew = std::find(log.begin(), log.end(), "A:create");
+  ASSERT_NE(firstNew, log.end());
+  EXPECT_EQ(std::vector<std::string>(firstNew, log.end()),
+            (std::vector<std::string>{"A:create", "A:enable", "B:create", "B:enable", "C:create", "C:enable",
+                                      "A:start", "B:start", "C:start"}));
+  EXPECT_EQ(*(firstNew - 1), "Old:destroy");
+
+  tw.frames(1, 0.02f);
+  const auto a = hooksOf("A");
+  ASSERT_EQ(a.size(), 5u);
+  EXPECT_EQ(a[3], "fixed");
+  EXPECT_EQ(a[4], "update");
+  EXPECT_EQ(std::count(a.begin(), a.end(), "start"), 1);
+}
+
 TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesHandles) {
   auto scene = std::make_unique<Scene>("s");
   Node* victim = scene->addRoot("Victim");

@@ -136,16 +136,18 @@ TEST_F(PagesTest, EndPageShowsContinueTheLevelJustPlayedAndThePinkTintAndKeepsTh
   EXPECT_EQ(tint(), kEndTint);
 }
 
-TEST_F(PagesTest, RetryPageShowsRetryTryAgainAndTheGreyTintAndLeavesThePageLevelLabel) {
+// The page's level label as the scene builds it reads "Level 1" at every level: the retry page
+// writes the level being retried over it, as the end page writes the level just completed.
+TEST_F(PagesTest, RetryPageShowsRetryTryAgainTheGreyTintAndTheCurrentLevel) {
   start(6);
-  pageLevel() = "as the scene has it";
+  pageLevel() = "Level 1";
   ui_->SetEndText("Party Time");
   ui_->ShowRetryPage();
   EXPECT_TRUE(page().activeSelf());
   EXPECT_FALSE(continueNode().activeSelf());
   EXPECT_TRUE(retryNode().activeInHierarchy());
   EXPECT_EQ(headline(), "TRY AGAIN");
-  EXPECT_EQ(pageLevel(), "as the scene has it");
+  EXPECT_EQ(pageLevel(), "Level 6");
   EXPECT_EQ(tint(), kRetryTint);
 }
 
@@ -164,9 +166,9 @@ TEST_F(PagesTest, TheTwoFacesFollowEachOtherWithoutLeavingTheOthersButton) {
   EXPECT_EQ(tint(), kRetryTint);
 }
 
-// What a behaviour on the page sees while it is being shown: the end page writes its level label
-// before the page opens, turns Continue on before Retry off, and tints last; the retry page opens
-// first, turns Continue off before Retry on, then writes the headline and the tint.
+// What a behaviour on the page sees while it is being shown: each face writes its level label
+// before the page opens; the end page turns Continue on before Retry off, and tints last; the retry
+// page turns Continue off before Retry on, then writes the headline and the tint.
 TEST_F(PagesTest, EachFaceTakesItsStepsInOrder) {
   struct Seen {
     std::string label, headline;
@@ -202,9 +204,11 @@ TEST_F(PagesTest, EachFaceTakesItsStepsInOrder) {
   retryNode().setActive(false);
   continueNode().setActive(true);
   tint() = sceneTint;
+  pageLevel() = "Level 1";
   seen.clear();
   ui_->ShowRetryPage();
   ASSERT_EQ(seen.count("page"), 1u);
+  EXPECT_EQ(seen["page"].label, "Level 3");
   EXPECT_TRUE(seen["page"].continueShown) << "the page opens before Continue goes off";
   EXPECT_EQ(seen["page"].headline, "Sweet Love");
   ASSERT_EQ(seen.count("retry"), 1u);

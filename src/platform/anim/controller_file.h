@@ -2,7 +2,7 @@
 // checking them, and turning a checked document into a Controller.
 //
 //   Problems problems;
-//   auto controller = loadControllerFile("assets/anim/Man.json", problems);
+//   auto controller = loadControllerFile("assets/anim/man.json", problems);
 //   for (const Problem& p : problems) puts(formatProblem(p).c_str());
 //
 // Validation lists every problem it finds, each with the JSON pointer of the offending value, so

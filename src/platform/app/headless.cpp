@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/app/dump.h"
+#include "platform/app/launch_scene.h"
 #include "platform/app/script.h"
 #include "platform/app/selector.h"
 #include "platform/assets/resources.h"
@@ -215,24 +216,16 @@ void HeadlessSession::error(const std::string& text) { sink_.emit(Json{{"event",
 bool HeadlessSession::open() {
   if (hooks_.onWorldCreated) hooks_.onWorldCreated(*world_);
   std::unique_ptr<Scene> scene;
-  switch (options_.source) {
-    case RunnerOptions::SceneSource::File: {
-      Problems problems;
-      scene = world_->resources().loadSceneFile(options_.sceneFile, problems);
-      for (const auto& p : problems) error(formatProblem(p));
-      break;
+  if (options_.source == RunnerOptions::SceneSource::Startup) {
+    if (!hooks_.startupScene) {
+      error("no start-up scene: give --level, --scene or --scene-file");
+      return false;
     }
-    case RunnerOptions::SceneSource::Level:
-      scene = loadByName("level" + std::to_string(options_.level));
-      break;
-    case RunnerOptions::SceneSource::Name: scene = loadByName(options_.scene); break;
-    case RunnerOptions::SceneSource::Startup:
-      if (!hooks_.startupScene) {
-        error("no start-up scene: give --level, --scene or --scene-file");
-        return false;
-      }
-      scene = loadByName(hooks_.startupScene(*world_));
-      break;
+    scene = loadSceneByName(*world_, hooks_.startupScene(*world_));
+  } else {
+    Problems problems;
+    scene = loadChosenScene(*world_, hooks_, options_, problems);
+    for (const auto& p : problems) error(formatProblem(p));
   }
   if (!scene) {
     error("no scene was loaded");
@@ -240,11 +233,6 @@ bool HeadlessSession::open() {
   }
   world_->setScene(std::move(scene));
   return true;
-}
-
-// The same loader as requested scenes, so what the game wraps around it holds from the start.
-std::unique_ptr<Scene> HeadlessSession::loadByName(const std::string& name) {
-  return world_->sceneLoader ? world_->sceneLoader(name) : world_->resources().loadScene(name);
 }
 
 void HeadlessSession::frame() { world_->frame(static_cast<float>(options_.dt)); }

@@ -40,6 +40,8 @@ struct RunnerOptions {
 struct GameHooks {
   // The scene opened when no scene option is given, as the game opens it at start.
   std::function<std::string(World&)> startupScene;
+  // The scene of level N for --level N (the game plays its levels in a cycle); empty: "level" + N.
+  std::function<std::string(int level)> levelScene;
   // The "progress" object of dump lines (omitted when empty).
   std::function<Json(World&)> progress;
   // Runs once the world exists, before any scene is opened (to wrap world.sceneLoader, say).
@@ -90,7 +92,6 @@ class HeadlessSession {
   bool held() const { return held_; }
 
  private:
-  std::unique_ptr<Scene> loadByName(const std::string& name);
   void error(const std::string& text);
 
   const RunnerOptions& options_;

@@ -1,27 +1,68 @@
 // The window's options, parsed where every build has them: the WebAssembly build has no GLFW
 // window but shares the command line.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "platform/app/headless.h"
 #include "platform/app/window.h"
 
 namespace sbs {
 
+namespace {
+
+// The runner's options that make sense in a window, and whether each takes a value. A script,
+// a seed or a frame time belongs to a scripted run, not to a person playing.
+struct WindowOption {
+  std::string_view name;
+  bool takesValue;
+};
+constexpr std::array<WindowOption, 6> kWindowOptions{{{"--store", true},
+                                                      {"--size", true},
+                                                      {"--autoplay", false},
+                                                      {"--level", true},
+                                                      {"--scene", true},
+                                                      {"--scene-file", true}}};
+
+// The options the window and the runner share, copied either way.
+template <class To, class From>
+void copySharedOptions(const From& from, To& to) {
+  to.source = from.source;
+  to.level = from.level;
+  to.scene = from.scene;
+  to.sceneFile = from.sceneFile;
+  to.store = from.store;
+  to.size = from.size;
+  to.autoplay = from.autoplay;
+}
+
+}  // namespace
+
 bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--store" || a == "--size")
-      ++i;  // the value is checked below
-    else if (a != "--autoplay") {
-      error = a.rfind("--", 0) == 0 ? "the window takes --store, --size and --autoplay, not \"" + a + "\""
-                                    : "unknown command \"" + a + "\"";
+    const auto* known = std::find_if(kWindowOptions.begin(), kWindowOptions.end(),
+                                     [&a](const WindowOption& o) { return o.name == a; });
+    if (known == kWindowOptions.end()) {
+      if (a.rfind("--", 0) != 0)
+        error = "unknown command \"" + a + "\"";
+      else
+        error = "the window takes --level, --scene, --scene-file, --store, --size and --autoplay, not \"" +
+                a + "\"";
       return false;
     }
+    if (known->takesValue) ++i;  // the value is checked below
   }
   RunnerOptions parsed;
   if (!parseRunnerOptions(args, parsed, error)) return false;
-  options.store = parsed.store;
-  options.size = parsed.size;
-  options.autoplay = parsed.autoplay;
+  copySharedOptions(parsed, options);
   return true;
+}
+
+RunnerOptions runnerOptionsOf(const WindowOptions& options) {
+  RunnerOptions r;
+  copySharedOptions(options, r);
+  return r;
 }
 
 }  // namespace sbs

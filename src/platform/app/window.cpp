@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "platform/app/launch_scene.h"
 #include "platform/app/window_context.h"
 #include "platform/assets/resources.h"
 #include "platform/engine_types.h"
@@ -75,13 +76,24 @@ void installInput(GLFWwindow* window) {
 // yet; without one, a missing scene opens the demo.
 std::unique_ptr<Scene> loadStartupScene(World& world, const GameHooks& hooks) {
   std::string name = hooks.startupScene ? hooks.startupScene(world) : std::string("demo");
-  if (world.sceneLoader) return world.sceneLoader(name);
-  if (!sceneFileExists(world.resources().assetsDir(), name)) {
+  if (!world.sceneLoader && !sceneFileExists(world.resources().assetsDir(), name)) {
     world.services().log.debug("no scene \"" + name +
                                "\" yet: opening the demo scene (assets/scenes/demo.json)");
     name = "demo";
   }
-  return world.resources().loadScene(name);
+  return loadSceneByName(world, name);
+}
+
+// The scene the options name, or the start-up scene. The problems of a --scene-file are printed as
+// `sidebyside validate` prints them, for the designer who is editing that file.
+std::unique_ptr<Scene> loadFirstScene(World& world, const WindowOptions& options, const GameHooks& hooks,
+                                      std::ostream& err) {
+  if (options.source == RunnerOptions::SceneSource::Startup) return loadStartupScene(world, hooks);
+  Problems problems;
+  std::unique_ptr<Scene> scene = loadChosenScene(world, hooks, runnerOptionsOf(options), problems);
+  for (const Problem& p : problems) err << formatProblem(p) << "\n";
+  if (!scene && !problems.empty()) err << "sidebyside: " << options.sceneFile << " does not load\n";
+  return scene;
 }
 
 }  // namespace
@@ -96,31 +108,34 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     err << "sidebyside: --autoplay: this game has no bot\n";
     return 1;
   }
+  registerEngineTypes();
+  StreamSink sink(err);
+  WorldSettings settings;
+  settings.screenSize = options.size;
+  settings.storePath = options.store;
+  settings.touchDevice = true;  // the mouse is a finger here, as on the phone
+  World world(settings, sink);
+  // The scene is read before the window opens, so a level file with problems is reported without
+  // a window flashing up.
+  if (hooks.onWorldCreated) hooks.onWorldCreated(world);
+  std::unique_ptr<Scene> scene = loadFirstScene(world, options, hooks, err);
+  if (!scene) return 1;  // the loader has said why
+
   GlWindow window;
   if (!window.open(static_cast<int>(options.size.x), static_cast<int>(options.size.y), "Side by Side", true,
                    why)) {
     err << "sidebyside: " << why << "; playing headless instead\n";
     return kNoWindow;
   }
-  registerEngineTypes();
-  StreamSink sink(err);
-  WorldSettings settings;
   int w = 0, h = 0;
   glfwGetWindowSize(window.handle(), &w, &h);  // what the window system gave, which may differ
-  settings.screenSize = {static_cast<float>(w), static_cast<float>(h)};
-  settings.storePath = options.store;
-  settings.touchDevice = true;  // the mouse is a finger here, as on the phone
-  World world(settings, sink);
+  world.setScreenSize({static_cast<float>(w), static_cast<float>(h)});
 
   GlRenderer renderer;
   if (!renderer.init(world.resources().assetsDir(), why)) {
     err << "sidebyside: " << why << "\n";
     return 1;
   }
-
-  if (hooks.onWorldCreated) hooks.onWorldCreated(world);
-  std::unique_ptr<Scene> scene = loadStartupScene(world, hooks);
-  if (!scene) return 1;  // the loader has logged why
   world.setScene(std::move(scene));
 
   WindowState state{&world, options.autoplay};

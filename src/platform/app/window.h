@@ -1,7 +1,8 @@
 // The desktop front ends that draw: the game window and the screenshot command.
 //
-//   sidebyside [--store PATH] [--size WxH] [--autoplay]
-//                                       the window on the start-up scene (mouse = finger)
+//   sidebyside [--level N | --scene NAME | --scene-file PATH] [--store PATH] [--size WxH] [--autoplay]
+//                                       the window on the start-up scene (mouse = finger), or on
+//                                       the scene an option names, as the headless runner opens it
 //   sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script S] [--size WxH]
 //                                       runs the script as the headless runner does, then draws
 //                                       the last frame offscreen and writes FILE as a PNG
@@ -12,6 +13,8 @@
 // holds the finger until the end page shows, then lifts it and the mouse takes over. The mouse
 // stands in for a finger, so the window plays as a phone does: haptic pulses it cannot give show
 // as lines. Engine events (logs, errors, haptics, the bot's ending) go to stderr as JSON lines.
+// --scene-file opens a level file as it is on disk, for a designer editing it: a file with problems
+// prints them (`file: /json/pointer: message`) and the window exits 1.
 #pragma once
 
 #include <iosfwd>
@@ -30,11 +33,21 @@ struct WindowOptions {
   std::string store;  // --store PATH; empty: the user's data folder
   Vec2 size{540.0f, 960.0f};
   bool autoplay = false;
+  // The scene it opens: the start-up scene, or the one --level, --scene or --scene-file names.
+  RunnerOptions::SceneSource source = RunnerOptions::SceneSource::Startup;
+  int level = 1;          // --level N
+  std::string scene;      // --scene NAME
+  std::string sceneFile;  // --scene-file PATH
 };
 
-// Reads the window's options (argv without the program name): --store, --size and --autoplay,
-// with the runner's rules for their values. False with `error` set on anything else.
+// Reads the window's options (argv without the program name): --store, --size, --autoplay and
+// at most one of --level, --scene and --scene-file, with the runner's rules for their values.
+// False with `error` set on anything else.
 bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error);
+
+// The window's options as the runner's (scene, store, size, autoplay; the rest at their defaults):
+// how the window loads its scene, and how a machine without a display plays it headless.
+RunnerOptions runnerOptionsOf(const WindowOptions& options);
 
 // Opens the window and runs the game until it is closed. Returns 0, 1 when the renderer or the
 // start-up scene fails, or kNoWindow after saying why on `err`.

@@ -1,6 +1,6 @@
 // Checking asset files without running them: `sidebyside validate FILE...`.
 //
-//   sidebyside validate assets/levels/level1.json assets/Prefabs/Gift.json assets/anim/Man.json
+//   sidebyside validate assets/levels/level1.json assets/Prefabs/Gift.json assets/anim/man.json
 //   assets/levels/level1.json: /nodes/3/components/0/size: expected an array of 3 numbers, got a string
 //   ok: assets/Prefabs/Gift.json
 //

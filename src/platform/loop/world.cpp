@@ -329,7 +329,14 @@ void World::finishFrame() {
     sceneRequested_ = false;
     const std::string name = pendingScene_;
     std::unique_ptr<Scene> next = sceneLoader ? sceneLoader(name) : nullptr;
-    if (next) setScene(std::move(next));
+    if (next) {
+      setScene(std::move(next));
+      // The front end draws as soon as this frame returns, and what it draws is the new scene: its
+      // behaviours start now, so that picture is the scene as it starts (labels written, pages
+      // hidden), not as the file left it. Their first per-frame and physics calls still come in the
+      // next frame; a scene opened by setScene from outside a frame starts at the next frame.
+      runPendingStarts();
+    }
   }
   for (size_t i = 0; i < pendingComponentDestroy_.size(); ++i)
     if (Component* c = pendingComponentDestroy_[i].get()) destroyComponentNow(*c);

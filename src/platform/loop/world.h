@@ -8,8 +8,10 @@
 //        every live behaviour, then the contact pass
 //     3. onUpdate of every live behaviour, then animators
 //     4. tweens, then delayed calls and waiting routines
-//     5. a pending scene load, then pending destroys
-//   (drawing is the front end's, after frame() returns)
+//     5. a pending scene load (the old scene's behaviours are disabled and destroyed, the new
+//        one's all created, then each starts), then pending destroys
+//   (drawing is the front end's, after frame() returns: a scene loaded in step 5 is drawn as it
+//   starts, and gets its first per-frame and physics calls in the next frame)
 //
 // Frame time is the frame's length, or the fixed step inside a physics step. Game time is seconds
 // since start, the fixed step's time inside a physics step.
@@ -77,7 +79,8 @@ class World {
   // one's are all created, then each starts before its first frame call. Use requestScene from
   // inside callbacks.
   void setScene(std::unique_ptr<Scene> scene);
-  // Loads the named scene at the end of the current frame, after the running handler returns.
+  // Loads the named scene at the end of the current frame, after the running handler returns; its
+  // behaviours are created and started before that frame is drawn.
   void requestScene(const std::string& name);
   // How a scene name becomes a scene; set by the assets layer (or by tests).
   std::function<std::unique_ptr<Scene>(const std::string& name)> sceneLoader;
