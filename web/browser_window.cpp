@@ -89,6 +89,7 @@ class BrowserGame {
   }
 
   void frame() {
+    if (hidden_) return;
     const double start = emscripten_get_now();
     if (resized_) fitCanvas();
     // Once the bot's run is over (it lifts its finger) the player's finger plays.
@@ -219,20 +220,18 @@ class BrowserGame {
 
   // A hidden tab plays no frames, so game time stops; shown again, the first frame is a normal
   // one. Tools that fake a hidden tab may set only one of document.hidden and visibilityState.
+  // The browser's loop keeps running (a real hidden tab calls it no more): emscripten's pause
+  // would end a runtime built to exit when its last loop ends.
   static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
     auto& game = *static_cast<BrowserGame*>(user);
     const bool hidden = e->hidden || e->visibilityState == EMSCRIPTEN_VISIBILITY_HIDDEN;
-    if (hidden && !game.paused_) {
-      emscripten_pause_main_loop();
-      game.paused_ = true;
-    } else if (!hidden && game.paused_) {
-      game.paused_ = false;
-      game.resumed_ = true;
-      game.resized_ = true;  // the phone may have turned meanwhile
-      emscripten_resume_main_loop();
-      // The browser drops a wake lock while the page is hidden.
-      if (game.keepAwake_) sbs_js_wake_lock(1);
-    }
+    if (hidden == game.hidden_) return EM_FALSE;
+    game.hidden_ = hidden;
+    if (hidden) return EM_FALSE;
+    game.resumed_ = true;
+    game.resized_ = true;  // the phone may have turned meanwhile
+    // The browser drops a wake lock while the page is hidden.
+    if (game.keepAwake_) sbs_js_wake_lock(1);
     return EM_FALSE;
   }
 
@@ -243,7 +242,7 @@ class BrowserGame {
   bool botPlaying_;
   bool resized_ = true;
   bool resumed_ = true;
-  bool paused_ = false;
+  bool hidden_ = false;
   bool keepAwake_ = false;
   double last_ = 0.0;
   int backingWidth_ = 1, backingHeight_ = 1;
