@@ -1,7 +1,7 @@
 // The browser services of the bundle (linked with --js-library; called from web/browser_window.cpp).
 // The page may set Module.sbsOnEvent(object, text), Module.sbsOnFirstFrame() and
-// Module.sbsOnFail(message); without them lines go to the console and failures to an alert-free
-// message in the document.
+// Module.sbsOnFail(message) (web/index.html.in does); without them lines go to the console and a
+// failure replaces the document's text.
 mergeInto(LibraryManager.library, {
   // Once the game runs: the quit steps on pagehide (a phone may discard a page it hid), and the
   // wake lock's state.
