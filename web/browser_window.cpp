@@ -289,7 +289,8 @@ void fail(const std::string& why, std::ostream& err) {
 
 int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream& err) {
   if (!runningInBrowser()) {
-    err << "sidebyside: this is the browser bundle and there is no page here; playing headless instead\n";
+    err << "sidebyside: no browser page here (this WebAssembly build draws only in a browser); playing "
+           "headless instead\n";
     return kNoWindow;
   }
   if (options.autoplay && !hooks.autoplay) {
