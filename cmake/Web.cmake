@@ -4,36 +4,59 @@
 #                                       files, so --script, --store and --scene-file take ordinary
 #                                       paths and the assets are read from the source tree, exactly
 #                                       as the native runner reads them.
-#   sidebyside_web.js (+ .wasm, .data)  the bundle for the browser: the assets are packaged into
-#                                       the .data file and mounted where the engine looks for them;
-#                                       the store lives in localStorage. It also runs under node
-#                                       (the store is then a file), which is how ./test checks the
-#                                       packaged assets.
+#   site/                               the browser game, a static site: index.html (our page,
+#                                       web/index.html.in) and the bundle sidebyside_web.js, .wasm
+#                                       and .data. The game draws with the desktop's OpenGL ES 3
+#                                       renderer on WebGL 2 (web/browser_window.cpp); the assets are
+#                                       packaged into the .data file at /assets; the store lives in
+#                                       localStorage. Nothing in it names a folder of this machine,
+#                                       so the folder can go on any web server as it is. The bundle
+#                                       also runs headless under node (the store is then a file),
+#                                       which is how ./test checks the packaged assets.
 #
 # emcc's HTML output needs a minifier that fails with this emscripten, so both emit plain .js and
-# the page is our own web/index.html.in. Node 20 runs the output with --no-experimental-fetch.
+# the page is our own. Node 20 runs the output with --no-experimental-fetch. docs/web.md has more.
 
-# The window and the screenshot command draw with desktop GL; until the browser window exists the
-# runner links a stand-in that says so (web/no_window.cpp).
-set(SBS_WEB_FRONTEND_SOURCES "")
-if(EXISTS "${CMAKE_SOURCE_DIR}/src/platform/app/window.h")
-  list(APPEND SBS_WEB_FRONTEND_SOURCES web/no_window.cpp)
-endif()
+# The renderer, as on the desktop; the browser gets its WebGL 2 context from html5.h, not GLFW.
+file(GLOB SBS_WEB_GL_SOURCES CONFIGURE_DEPENDS src/platform/render/gl/*.cpp)
+add_library(sbs_render_gl STATIC ${SBS_WEB_GL_SOURCES})
+target_link_libraries(sbs_render_gl PUBLIC sbs_platform PRIVATE sbs_warnings)
 
-foreach(_runner sidebyside sidebyside_web)
-  add_executable(${_runner} src/main.cpp ${SBS_WEB_FRONTEND_SOURCES})
-  target_link_libraries(${_runner} PRIVATE sbs_core sbs_warnings)
+# The assets folder is not compiled into the engine here: each program sets its own at start-up
+# (web/assets_dir.cpp), so the browser bundle carries no source path.
+foreach(_property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
+  get_target_property(_definitions sbs_platform ${_property})
+  list(FILTER _definitions EXCLUDE REGEX "^SBS_ASSETS_DIR=")
+  set_target_properties(sbs_platform PROPERTIES ${_property} "${_definitions}")
 endforeach()
 
+add_executable(sidebyside src/main.cpp web/assets_dir.cpp web/browser_window.cpp)
+add_executable(sidebyside_web src/main.cpp web/assets_dir.cpp web/browser_window.cpp)
+foreach(_runner sidebyside sidebyside_web)
+  target_link_libraries(${_runner} PRIVATE sbs_core sbs_render_gl sbs_warnings)
+  target_link_options(${_runner} PRIVATE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+                      "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/browser.js")
+  set_property(TARGET ${_runner} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/browser.js)
+endforeach()
+
+target_compile_definitions(sidebyside PRIVATE SBS_BUILTIN_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
 target_link_options(sidebyside PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
 
-# The engine's built-in assets folder is the compiled SBS_ASSETS_DIR; the package mounts the files
-# at that same path, so the engine has no browser-only way of finding them.
+set(SBS_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE SBS_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+set_target_properties(sidebyside_web PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SBS_SITE_DIR}")
+target_compile_definitions(sidebyside_web PRIVATE SBS_BUILTIN_ASSETS_DIR="/assets")
 target_link_options(sidebyside_web PRIVATE -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1
-                    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${CMAKE_SOURCE_DIR}/assets")
+                    -sEXPORTED_RUNTIME_METHODS=ccall
+                    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 set_property(TARGET sidebyside_web APPEND PROPERTY LINK_DEPENDS ${SBS_ASSET_FILES})
 
-# Our page (emcc's own HTML output needs a minifier that fails here), beside the bundle.
-set(SBS_ASSETS_DIR "${CMAKE_SOURCE_DIR}/assets")
-configure_file(web/index.html.in index.html @ONLY)
+# The page knows the download sizes for its progress bar (a server that compresses sends no
+# usable length), so it is written once the bundle is linked.
+add_custom_command(
+  OUTPUT "${SBS_SITE_DIR}/index.html"
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html.in -DSITE=${SBS_SITE_DIR}
+          -P ${CMAKE_SOURCE_DIR}/web/page.cmake
+  DEPENDS sidebyside_web web/index.html.in web/page.cmake
+  COMMENT "Writing site/index.html")
+add_custom_target(sbs_web_page ALL DEPENDS "${SBS_SITE_DIR}/index.html")

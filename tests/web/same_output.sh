@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every case of cases.txt on the native runner and on the WebAssembly runner under node, and
 # fails unless both print the same lines, end with the same status and leave the same store file.
-# Cases on shipped scenes also run the browser bundle under node (packaged assets).
+# Cases on shipped scenes also run the browser bundle (WASM_BUILD_DIR/site) headless under node,
+# on its packaged assets.
 #
 #   tests/web/same_output.sh NATIVE_RUNNER WASM_BUILD_DIR
 #
@@ -13,7 +14,7 @@ wasm_dir=$2
 cd "$(dirname "$0")/../.."
 
 node_cmd=(node --no-experimental-fetch)
-for f in "$wasm_dir/sidebyside.js" "$wasm_dir/sidebyside_web.js" "$wasm_dir/sidebyside_web.data"; do
+for f in "$wasm_dir/sidebyside.js" "$wasm_dir/site/sidebyside_web.js" "$wasm_dir/site/sidebyside_web.data"; do
   if [ ! -f "$f" ] || ! command -v node >/dev/null; then
     echo "web: no WebAssembly build ($f); build it with: cmake --preset wasm && cmake --build --preset wasm"
     [ "${SBS_REQUIRE_WASM:-0}" = 1 ] && exit 1
@@ -84,11 +85,12 @@ while IFS='|' read -r name args script store; do
   # outside its package: shipped scenes, an empty store, the script on standard input.
   if [[ " ${argv[*]} " != *" --scene-file "* ]] && [ -z "$store" ]; then
     fresh ""
-    (cd "$wasm_dir" && "${node_cmd[@]}" sidebyside_web.js "${common[@]}" --script - <"$OLDPWD/$script") \
+    (cd "$wasm_dir/site" && "${node_cmd[@]}" sidebyside_web.js "${common[@]}" --script - <"$OLDPWD/$script") \
       >"$work/bundle.out" 2>"$work/bundle.err"
     bundle_rc=$?
-    # The runner names its script in error lines; the bundle read it from standard input.
-    sed "s|\"stdin: line|\"$script: line|" "$work/bundle.out" >"$work/bundle.named"
+    # The runner names its script in error lines; the bundle read it from standard input. Its
+    # assets are mounted at /assets, where the runners read the source tree's.
+    sed "s|\"stdin: line|\"$script: line|; s|\([\" (]\)/assets/|\1$PWD/assets/|g" "$work/bundle.out" >"$work/bundle.named"
     compare "$name" "browser bundle" "$work/native.out" "$work/bundle.named" "$native_rc" "$bundle_rc"
   fi
 done <tests/web/cases.txt

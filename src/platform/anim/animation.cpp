@@ -6,6 +6,7 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/controller_file.h"
 #include "platform/assets/resource_names.h"
+#include "platform/assets/resources.h"
 #include "platform/loop/world.h"
 #include "platform/services/services.h"
 
@@ -23,8 +24,7 @@ void Animation::update(float dt) {
 }
 
 std::string Animation::controllerPath(const std::string& name) const {
-  const std::string& dir = world_.settings().assetsDir;
-  return (dir.empty() ? std::string(SBS_ASSETS_DIR) : dir) + "/anim/" + name + ".json";
+  return assetsDirOf(world_.settings().assetsDir) + "/anim/" + name + ".json";
 }
 
 std::shared_ptr<const Controller> Animation::controller(const std::string& name) {

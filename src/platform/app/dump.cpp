@@ -1,12 +1,20 @@
 #include "platform/app/dump.h"
 
+#include <cmath>
+
+#include "platform/app/selector.h"
+#include "platform/loop/world.h"
 #include "platform/scene/node.h"
+#include "platform/services/services.h"
 
 namespace sbs {
 
 namespace {
 
 Json vec3Json(const Vec3& v) { return Json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)}); }
+
+// Game time rounded to microseconds, so dumps do not show float noise.
+Json timeJson(double t) { return std::round(t * 1e6) / 1e6; }
 
 const RefContext& pathRefs() {
   static const RefContext refs{nullptr, [](const Node* n) { return n->path(); }};
@@ -41,6 +49,33 @@ Json dumpNode(const Node& node) {
   }
   out["components"] = std::move(comps);
   return out;
+}
+
+Json dumpLine(World& world, const std::function<Json(World&)>& progress,
+              const std::vector<std::string>& selectors,
+              const std::function<void(const std::string&)>& missing) {
+  Json line;
+  line["event"] = "dump";
+  line["frame"] = world.frameCount();
+  line["time"] = timeJson(world.time());
+  line["scene"] = world.scene() ? world.scene()->name() : "";
+  if (progress) line["progress"] = progress(world);
+  Json store = Json::object();
+  for (const auto& [key, value] : world.services().store().all()) store[key] = value;
+  line["store"] = std::move(store);
+  Json nodes = Json::object();
+  for (const auto& sel : selectors) {
+    std::string err;
+    Node* n = world.scene() ? resolveSelector(*world.scene(), sel, err) : nullptr;
+    if (!n) {
+      missing(err.empty() ? "no scene" : err);
+      nodes[sel] = nullptr;
+      continue;
+    }
+    nodes[sel] = dumpNode(*n);
+  }
+  line["nodes"] = std::move(nodes);
+  return line;
 }
 
 }  // namespace sbs

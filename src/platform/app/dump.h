@@ -2,16 +2,28 @@
 // tables (the same ones the scene loader writes through).
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/scene/type_info.h"
 
 namespace sbs {
 
 class Node;
+class World;
 
 // {"path","tag","layer","active","activeInHierarchy","position","localPosition","eulerAngles",
 //  "localEulerAngles","components":{Type:{field:value}}}; references show the node's path.
 Json dumpNode(const Node& node);
 // Fields of one component by name.
 Json dumpComponent(const Component& component);
+
+// The runner's dump line for `selectors`, which every front end writes the same way:
+//   {"event":"dump","frame","time","scene","progress" (when `progress` is set),"store","nodes"}
+// A selector that names no node shows as null, after `missing` was told why.
+Json dumpLine(World& world, const std::function<Json(World&)>& progress,
+              const std::vector<std::string>& selectors,
+              const std::function<void(const std::string&)>& missing);
 
 }  // namespace sbs

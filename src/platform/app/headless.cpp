@@ -29,9 +29,6 @@ bool parseDouble(const std::string& s, double& out) {
   return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
-// Game time rounded to microseconds, so dumps do not show float noise.
-Json timeJson(double t) { return std::round(t * 1e6) / 1e6; }
-
 class Runner {
  public:
   Runner(const RunnerOptions& options, const GameHooks& hooks, const RunnerDrawHooks& drawHooks,
@@ -156,29 +153,8 @@ class Runner {
   }
 
   void dump(const std::vector<std::string>& selectors) {
-    World& w = world();
-    Json line;
-    line["event"] = "dump";
-    line["frame"] = w.frameCount();
-    line["time"] = timeJson(w.time());
-    line["scene"] = w.scene() ? w.scene()->name() : "";
-    if (hooks_.progress) line["progress"] = hooks_.progress(w);
-    Json store = Json::object();
-    for (const auto& [key, value] : w.services().store().all()) store[key] = value;
-    line["store"] = std::move(store);
-    Json nodes = Json::object();
-    for (const auto& sel : selectors) {
-      std::string err;
-      Node* n = w.scene() ? resolveSelector(*w.scene(), sel, err) : nullptr;
-      if (!n) {
-        scriptError(err.empty() ? "no scene" : err);
-        nodes[sel] = nullptr;
-        continue;
-      }
-      nodes[sel] = dumpNode(*n);
-    }
-    line["nodes"] = std::move(nodes);
-    sink_.emit(line);
+    sink_.emit(
+        dumpLine(world(), hooks_.progress, selectors, [this](const std::string& why) { scriptError(why); }));
   }
 
   const RunnerOptions& options_;

@@ -19,6 +19,11 @@ class Scene;
 // else straight from the assets folder. Null when it fails to load, the loader having logged why.
 std::unique_ptr<Scene> loadSceneByName(World& world, const std::string& name);
 
+// The start-up scene (hooks.startupScene, "demo" without one) through world.sceneLoader, which has
+// the game's answer for levels not built yet; without a loader, a scene that does not exist opens
+// the demo. Null when loading failed (already logged). The window and the browser page open it.
+std::unique_ptr<Scene> loadStartupScene(World& world, const GameHooks& hooks);
+
 // The scene N of `--level N` is: the game's own rule when it gives one (hooks.levelScene),
 // else "level" followed by N.
 std::string chosenLevelScene(const GameHooks& hooks, int level);

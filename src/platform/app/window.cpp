@@ -2,7 +2,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include <filesystem>
 #include <ostream>
 
 #include "platform/app/launch_scene.h"
@@ -29,13 +28,6 @@ struct WindowState {
 };
 
 WindowState& stateOf(GLFWwindow* w) { return *static_cast<WindowState*>(glfwGetWindowUserPointer(w)); }
-
-bool sceneFileExists(const std::string& assetsDir, const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  return fs::exists(fs::path(assetsDir) / "levels" / (name + ".json"), ec) ||
-         fs::exists(fs::path(assetsDir) / "scenes" / (name + ".json"), ec);
-}
 
 Vec2 cursorOf(GLFWwindow* w) {
   double x = 0.0, y = 0.0;
@@ -70,18 +62,6 @@ void installInput(GLFWwindow* window) {
     if (width > 0 && height > 0)
       stateOf(w).world->setScreenSize({static_cast<float>(width), static_cast<float>(height)});
   });
-}
-
-// The start-up scene through the game's loader, which has its own answer for levels not built
-// yet; without one, a missing scene opens the demo.
-std::unique_ptr<Scene> loadStartupScene(World& world, const GameHooks& hooks) {
-  std::string name = hooks.startupScene ? hooks.startupScene(world) : std::string("demo");
-  if (!world.sceneLoader && !sceneFileExists(world.resources().assetsDir(), name)) {
-    world.services().log.debug("no scene \"" + name +
-                               "\" yet: opening the demo scene (assets/scenes/demo.json)");
-    name = "demo";
-  }
-  return loadSceneByName(world, name);
 }
 
 // The scene the options name, or the start-up scene. The problems of a --scene-file are printed as

@@ -22,9 +22,16 @@ bool isFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
+
+std::string& builtInAssetsDir() {
+  static std::string dir = SBS_ASSETS_DIR;
+  return dir;
+}
 }  // namespace
 
-std::string assetsDirOf(const std::string& setting) { return setting.empty() ? SBS_ASSETS_DIR : setting; }
+std::string assetsDirOf(const std::string& setting) { return setting.empty() ? builtInAssetsDir() : setting; }
+
+void setBuiltInAssetsDir(std::string dir) { builtInAssetsDir() = std::move(dir); }
 
 Resources::Resources(World& world) : world_(world), prefabs_(assetsDirOf(world.settings().assetsDir)) {
   world.sceneLoader = [this](const std::string& name) { return loadScene(name); };

@@ -72,5 +72,9 @@ class Resources {
 
 // The assets folder a world uses: its setting, or the one built in.
 std::string assetsDirOf(const std::string& setting);
+// Replaces the built-in folder (the compiled SBS_ASSETS_DIR) for the whole program. The browser
+// bundle mounts its packaged assets at a fixed path of its own file system, which no build
+// machine's source path should name.
+void setBuiltInAssetsDir(std::string dir);
 
 }  // namespace sbs

@@ -1,4 +1,4 @@
-// GlRenderer: draws a World with OpenGL ES 3.0 (desktop Mesa today, WebGL 2 later: one code path).
+// GlRenderer: draws a World with OpenGL ES 3.0 (desktop Mesa, and WebGL 2 in the browser: one code path).
 //
 // It owns GL objects only; what to draw comes from world.render() (renderers, camera, light,
 // particle emitters, blob shadows) and the UI nodes of the scene. One frame, in order:

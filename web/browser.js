@@ -1,0 +1,63 @@
+// The browser services of the bundle (linked with --js-library; called from web/browser_window.cpp).
+// The page may set Module.sbsOnEvent(object, text), Module.sbsOnFirstFrame() and
+// Module.sbsOnFail(message) (web/index.html.in does); without them lines go to the console and a
+// failure replaces the document's text.
+mergeInto(LibraryManager.library, {
+  // Once the game runs: the quit steps on pagehide (a phone may discard a page it hid), and the
+  // wake lock's state.
+  sbs_js_install: function() {
+    Module.sbsWakeLock = {wanted: false, sentinel: null};
+    window.addEventListener('pagehide', function() { Module['_sbs_quit'](); });
+  },
+
+  // A phone or tablet: the game then gives haptic pulses.
+  sbs_js_touch_device: function() {
+    return ('ontouchstart' in window) || (navigator.maxTouchPoints > 0) ? 1 : 0;
+  },
+
+  sbs_js_event: function(line) {
+    var text = UTF8ToString(line);
+    var object = JSON.parse(text);
+    if (Module.sbsOnEvent) Module.sbsOnEvent(object, text);
+    // Engine error lines are the game's own report, not the page's failure: a warning.
+    else if (object.event == 'error') console.warn(text);
+    else console.log(text);
+  },
+
+  sbs_js_vibrate: function(ms) {
+    // Browsers refuse (and complain on the console) before the first tap; the pulse belongs to a
+    // touch anyway.
+    var activation = navigator.userActivation;
+    if (activation && !activation.hasBeenActive) return;
+    if (typeof navigator.vibrate == 'function') navigator.vibrate(ms);
+  },
+
+  // Keeps the screen on while `on`, where the Screen Wake Lock API exists (secure pages in recent
+  // browsers); elsewhere, or when the browser says no, the screen may sleep as usual.
+  sbs_js_wake_lock: function(on) {
+    var lock = Module.sbsWakeLock;
+    if (!lock) return;
+    lock.wanted = !!on;
+    if (!lock.wanted) {
+      if (lock.sentinel) lock.sentinel.release().catch(function() {});
+      lock.sentinel = null;
+      return;
+    }
+    if (!navigator.wakeLock || document.visibilityState != 'visible') return;
+    if (lock.sentinel && !lock.sentinel.released) return;
+    navigator.wakeLock.request('screen').then(function(sentinel) {
+      if (lock.wanted) lock.sentinel = sentinel;
+      else sentinel.release().catch(function() {});
+    }).catch(function() {});
+  },
+
+  sbs_js_first_frame: function() {
+    if (Module.sbsOnFirstFrame) Module.sbsOnFirstFrame();
+  },
+
+  sbs_js_fail: function(message) {
+    var text = UTF8ToString(message);
+    if (Module.sbsOnFail) Module.sbsOnFail(text);
+    else document.body.textContent = 'Side by Side cannot start: ' + text;
+  },
+});
