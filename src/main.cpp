@@ -6,6 +6,7 @@
 //   sidebyside --headless [options]   run without a window, input from a script, JSON lines out
 //   sidebyside --screenshot FILE [options]   run a script, then draw the last frame into a PNG
 //   sidebyside validate FILE...       check scene, prefab and controller files
+//   sidebyside solve [options]        find a script for each ending of a level
 //   sidebyside --help
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "couple/player_info.h"
 #include "game/autoplay.h"
 #include "game/scene_loading.h"
+#include "game/solver.h"
 #include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
@@ -31,7 +33,14 @@ const char* kUsage =
     "  sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]\n"
     "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay]\n"
     "  sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script PATH|-] [--size WxH]\n"
-    "  sidebyside validate FILE...\n";
+    "  sidebyside validate FILE...\n"
+    "  sidebyside solve (--level N | --scene-file PATH) [--dt SECONDS] [--seed N] [--out DIR]\n"
+    "             [--beam N] [--runs N]\n"
+    "             find a script that reaches each ending (wedding, dance, parting, pit) from a fresh\n"
+    "             store; one line per ending, exit 0 when the wedding, the dance and the parting are\n"
+    "             all reached. --out DIR writes DIR/<level>-<ending>.txt (e.g. --out tests/levels),\n"
+    "             otherwise the scripts follow the summary on stdout; --beam: plans kept per ending\n"
+    "             and stretch (2); --runs: random plans tried per ending the search missed (300)\n";
 
 sbs::GameHooks gameHooks() {
   sbs::GameHooks hooks;
@@ -63,6 +72,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     return sbs::runValidate({args.begin() + 1, args.end()}, std::cout);
+  }
+  if (command == "solve") {
+    sbs::SolveOptions options;
+    std::string error;
+    if (!sbs::parseSolveOptions({args.begin() + 1, args.end()}, options, error)) {
+      std::cerr << "sidebyside solve: " << error << "\n" << kUsage;
+      return 2;
+    }
+    return sbs::runSolve(options, gameHooks(), std::cout, std::cerr);
   }
   if (command == "--headless") {
     sbs::RunnerOptions options;

@@ -15,15 +15,10 @@ namespace {
 constexpr std::string_view kNarrowFlight = "stairs";
 constexpr std::string_view kWideFlight = "Stairs2";
 
-// The probe: how far the ray reaches from its mark, along world +x.
-constexpr float kRayLength = 1.25f;
-constexpr Vec3 kRayDirection{1.0f, 0.0f, 0.0f};
-
 constexpr float kNarrowLiftSeconds = 1.8f;
 constexpr float kWideLiftSeconds = 2.0f;
-// The couple's lane while on a narrow flight, and the lane it gets back.
+// The couple's lane while on a narrow flight.
 constexpr float kNarrowLane = 1.0f;
-constexpr float kFullLane = 2.0f;
 
 Json vec3Json(const Vec3& v) { return Json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)}); }
 Json rayJson(const ClimbStairs::Ray& r) {
@@ -31,6 +26,10 @@ Json rayJson(const ClimbStairs::Ray& r) {
 }
 
 }  // namespace
+
+bool sameFlight(const Node& a, const Node& b) {
+  return a.parent() == b.parent() && a.name == b.name && a.localPosition() == b.localPosition();
+}
 
 const TypeInfo& ClimbStairs::staticType() {
   static const TypeInfo type =
@@ -60,6 +59,18 @@ void ClimbStairs::onCreate() {
   Scene* scene = flight.scene();
   Node* player = scene ? scene->findWithTag("Player") : nullptr;
   PC = player ? player->getComponent<PlayerControl>() : nullptr;
+  partners_.clear();
+  forEachNodeOfFlight(flight, [&](const Node& n) {
+    if (&n == &flight) return;
+    if (ClimbStairs* partner = n.getComponent<ClimbStairs>()) partners_.emplace_back(partner);
+  });
+}
+
+bool ClimbStairs::flightSpent() const {
+  if (startClimb) return true;
+  for (const auto& partner : partners_)
+    if (const ClimbStairs* p = partner.get(); p && p->startClimb) return true;
+  return false;
 }
 
 void ClimbStairs::Init() {
@@ -82,11 +93,12 @@ void ClimbStairs::onFixedUpdate() {
 bool ClimbStairs::probe() {
   const Node* origin = stepRayUpper.get();
   if (!origin) return false;
-  ray = {origin->position(), kRayDirection};
-  // A spent flight, or one with no couple or no top to lift it to, has nothing to cast for.
-  if (startClimb || !PC || !stepTopPos.get()) return false;
+  ray = {origin->position(), kProbeDirection};
+  // A spent flight (this probe or another of the flight lifted already), or one with no couple or
+  // no top to lift it to, has nothing to cast for.
+  if (flightSpent() || !PC || !stepTopPos.get()) return false;
   RaycastHit hit;
-  if (!world()->physics().raycast(ray.origin, ray.direction, kRayLength, hit)) return false;
+  if (!world()->physics().raycast(ray.origin, ray.direction, kProbeLength, hit)) return false;
   startClimb = true;
   return true;
 }

@@ -11,6 +11,13 @@
 // A flight lifts once per scene load (`startClimb` is never cleared); the lift does not bring the
 // couple down again (a jump point or the couple's Init() does).
 //
+// One ray covers only part of the lane, so a flight may carry several probes: ClimbStairs nodes of
+// the same name at the same place under the same parent (sameFlight()), each with its own
+// "stepRayUpper". They are one flight: the first of them whose ray is crossed lifts the couple, and
+// the others stand down, so a couple crossing two rays is still lifted once. Where to put the
+// probes so that every lane position and pose crosses one is in docs/level-format.md, and
+// `sidebyside validate` warns about a flight that leaves part of the lane uncovered.
+//
 //   <flight "stairs" or "Stairs2">   ClimbStairs
 //     stepRayUpper                   the ray's origin, at the foot of the flight
 //     stepTopPos                     its world y is the lift's target
@@ -22,13 +29,29 @@
 // `sidebyside validate` names it.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/node.h"
+#include "platform/scene/scene.h"
 
 namespace sbs {
 
 class PlayerControl;
+
+// The probe: how far a flight's ray reaches from its mark, along world +x.
+constexpr float kProbeLength = 1.25f;
+constexpr Vec3 kProbeDirection{1.0f, 0.0f, 0.0f};
+// The couple's full lane (the man's world x within ±this), the one a narrow lift gives back.
+constexpr float kFullLane = 2.0f;
+
+// True when the two nodes are probes of one flight: the same name, parent and local position.
+bool sameFlight(const Node& a, const Node& b);
+// Calls `visit(const Node&)` for each node of `probe`'s flight, `probe` itself among them, in scene
+// order. Only a ClimbStairs on them makes them probes; `visit` gets them with or without one.
+template <class Fn>
+void forEachNodeOfFlight(const Node& probe, Fn&& visit);
 
 class ClimbStairs : public Behaviour {
   SBS_COMPONENT(ClimbStairs)
@@ -51,6 +74,9 @@ class ClimbStairs : public Behaviour {
   Ray ray;   // the last probe ray
   Ray ray2;  // kept for the scene format; the climb does not use it
 
+  // True once this probe or another of its flight has started the lift.
+  bool flightSpent() const;
+
   // --- operations ----------------------------------------------------------------------------
   // Shows the flight's steps (the child "stairs").
   void Init();
@@ -64,6 +90,20 @@ class ClimbStairs : public Behaviour {
   bool probe();
   // Lifts the couple's root to the top mark over `seconds`; `onTop` runs when it gets there.
   void lift(float seconds, void (*onTop)(PlayerControl&));
+
+  // The other probes of this flight, found at creation.
+  std::vector<Handle<ClimbStairs>> partners_;
 };
+
+template <class Fn>
+void forEachNodeOfFlight(const Node& probe, Fn&& visit) {
+  const Scene* scene = probe.scene();
+  if (!probe.parent() && !scene) {
+    visit(probe);  // a node on its own is a flight of one
+    return;
+  }
+  for (const auto& sibling : probe.parent() ? probe.parent()->children() : scene->roots())
+    if (sameFlight(*sibling, probe)) visit(static_cast<const Node&>(*sibling));
+}
 
 }  // namespace sbs

@@ -87,9 +87,8 @@ bool Autoplay::step(World& world) {
   return true;
 }
 
-std::string_view Autoplay::endingOf(World& world, const PlayerControl& couple) const {
-  Node* terrain = world.scene()->findWithTag("Terrain");
-  if (const CreateTerrain* track = terrain ? terrain->getComponent<CreateTerrain>() : nullptr) {
+std::string_view endingShown(const CreateTerrain* track, const PlayerControl& couple) {
+  if (track) {
     if (shown(track->Scence2)) return "wedding";
     if (shown(track->Scence3)) return "dance";
     if (shown(track->Scence1)) return "parting";
@@ -97,6 +96,11 @@ std::string_view Autoplay::endingOf(World& world, const PlayerControl& couple) c
   const Node* man = couple.ManTrs.get();
   if (!couple.canControl && man && man->localPosition().y < kSinking) return "pit";
   return {};
+}
+
+std::string_view Autoplay::endingOf(World& world, const PlayerControl& couple) const {
+  Node* terrain = world.scene()->findWithTag("Terrain");
+  return endingShown(terrain ? terrain->getComponent<CreateTerrain>() : nullptr, couple);
 }
 
 bool Autoplay::targetX(World& world, const Node& man, float& x) {

@@ -20,9 +20,14 @@
 
 namespace sbs {
 
+class CreateTerrain;
 class Node;
 class World;
 class PlayerControl;
+
+// How the walk has ended so far: "wedding", "dance" or "parting" once the gate shows that end
+// scene, "pit" once the couple sinks after a fall, empty while it goes on. `track` may be null.
+std::string_view endingShown(const CreateTerrain* track, const PlayerControl& couple);
 
 class Autoplay {
  public:

@@ -8,6 +8,7 @@
 #include "contacts/woman_colider.h"
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
+#include "game/flight_coverage.h"
 #include "platform/anim/animator.h"
 #include "platform/assets/validate.h"
 #include "platform/physics/colliders.h"
@@ -337,6 +338,7 @@ void registerSceneContracts() {
   registered = true;
   registerContract(PlayerControl::staticType().name, checkPlayerControlContract);
   registerContract(ClimbStairs::staticType().name, checkClimbStairsContract);
+  registerContract(ClimbStairs::staticType().name, checkFlightCoverage);
   registerContract(UIManager::staticType().name, checkUIManagerContract);
   registerContract(CreateTerrain::staticType().name, checkCreateTerrainContract);
   registerContract(TransparentControl::staticType().name, checkTransparentControlContract);

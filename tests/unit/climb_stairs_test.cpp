@@ -168,6 +168,67 @@ TEST(ClimbStairsTest, TheRayReachesOneAndAQuarterUnits) {
   }
 }
 
+TEST(ClimbStairsTest, TheProbesOfOneFlightLiftTheCoupleOnce) {
+  // Two probes of one flight (same name, same place), the man crossing one ray and the woman the
+  // other in the same step; a third node of that name elsewhere is a flight of its own.
+  struct Case {
+    const char* what;
+    float secondZ;
+    int lifts;
+  } const cases[] = {{"one flight", kFlightZ, 1}, {"two flights side by side in z", kFlightZ + 0.01f, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::resetProgress();
+    std::vector<Node*> probes;
+    StairsScene s([&](Scene& scene, CoupleScene&) {
+      probes.push_back(addFlight(scene, "Stairs2", kFlightZ));
+      probes.push_back(addFlight(scene, "Stairs2", c.secondZ));
+      probes[1]->find("stepRayUpper")->setPosition(Vec3(0.0f, 0.5f, kFlightZ));  // reaches the woman
+    });
+    s.moveTo(kFlightZ);
+    s.step();
+    int lifts = 0;
+    for (Node* p : probes) lifts += p->getComponent<ClimbStairs>()->startClimb ? 1 : 0;
+    EXPECT_EQ(lifts, c.lifts);
+    EXPECT_TRUE(s.pc->isUpStair);
+    s.seconds(1.0f);
+    s.moveTo(kFlightZ);  // through the rays again: the flight is spent
+    s.step();
+    lifts = 0;
+    for (Node* p : probes) lifts += p->getComponent<ClimbStairs>()->startClimb ? 1 : 0;
+    EXPECT_EQ(lifts, c.lifts);
+  }
+}
+
+TEST(ClimbStairsTest, ProbesAreOfOneFlightWithTheSameNameAndPlaceUnderTheSameParent) {
+  Scene scene;
+  Node* track = scene.addRoot("Track");
+  Node* other = scene.addRoot("Other");
+  auto probe = [](Node* parent, const char* name, float z) {
+    Node* n = parent->addChild(name);
+    n->setLocalPosition(Vec3(0.0f, 0.0f, z));
+    return n;
+  };
+  Node* a = probe(track, "stairs", 80.0f);
+  struct Case {
+    const char* what;
+    Node* b;
+    bool same;
+  } const cases[] = {
+      {"same name and place", probe(track, "stairs", 80.0f), true},
+      {"another name", probe(track, "Stairs2", 80.0f), false},
+      {"another place", probe(track, "stairs", 46.0f), false},
+      {"another parent", probe(other, "stairs", 80.0f), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sameFlight(*a, *c.b), c.same);
+  }
+  std::vector<const Node*> flight;
+  forEachNodeOfFlight(*a, [&](const Node& n) { flight.push_back(&n); });
+  EXPECT_EQ(flight, (std::vector<const Node*>{a, cases[0].b}));
+}
+
 // --- the couple during a lift ------------------------------------------------------------------
 
 TEST(ClimbStairsTest, ANarrowFlightHoldsTheLaneAtOneUntilItsLiftEnds) {

@@ -39,9 +39,7 @@ class Runner {
         hooks_(hooks),
         drawHooks_(drawHooks),
         sink_(out),
-        world_(settingsFor(options), sink_) {
-    pointer_ = options.size * 0.5f;
-  }
+        session_(options, hooks, sink_) {}
 
   int run(std::istream& stdinScript) {
     std::string text;
@@ -65,37 +63,28 @@ class Runner {
       for (const auto& p : script.problems) error(formatProblem(p));
       return 2;
     }
-    if (hooks_.onWorldCreated) hooks_.onWorldCreated(world_);
-    if (!openScene()) return 1;
+    if (!session_.open()) return 1;
 
     if (options_.autoplay) {
       if (!hooks_.autoplay) {
         error("--autoplay: this game has no bot");
         return 1;
       }
-      while (hooks_.autoplay(world_)) frame();
+      while (hooks_.autoplay(world())) frame();
     }
     for (const auto& c : script.commands) {
       line_ = c.line;
       if (!execute(c)) break;  // quit
     }
-    if (drawHooks_.beforeQuit) drawHooks_.beforeQuit(world_);
-    world_.quit();
+    if (drawHooks_.beforeQuit) drawHooks_.beforeQuit(world());
+    world().quit();
     // Any error line (a bad selector, a scene that misses what its behaviours look up, an unknown
     // animation state) fails the run, so bots and CI notice.
     return failed_ || sink_.errorCount() > 0 ? 1 : 0;
   }
 
  private:
-  static WorldSettings settingsFor(const RunnerOptions& o) {
-    WorldSettings s;
-    s.screenSize = o.size;
-    s.seed = o.seed == 0 ? 1 : o.seed;
-    s.storePath = o.store;
-    s.persistentStore = !o.store.empty();
-    s.touchDevice = true;  // the runner stands in for a phone: haptic pulses are reported
-    return s;
-  }
+  World& world() { return session_.world(); }
 
   void error(const std::string& text) { sink_.emit(Json{{"event", "error"}, {"text", text}}); }
 
@@ -105,43 +94,9 @@ class Runner {
     error(file + ": line " + std::to_string(line_) + ": " + text);
   }
 
-  bool openScene() {
-    std::unique_ptr<Scene> scene;
-    switch (options_.source) {
-      case RunnerOptions::SceneSource::File: {
-        Problems problems;
-        scene = world_.resources().loadSceneFile(options_.sceneFile, problems);
-        for (const auto& p : problems) error(formatProblem(p));
-        break;
-      }
-      case RunnerOptions::SceneSource::Level:
-        scene = loadByName("level" + std::to_string(options_.level));
-        break;
-      case RunnerOptions::SceneSource::Name: scene = loadByName(options_.scene); break;
-      case RunnerOptions::SceneSource::Startup:
-        if (!hooks_.startupScene) {
-          error("no start-up scene: give --level, --scene or --scene-file");
-          return false;
-        }
-        scene = loadByName(hooks_.startupScene(world_));
-        break;
-    }
-    if (!scene) {
-      error("no scene was loaded");
-      return false;
-    }
-    world_.setScene(std::move(scene));
-    return true;
-  }
-
-  // The same loader as requested scenes, so what the game wraps around it holds from the start.
-  std::unique_ptr<Scene> loadByName(const std::string& name) {
-    return world_.sceneLoader ? world_.sceneLoader(name) : world_.resources().loadScene(name);
-  }
-
   void frame() {
-    world_.frame(static_cast<float>(options_.dt));
-    if (drawHooks_.afterFrame) drawHooks_.afterFrame(world_, static_cast<float>(options_.dt));
+    session_.frame();
+    if (drawHooks_.afterFrame) drawHooks_.afterFrame(world(), static_cast<float>(options_.dt));
   }
 
   bool execute(const ScriptCommand& c) {
@@ -151,31 +106,22 @@ class Runner {
         for (int i = 0; i < c.count; ++i) frame();
         return true;
       case Kind::Seconds: {
-        const double target = world_.time() + c.value;
-        while (world_.time() + 1e-9 < target) frame();
+        const double target = world().time() + c.value;
+        while (world().time() + 1e-9 < target) frame();
         return true;
       }
       case Kind::Press:
-        if (c.hasPosition) pointer_ = {c.x, c.y};
-        world_.input().queuePointerMove(pointer_);
-        world_.input().queuePointerDown(pointer_);
-        held_ = true;
+        if (c.hasPosition) {
+          session_.press({c.x, c.y});
+        } else {
+          session_.press();
+        }
         return true;
-      case Kind::Release:
-        world_.input().queuePointerUp();
-        held_ = false;
-        return true;
-      case Kind::Axis: world_.input().queueAxis(static_cast<float>(c.value)); return true;
+      case Kind::Release: session_.release(); return true;
+      case Kind::Axis: session_.axis(static_cast<float>(c.value)); return true;
       case Kind::Drag:
         for (int i = 0; i < c.count; ++i) {
-          if (!held_) {
-            world_.input().queuePointerDown(pointer_);
-            held_ = true;
-          }
-          // The pointer moves as far as the axis says, so positions and the axis agree.
-          pointer_.x += static_cast<float>(c.value) / world_.settings().axisScale * options_.size.x;
-          world_.input().queuePointerMove(pointer_);
-          world_.input().queueAxis(static_cast<float>(c.value));
+          session_.queueDrag(static_cast<float>(c.value));
           frame();
         }
         return true;
@@ -188,7 +134,7 @@ class Runner {
 
   void click(const std::string& selector) {
     std::string err;
-    Node* n = world_.scene() ? resolveSelector(*world_.scene(), selector, err) : nullptr;
+    Node* n = world().scene() ? resolveSelector(*world().scene(), selector, err) : nullptr;
     if (!n) {
       scriptError(err.empty() ? "no scene" : err);
       return;
@@ -197,36 +143,32 @@ class Runner {
       scriptError("selector \"" + selector + "\": \"" + n->path() + "\" has no Button");
       return;
     }
-    if (held_) {
+    if (session_.held()) {
       // One pointer only: a finger still down from press or drag lifts first, or the tap is lost.
-      world_.input().queuePointerUp();
+      session_.release();
       frame();
-      held_ = false;
     }
-    const Rect r = world_.ui().screenRect(*n);
-    pointer_ = r.center();
-    world_.input().queuePointerMove(pointer_);
-    world_.input().queuePointerDown(pointer_);
+    session_.press(world().ui().screenRect(*n).center());
     frame();
-    world_.input().queuePointerUp();
+    session_.release();
     frame();
-    held_ = false;
   }
 
   void dump(const std::vector<std::string>& selectors) {
+    World& w = world();
     Json line;
     line["event"] = "dump";
-    line["frame"] = world_.frameCount();
-    line["time"] = timeJson(world_.time());
-    line["scene"] = world_.scene() ? world_.scene()->name() : "";
-    if (hooks_.progress) line["progress"] = hooks_.progress(world_);
+    line["frame"] = w.frameCount();
+    line["time"] = timeJson(w.time());
+    line["scene"] = w.scene() ? w.scene()->name() : "";
+    if (hooks_.progress) line["progress"] = hooks_.progress(w);
     Json store = Json::object();
-    for (const auto& [key, value] : world_.services().store().all()) store[key] = value;
+    for (const auto& [key, value] : w.services().store().all()) store[key] = value;
     line["store"] = std::move(store);
     Json nodes = Json::object();
     for (const auto& sel : selectors) {
       std::string err;
-      Node* n = world_.scene() ? resolveSelector(*world_.scene(), sel, err) : nullptr;
+      Node* n = w.scene() ? resolveSelector(*w.scene(), sel, err) : nullptr;
       if (!n) {
         scriptError(err.empty() ? "no scene" : err);
         nodes[sel] = nullptr;
@@ -242,14 +184,97 @@ class Runner {
   const GameHooks& hooks_;
   const RunnerDrawHooks& drawHooks_;
   StreamSink sink_;
-  World world_;
-  Vec2 pointer_{0.0f};
-  bool held_ = false;
+  HeadlessSession session_;
   bool failed_ = false;
   int line_ = 0;
 };
 
 }  // namespace
+
+WorldSettings headlessWorldSettings(const RunnerOptions& o) {
+  WorldSettings s;
+  s.screenSize = o.size;
+  s.seed = o.seed == 0 ? 1 : o.seed;
+  s.storePath = o.store;
+  s.persistentStore = !o.store.empty();
+  s.touchDevice = true;  // the runner stands in for a phone: haptic pulses are reported
+  return s;
+}
+
+HeadlessSession::HeadlessSession(const RunnerOptions& options, const GameHooks& hooks, EventSink& sink)
+    : options_(options),
+      hooks_(hooks),
+      sink_(sink),
+      world_(std::make_unique<World>(headlessWorldSettings(options), sink)),
+      pointer_(options.size * 0.5f) {}
+
+HeadlessSession::~HeadlessSession() = default;
+
+void HeadlessSession::error(const std::string& text) { sink_.emit(Json{{"event", "error"}, {"text", text}}); }
+
+bool HeadlessSession::open() {
+  if (hooks_.onWorldCreated) hooks_.onWorldCreated(*world_);
+  std::unique_ptr<Scene> scene;
+  switch (options_.source) {
+    case RunnerOptions::SceneSource::File: {
+      Problems problems;
+      scene = world_->resources().loadSceneFile(options_.sceneFile, problems);
+      for (const auto& p : problems) error(formatProblem(p));
+      break;
+    }
+    case RunnerOptions::SceneSource::Level:
+      scene = loadByName("level" + std::to_string(options_.level));
+      break;
+    case RunnerOptions::SceneSource::Name: scene = loadByName(options_.scene); break;
+    case RunnerOptions::SceneSource::Startup:
+      if (!hooks_.startupScene) {
+        error("no start-up scene: give --level, --scene or --scene-file");
+        return false;
+      }
+      scene = loadByName(hooks_.startupScene(*world_));
+      break;
+  }
+  if (!scene) {
+    error("no scene was loaded");
+    return false;
+  }
+  world_->setScene(std::move(scene));
+  return true;
+}
+
+// The same loader as requested scenes, so what the game wraps around it holds from the start.
+std::unique_ptr<Scene> HeadlessSession::loadByName(const std::string& name) {
+  return world_->sceneLoader ? world_->sceneLoader(name) : world_->resources().loadScene(name);
+}
+
+void HeadlessSession::frame() { world_->frame(static_cast<float>(options_.dt)); }
+
+void HeadlessSession::press() { press(pointer_); }
+
+void HeadlessSession::press(Vec2 at) {
+  pointer_ = at;
+  world_->input().queuePointerMove(pointer_);
+  world_->input().queuePointerDown(pointer_);
+  held_ = true;
+}
+
+void HeadlessSession::release() {
+  world_->input().queuePointerUp();
+  held_ = false;
+}
+
+void HeadlessSession::axis(float v) { world_->input().queueAxis(v); }
+
+void HeadlessSession::queueDrag(float v) {
+  if (!held_) {
+    world_->input().queuePointerDown(pointer_);
+    held_ = true;
+  }
+  // The pointer moves as far as the axis says, so positions and the axis agree.
+  pointer_.x += v / world_->settings().axisScale * options_.size.x;
+  world_->input().queuePointerMove(pointer_);
+  world_->input().queueAxis(v);
+}
 
 bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, std::string& error) {
   int sceneOptions = 0;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@
 
 namespace sbs {
 
+class EventSink;
+class Scene;
 class World;
+struct WorldSettings;
 
 struct RunnerOptions {
   enum class SceneSource { Startup, Level, Name, File };
@@ -51,6 +55,54 @@ struct RunnerDrawHooks {
   std::function<void(World&, float dt)> afterFrame;
   std::function<void(World&)> beforeQuit;
 };
+
+// One headless run without its script: the world the runner builds for the options, the scene
+// they name and the one pointer that scripts move. runHeadless drives a session from a script; a
+// bot that searches (the game's solver) drives fresh sessions in-process, so what it finds plays
+// exactly as the script it writes does.
+//
+//   HeadlessSession run(options, hooks, sink);
+//   if (!run.open()) return;
+//   run.press();
+//   for (...) { run.queueDrag(v); run.frame(); }
+class HeadlessSession {
+ public:
+  HeadlessSession(const RunnerOptions& options, const GameHooks& hooks, EventSink& sink);
+  ~HeadlessSession();
+  HeadlessSession(const HeadlessSession&) = delete;
+  HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+  World& world() { return *world_; }
+  // The onWorldCreated hook, then the scene the options name. False (an error line written) when
+  // no scene was loaded.
+  bool open();
+  // One frame of the options' dt.
+  void frame();
+
+  // Input for the next frame, as the script commands give it.
+  void press();         // at the pointer's place
+  void press(Vec2 at);  // window pixels
+  void release();
+  void axis(float v);
+  // The input of one `drag V` frame: the pointer held (pressed if it was up), moved as far as the
+  // axis says, and the axis. The caller runs the frame.
+  void queueDrag(float v);
+  bool held() const { return held_; }
+
+ private:
+  std::unique_ptr<Scene> loadByName(const std::string& name);
+  void error(const std::string& text);
+
+  const RunnerOptions& options_;
+  const GameHooks& hooks_;
+  EventSink& sink_;
+  std::unique_ptr<World> world_;
+  Vec2 pointer_{0.0f};
+  bool held_ = false;
+};
+
+// The world settings a headless run uses for these options.
+WorldSettings headlessWorldSettings(const RunnerOptions& options);
 
 // Reads the runner's options (argv without the program name and "--headless"). Returns false with
 // `error` set on a bad option.

@@ -31,7 +31,9 @@ Resources::Resources(World& world) : world_(world), prefabs_(assetsDirOf(world.s
 }
 
 void Resources::logProblems(const Problems& problems) {
-  for (const auto& p : problems) world_.services().log.error(formatProblem(p));
+  // A warning is no error: logged, it must not fail a headless run.
+  for (const auto& p : problems)
+    p.warning ? world_.services().log.debug(formatProblem(p)) : world_.services().log.error(formatProblem(p));
 }
 
 bool Resources::exists(const std::string& resourceName) const {

@@ -140,9 +140,11 @@ int runValidate(const std::vector<std::string>& files, std::ostream& out) {
   bool any = false;
   for (const auto& file : files) {
     const Problems problems = validateFile(file);
-    if (problems.empty()) out << "ok: " << file << "\n";
     for (const auto& problem : problems) out << formatProblem(problem) << "\n";
-    any = any || !problems.empty();
+    // Warnings are printed but leave the file ok.
+    const bool failed = hasErrors(problems);
+    if (!failed) out << "ok: " << file << "\n";
+    any = any || failed;
   }
   return any ? 1 : 0;
 }

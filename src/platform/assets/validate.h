@@ -41,8 +41,9 @@ void runContracts(const SceneBuild& build, Problems& problems);
 // Prefabs/ folder, or its own folder when that holds a Prefabs/ folder), else the built-in one.
 Problems validateFile(const std::string& path);
 
-// Validates each file, printing `file: /json/pointer: message` per problem and `ok: FILE` for a
-// clean file. Returns 1 if any file had a problem, else 0.
+// Validates each file, printing `file: /json/pointer: message` per problem (`file: /json/pointer:
+// warning: message` for a warning) and `ok: FILE` for a file without errors. Returns 1 if any file
+// had an error, else 0: warnings alone do not fail.
 int runValidate(const std::vector<std::string>& files, std::ostream& out);
 
 }  // namespace sbs

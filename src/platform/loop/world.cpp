@@ -286,15 +286,27 @@ void World::updateBehaviours() {
   }
 }
 
+int World::fixedStepsFor(float dt) const {
+  double accumulator = accumulator_ + std::clamp(dt, 0.0f, settings_.maxFrameTime);
+  // A small tolerance keeps 1/50 s of 1/60 s frames from falling a step behind through rounding.
+  const double step = settings_.fixedStep;
+  int steps = 0;
+  while (accumulator + 1e-9 >= step) {
+    accumulator -= step;
+    ++steps;
+  }
+  return steps;
+}
+
 void World::frame(float dt) {
   dt = std::clamp(dt, 0.0f, settings_.maxFrameTime);
   input_->beginFrame();
   ui_->processPointer();
 
+  const int steps = fixedStepsFor(dt);
   accumulator_ += dt;
-  // A small tolerance keeps 1/50 s of 1/60 s frames from falling a step behind through rounding.
   const double step = settings_.fixedStep;
-  while (accumulator_ + 1e-9 >= step) {
+  for (int i = 0; i < steps; ++i) {
     accumulator_ -= step;
     ++fixedSteps_;
     time_ = static_cast<double>(fixedSteps_) * step;

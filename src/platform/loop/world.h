@@ -95,6 +95,9 @@ class World {
   double time() const { return time_; }
   float fixedStep() const { return settings_.fixedStep; }
   bool inFixedStep() const { return inFixedStep_; }
+  // How many physics steps frame(dt) would run now: what a bot must know to size its input, since
+  // the axis of a frame acts once in each of its steps and not at all in a frame without one.
+  int fixedStepsFor(float dt) const;
   uint64_t frameCount() const { return frameCount_; }
 
   // --- lifecycle plumbing (used by Node) -----------------------------------------------------
