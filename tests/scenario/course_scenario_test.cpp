@@ -71,7 +71,8 @@ std::string steeredRun(const std::vector<Steer>& steers, int frames) {
     if (f % 5 == 0) script += dumpLine();
   }
   // The finger is lifted before the tap: with multi-touch off, a tap needs the finger up first.
-  return script + "release\nframes 1\n" + kContinue + "seconds 1.5\n" + dumpLine();
+  // After Continue the next level is open, whose course has other nodes: only the couple is read.
+  return script + "release\nframes 1\n" + kContinue + "seconds 1.5\ndump tag:Player\n";
 }
 
 // What one dump says of the couple and the course.
@@ -100,6 +101,7 @@ std::vector<Sample> samples(const ProcessResult& r) {
   std::vector<Sample> out;
   for (const Json& d : r.of("dump")) {
     const Json& n = d["nodes"];
+    if (!n.contains("tag:Terrain/ButtonGroup1/Flights/Cube1")) continue;  // not a course sample
     const Json& player = n["tag:Player"];
     const Json& pc = player["components"]["PlayerControl"];
     const Json& man = n["tag:Player/Man"];
@@ -326,10 +328,11 @@ TEST(CourseScenario, SteeringThroughTheGiftRowsDecidesTheEndingAndContinueAsksFo
     SCOPED_TRACE(c.name);
     const ProcessResult r = runSidebyside({"--headless", "--scene-file", kCourseNoPit, "--dt", "0.02"},
                                           steeredRun(c.steers, kFrames));
-    const std::vector<Sample> all = samples(r);
-    ASSERT_GE(all.size(), 2u) << r.out;
-    const std::vector<Sample> run(all.begin(), all.end() - 1);
-    const Sample& afterContinue = all.back();
+    const std::vector<Sample> run = samples(r);
+    ASSERT_GE(run.size(), 2u) << r.out;
+    const std::vector<Json> dumps = r.of("dump");
+    ASSERT_FALSE(dumps.empty());
+    const Json& afterContinue = dumps.back();
 
     const auto steerFrame = first(run, [](const Sample& s) { return s.frame == 600; });
     ASSERT_TRUE(steerFrame.has_value());
@@ -359,26 +362,17 @@ TEST(CourseScenario, SteeringThroughTheGiftRowsDecidesTheEndingAndContinueAsksFo
     EXPECT_TRUE(page->scence[c.scence]);
     EXPECT_EQ(page->level, 1);
 
-    // Continue raises the level to 2 and asks for "level2". No level scene ships yet, so the run
-    // names it (and level1, the fallback, missing too) in an error; once the scenes exist, the next
-    // scene line names the scene that opened.
-    EXPECT_EQ(afterContinue.level, 2);
-    EXPECT_FALSE(afterContinue.pageShown);
-    EXPECT_DOUBLE_EQ(afterContinue.z, 0.0) << "the couple is reset for the next level";
+    // Continue raises the level to 2, stores it and opens level2, the couple standing at its start.
+    EXPECT_EQ(afterContinue["progress"]["PlayerLv"], 2);
+    EXPECT_EQ(afterContinue["store"]["Level"], 2);
+    EXPECT_EQ(afterContinue["scene"], "level2");
+    EXPECT_DOUBLE_EQ(afterContinue["nodes"]["tag:Player"]["position"][2].get<double>(), 0.0)
+        << "the couple stands at the start of the next level";
     const std::vector<Json> scenes = r.of("scene");
-    const std::vector<Json> errors = r.of("error");
-    ASSERT_FALSE(scenes.empty());
-    if (scenes.size() >= 2) {
-      EXPECT_TRUE(scenes[1]["name"] == "level2" || scenes[1]["name"] == "level1") << scenes[1].dump();
-      EXPECT_TRUE(errors.empty()) << r.out;
-      EXPECT_EQ(r.exitCode, 0);
-    } else {
-      ASSERT_EQ(errors.size(), 1u) << r.out;
-      const std::string text = errors[0].value("text", "");
-      EXPECT_NE(text.find("\"level2\""), std::string::npos) << text;
-      EXPECT_NE(text.find("\"level1\""), std::string::npos) << text;
-      EXPECT_EQ(r.exitCode, 1);
-    }
+    ASSERT_EQ(scenes.size(), 2u) << r.out;
+    EXPECT_EQ(scenes[1]["name"], "level2");
+    EXPECT_TRUE(r.of("error").empty()) << r.out;
+    EXPECT_EQ(r.exitCode, 0);
   }
 }
 

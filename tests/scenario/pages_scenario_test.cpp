@@ -78,7 +78,10 @@ TEST(RetryPage, ShowsTheLevelBeingRetriedWhateverSceneIsPlayed) {
     script += kHeadline;
     script += " ";
     script += kRetry;
-    const ProcessResult r = runSidebyside({"--headless", "--store", store, "--dt", "0.02"}, script + "\n");
+    // Level 1's course played on a store that has reached another level: the label must follow
+    // the store, not the scene file.
+    const ProcessResult r =
+        runSidebyside({"--headless", "--level", "1", "--store", store, "--dt", "0.02"}, script + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const auto dumps = r.of("dump");
     ASSERT_EQ(dumps.size(), 1u) << r.out;
@@ -139,19 +142,23 @@ bool mentions(const Json& line, const std::string& what) {
 // Only level1 ships so far: a missing level scene is logged and level1 opens instead. (A missing
 // level1 as well is one error naming both; the unit tests of the fallback cover that with their own
 // assets folders.)
-TEST(LevelFallback, AMissingLevelIsLoggedAndLevel1OpensInstead) {
+TEST(LevelFallback, LevelsFollowTheCycleAndAMissingLevelSceneOpensLevel1) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string storeText;
+    std::string opens;    // the scene that opens
     std::string missing;  // the scene the log names as missing; empty: none is
   };
-  // --level N follows the game's cycle of five scenes, as Continue and the stored level do.
+  // --level N follows the game's cycle of five scenes, as Continue and the stored level do; all
+  // five ship, so only a level scene named outside the cycle is missing.
   for (const Case& c :
-       {Case{"--level 3", {"--headless", "--level", "3"}, "", "\"level3\""},
-        Case{"--level 8 is level3", {"--headless", "--level", "8"}, "", "\"level3\""},
-        Case{"--level 6 is level1", {"--headless", "--level", "6"}, "", ""},
-        Case{"stored level 8 opens level3", {"--headless"}, R"({"Level": 8})", "\"level3\""}}) {
+       {Case{"--level 3", {"--headless", "--level", "3"}, "", "level3", ""},
+        Case{"--level 8 is level3", {"--headless", "--level", "8"}, "", "level3", ""},
+        Case{"--level 5", {"--headless", "--level", "5"}, "", "level5", ""},
+        Case{"--level 6 is level1", {"--headless", "--level", "6"}, "", "level1", ""},
+        Case{"stored level 9 opens level4", {"--headless"}, R"({"Level": 9})", "level4", ""},
+        Case{"--scene level6 falls back", {"--headless", "--scene", "level6"}, "", "level1", "\"level6\""}}) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.args;
     if (!c.storeText.empty()) {
@@ -171,7 +178,7 @@ TEST(LevelFallback, AMissingLevelIsLoggedAndLevel1OpensInstead) {
     EXPECT_EQ(fellBack, !c.missing.empty()) << r.out;
     const auto scenes = r.of("scene");
     ASSERT_EQ(scenes.size(), 1u) << r.out;
-    EXPECT_EQ(scenes[0]["name"], "level1");
+    EXPECT_EQ(scenes[0]["name"], c.opens);
   }
 }
 
