@@ -72,7 +72,7 @@ export async function openPage(browser, device, { initScripts = [] } = {}) {
 // Navigates and waits for window.sbs.ready; throws with the page's own message when it rejects.
 export async function loadGame(page, url) {
   await page.goto(url, { waitUntil: 'load', timeout: LOAD_TIMEOUT });
-  await page.waitForFunction(() => window.sbs && window.sbs.ready, null, { timeout: LOAD_TIMEOUT });
+  await page.waitForFunction(() => Boolean(window.sbs && window.sbs.ready), null, { timeout: LOAD_TIMEOUT });
   const outcome = await page.evaluate(
     () => window.sbs.ready.then(() => 'ready', (error) => `rejected: ${error && error.message ? error.message : error}`));
   if (outcome !== 'ready') throw new Error(`window.sbs.ready ${outcome}`);
@@ -213,18 +213,33 @@ export function decodePng(buffer) {
   return { width, height, pixels };
 }
 
-// How colourful a picture is: pixels binned by 3 bits a channel (512 bins); the bins holding at
-// least 0.1% of the pixels, and the share of the largest one.
+// How colourful a picture is: the pixels binned by 3 bits a channel (512 bins), how many bins hold
+// at least 0.1% of the pixels and the share of the largest; and, of the strongly coloured pixels
+// (saturation and value at least 0.4), how many of twelve 30-degree hue sectors hold at least 0.2%
+// of the picture. A smooth page background or a text page fills few sectors; a level's grass,
+// hearts, gifts and sky fill many.
 export function colourBuckets({ width, height, pixels }) {
   const counts = new Map();
+  const sectors = new Array(12).fill(0);
   for (let i = 0; i < width * height; i++) {
-    const key = ((pixels[i * 4] >> 5) << 6) | ((pixels[i * 4 + 1] >> 5) << 3) | (pixels[i * 4 + 2] >> 5);
+    const r = pixels[i * 4];
+    const g = pixels[i * 4 + 1];
+    const b = pixels[i * 4 + 2];
+    const key = ((r >> 5) << 6) | ((g >> 5) << 3) | (b >> 5);
     counts.set(key, (counts.get(key) ?? 0) + 1);
+    const max = Math.max(r, g, b);
+    const chroma = max - Math.min(r, g, b);
+    if (max >= 102 && chroma >= 0.4 * max) {
+      let hue = max === r ? (g - b) / chroma : max === g ? 2 + (b - r) / chroma : 4 + (r - g) / chroma;
+      hue = ((hue * 60) % 360 + 360) % 360;
+      sectors[Math.floor(hue / 30) % 12]++;
+    }
   }
   const total = width * height;
   const sizes = [...counts.values()];
   return {
     buckets: sizes.filter((n) => n >= total * 0.001).length,
     largestShare: Math.max(...sizes) / total,
+    hues: sectors.filter((n) => n >= total * 0.002).length,
   };
 }

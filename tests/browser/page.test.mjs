@@ -15,6 +15,18 @@ const RETRY = 'tag:UIM/Game Interface/ZuanShi/Retry';
 const LEVEL_LABEL = 'tag:UIM/GemaWate/Level/LevelText';
 const DIAMONDS = 'tag:UIM/GemaWate/ZuanShi';
 
+// The rectangle of a UI node once it has kept still for a few frames (pages may slide in).
+async function settledRect(page, selector) {
+  let last = null;
+  return until(`${selector} to stand still`, async () => {
+    await frames(page, 10);
+    const rect = await page.evaluate((s) => window.sbs.screenRect(s), selector);
+    const still = rect && last && JSON.stringify(rect) === JSON.stringify(last);
+    last = rect;
+    return still && rect;
+  }, 30_000);
+}
+
 const endPageShown = async (page) => (await node(page, END_PAGE)).activeInHierarchy;
 const labelText = async (page, selector) => (await node(page, selector)).components.Text.text;
 
@@ -56,7 +68,8 @@ describe('the game page', { concurrency }, () => {
       await frames(page, 10);
       const picture = decodePng(await page.screenshot({ scale: 'css' }));
       const colours = colourBuckets(picture);
-      assert.ok(colours.buckets >= 16, `only ${colours.buckets} colour buckets: ${JSON.stringify(colours)}`);
+      // The page's own message on its gradient gives 19 bins and no hue; level 1 gives 40-odd and 5.
+      assert.ok(colours.buckets >= 24 && colours.hues >= 4, `too few colours: ${JSON.stringify(colours)}`);
       assert.ok(colours.largestShare < 0.8, `one colour covers ${colours.largestShare} of the picture`);
       const start = await dump(page, 'tag:Player');
       assert.equal(start.scene, 'level1');
@@ -106,7 +119,8 @@ describe('the game page', { concurrency }, () => {
       await until('the end page', () => endPageShown(page));
       assert.equal((await dump(page, END_PAGE)).store.Level, 1);
 
-      const button = await page.evaluate((s) => window.sbs.screenRect(s), CONTINUE);
+      // A player taps once the page has come up and its buttons stand still.
+      const button = await settledRect(page, CONTINUE);
       assert.ok(button && button.width > 0 && button.height > 0, `Continue at ${JSON.stringify(button)}`);
       const { x, y } = centre(button);
       await new Finger(page, cdp).tap(x, y);
@@ -202,6 +216,7 @@ describe('the game page', { concurrency }, () => {
       await loadGame(page, `${served.url}?autoplay=1`);
       for (const selector of [LEVEL_LABEL, DIAMONDS]) await inside(selector);
       await until('the end page', () => endPageShown(page));
+      await settledRect(page, CONTINUE);
       for (const selector of [CONTINUE, RETRY, 'tag:UIM/Game Interface/LevelText']) {
         if ((await node(page, selector)).activeInHierarchy) await inside(selector);
       }
@@ -212,7 +227,7 @@ describe('the game page', { concurrency }, () => {
   test('without WebGL 2 the page says so instead of staying blank', () =>
     withPage(PHONE, async ({ page }) => {
       await page.goto(served.url, { waitUntil: 'load', timeout: LOAD_TIMEOUT });
-      await page.waitForFunction(() => window.sbs && window.sbs.ready, null, { timeout: LOAD_TIMEOUT });
+      await page.waitForFunction(() => Boolean(window.sbs && window.sbs.ready), null, { timeout: LOAD_TIMEOUT });
       const outcome = await page.evaluate(() => window.sbs.ready.then(() => 'resolved', () => 'rejected'));
       assert.equal(outcome, 'rejected');
       const text = await page.evaluate(() => document.body.innerText.trim());
