@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { PHONE, launchBrowser, loadGame, repoRoot, startServer } from './harness.mjs';
+import { PHONE, defaultSite, launchBrowser, loadGame, repoRoot, startServer } from './harness.mjs';
 
 const DOWNLOAD_BUDGET = 2_000_000;  // bytes, gzipped, for everything the page loads
 
@@ -15,7 +15,7 @@ function option(name, fallback) {
   const i = process.argv.indexOf(name);
   return i > 0 && process.argv[i + 1] !== undefined ? process.argv[i + 1] : fallback;
 }
-if (option('--site', null)) process.env.SBS_WEB_SITE = path.resolve(option('--site', null));
+const site = path.resolve(repoRoot, option('--site', defaultSite()));
 const nativeBuild = path.resolve(repoRoot, option('--native', 'build/ci'));
 const seconds = Number(option('--seconds', '5'));
 
@@ -99,7 +99,7 @@ function nativeDrawn() {
 }
 
 const browser = await launchBrowser();
-const served = await startServer();
+const served = await startServer(site);
 try {
   const first = await download(browser, served.url);
   const firstFrames = [first.firstFrameMs, await firstFrame(browser, served.url), await firstFrame(browser, served.url)];

@@ -10,7 +10,7 @@ import { serveFolder } from '../../tools/serve-web.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '../..');
-export const siteDir = process.env.SBS_WEB_SITE || path.join(repoRoot, 'build/wasm/site');
+export const defaultSite = () => process.env.SBS_WEB_SITE || path.join(repoRoot, 'build/wasm/site');
 
 // Debian's chromium: SBS_CHROMIUM, else /usr/bin/chromium, else the first chromium on PATH.
 export function findChromium() {
@@ -42,9 +42,8 @@ export async function launchBrowser() {
   return chromium.launch({ executablePath, args: CHROMIUM_ARGS, headless: true });
 }
 
-export async function startServer() {
-  const served = await serveFolder(siteDir, { port: 0, host: '127.0.0.1' });
-  return served;
+export function startServer(site = defaultSite()) {
+  return serveFolder(site, { port: 0, host: '127.0.0.1' });
 }
 
 // A page in a fresh context (own localStorage) that records console errors, uncaught exceptions
