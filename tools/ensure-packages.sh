@@ -6,6 +6,8 @@
 #   SBS_PLAY_PACKAGES  ./play: the build tools and the libraries of the window
 #   SBS_WEB_PACKAGES   ./play --web and the WebAssembly build
 #   SBS_TEST_PACKAGES  ./test (which also takes the other two): style, tests, benchmarks, browser
+# The sets are read by name (local -n in sbs_missing_packages).
+# shellcheck disable=SC2034
 set -euo pipefail
 
 SBS_PLAY_PACKAGES=(

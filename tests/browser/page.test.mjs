@@ -202,6 +202,19 @@ describe('the game page', { concurrency }, () => {
       assert.deepEqual(problems, []);
     }));
 
+  test('leaving the page runs the quit steps: game-finished analytics, the level kept', () =>
+    withPage(PHONE, async ({ page, problems }) => {
+      await loadGame(page, served.url);
+      const finished = () => page.evaluate(() => window.sbs.events.filter(
+        (e) => e.event === 'analytics' && e.name === 'game_finished').length);
+      assert.equal(await finished(), 0);
+      // What the browser sends as a phone discards a hidden page (the page stays here to be read).
+      await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false })));
+      assert.equal(await finished(), 1);
+      assert.deepEqual(await storedLevels(page), [1]);
+      assert.deepEqual(problems, []);
+    }));
+
   test('in landscape the interface stays inside the view', () =>
     withPage(PHONE_LANDSCAPE, async ({ page, problems }) => {
       const { width, height } = PHONE_LANDSCAPE.viewport;

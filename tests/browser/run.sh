@@ -27,6 +27,8 @@ case "$mode" in
     if [ -z "${SBS_CHROMIUM:-}" ] && [ ! -x /usr/bin/chromium ] && ! command -v chromium >/dev/null; then
       missing "no chromium (Debian's package chromium, or set SBS_CHROMIUM)"
     fi
+    node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' ||
+      missing "playwright-core needs node 20 or newer, this is node $(node --version)"
     [ -f "$here/node_modules/playwright-core/package.json" ] ||
       missing "no playwright-core; install it with: (cd tests/browser && npm ci)"
     SBS_WEB_SITE=$(cd "$site" && pwd) exec node --test --test-reporter=spec "$here/page.test.mjs"
