@@ -1,42 +1,69 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing, and says which.
+# Installs the Debian packages a command needs, only those that are missing, and says which.
 # Sourced by ./play and ./test. Works as root or through sudo.
+#
+# Three sets, so a player gets the game without the test tools:
+#   SBS_PLAY_PACKAGES  ./play: the build tools and the libraries of the window
+#   SBS_WEB_PACKAGES   ./play --web and the WebAssembly build
+#   SBS_TEST_PACKAGES  ./test (which also takes the other two): style, tests, benchmarks, browser
+# The sets are read by name (local -n in sbs_missing_packages).
+# shellcheck disable=SC2034
 set -euo pipefail
 
-SBS_PACKAGES=(
-  cmake ninja-build g++ pkg-config clang-format clang-tidy
+SBS_PLAY_PACKAGES=(
+  cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libglm-dev libstb-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libglfw3-dev libgles-dev libegl-dev libx11-dev libgl1-mesa-dri
-  # The render tests: Xvfb for a display, xdotool to play the real window with X pointer and key
-  # events (libx11-dev above reads its pixels back).
-  xvfb xauth xdotool
 )
 
-# The WebAssembly build (the "wasm" preset) and its test under node. Debian's emscripten brings
-# its own libc++ and prebuilt system libraries; emcc's JavaScript passes need node-acorn.
+# Debian's emscripten brings its own libc++ and prebuilt system libraries; emcc's JavaScript passes
+# need node-acorn. node also runs tools/serve-web.mjs, the server of ./play --web.
 SBS_WEB_PACKAGES=(
   emscripten node-acorn nodejs binaryen
 )
 
-# Arguments: names of package lists (default: SBS_PACKAGES).
+SBS_TEST_PACKAGES=(
+  clang-format clang-tidy
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # The render tests: Xvfb for a display, xdotool to play the real window with X pointer and key
+  # events (libx11-dev above reads its pixels back).
+  xvfb xauth xdotool
+  # The browser tests: Debian's chromium, driven by playwright-core from npm (tests/browser).
+  chromium npm
+)
+
+# Installed packages and the names they provide, one a line. A provided name counts as installed:
+# NodeSource's nodejs provides (and conflicts with) Debian's npm, for one.
+sbs_installed_names() {
+  dpkg-query -W -f='${db:Status-Abbrev}|${Package}|${Provides}\n' 2>/dev/null |
+    awk -F'|' '$1 ~ /^ii/ {
+      print $2
+      n = split($3, provided, ",")
+      for (i = 1; i <= n; i++) { sub(/^ +/, "", provided[i]); sub(/ .*/, "", provided[i]); if (provided[i] != "") print provided[i] }
+    }'
+}
+
+# Arguments: names of package lists (default: SBS_PLAY_PACKAGES). Prints the missing packages.
 sbs_missing_packages() {
-  local missing=() list
-  local lists=("${@:-SBS_PACKAGES}")
+  local missing=() list p
+  local lists=("${@:-SBS_PLAY_PACKAGES}")
   local wanted=()
   for list in "${lists[@]}"; do
     local -n names="$list"
     wanted+=("${names[@]}")
     unset -n names
   done
+  local installed
+  installed=$(sbs_installed_names)
   for p in "${wanted[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if ! grep -qxF -- "$p" <<<"$installed"; then
       missing+=("$p")
     fi
   done
   echo "${missing[@]:-}"
 }
 
+# Arguments: names of package lists (default: SBS_PLAY_PACKAGES).
 sbs_ensure_packages() {
   local missing
   missing=$(sbs_missing_packages "$@")

@@ -1,0 +1,226 @@
+#!/usr/bin/env node
+// A small static web server for the browser build (./play --web, the browser tests): serves the
+// files of one folder and nothing outside it. No dependencies beyond node itself.
+//
+//   node tools/serve-web.mjs [--port N] [--host ADDR] FOLDER
+//
+// --port 0 picks a free port. The first line printed is "serving FOLDER at URL".
+// Import it to serve from a test: `const server = await serveFolder(folder, {port: 0})`.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const MIME_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.txt': 'text/plain; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.jpeg': 'image/jpeg',
+  '.webp': 'image/webp',
+  '.ico': 'image/x-icon',
+};
+// Already compressed: gzip would only cost time.
+const STORED = new Set(['.png', '.jpg', '.jpeg', '.webp']);
+
+export function mimeType(file) {
+  return MIME_TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
+}
+
+// The request's path as folder-relative segments, or null when it must be refused: a segment that
+// is empty after decoding a slash, "." or ".." (or any hidden name), a backslash, a NUL, or bad
+// percent-encoding. The WHATWG URL parser already folds plain "/../", this catches the encoded ones.
+export function requestSegments(rawUrl) {
+  // Only a path: "//host/x" would parse as another host, "http://..." is a proxy's request.
+  if (!rawUrl.startsWith('/') || rawUrl.startsWith('//')) return null;
+  let pathname;
+  try {
+    pathname = new URL(rawUrl, 'http://server.invalid').pathname;
+  } catch {
+    return null;
+  }
+  const segments = [];
+  const parts = pathname.split('/').slice(1);
+  for (let i = 0; i < parts.length; i++) {
+    let part;
+    try {
+      part = decodeURIComponent(parts[i]);
+    } catch {
+      return null;
+    }
+    if (part === '') {
+      if (i === parts.length - 1) break;  // a trailing slash: the folder itself
+      return null;                        // "//x" or an encoded absolute path
+    }
+    if (part.startsWith('.') || /[/\\\0]/.test(part)) return null;
+    segments.push(part);
+  }
+  return segments;
+}
+
+// The file to send for those segments, its real path checked to lie inside the real root (so a
+// symbolic link cannot lead out), or null.
+async function resolveFile(realRoot, segments) {
+  let real;
+  try {
+    real = await fs.promises.realpath(path.join(realRoot, ...segments));
+  } catch {
+    return null;
+  }
+  if (real !== realRoot && !real.startsWith(realRoot + path.sep)) return null;
+  const stat = await fs.promises.stat(real);
+  if (stat.isDirectory()) return resolveFile(realRoot, [...segments, 'index.html']);
+  return stat.isFile() ? { file: real, stat } : null;
+}
+
+function send(res, status, text) {
+  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'X-Content-Type-Options': 'nosniff' });
+  res.end(text + '\n');
+}
+
+function accepts(req, encoding) {
+  return (req.headers['accept-encoding'] ?? '').split(',').some((e) => e.trim().split(';')[0] === encoding);
+}
+
+export function createHandler(root) {
+  const realRoot = fs.realpathSync(root);
+  const gzipped = new Map();  // real path -> {mtimeMs, size, body}, so a big file is packed once
+  return async (req, res) => {
+    try {
+      if (req.method !== 'GET' && req.method !== 'HEAD') {
+        res.setHeader('Allow', 'GET, HEAD');
+        return send(res, 405, 'method not allowed');
+      }
+      const segments = requestSegments(req.url);
+      if (segments === null) return send(res, 403, 'forbidden');
+      const found = await resolveFile(realRoot, segments);
+      if (found === null) return send(res, 404, 'not found');
+      const { file, stat } = found;
+      const headers = {
+        'Content-Type': mimeType(file),
+        'Cache-Control': 'no-cache',
+        'X-Content-Type-Options': 'nosniff',
+        'Vary': 'Accept-Encoding',
+      };
+      let body = await fs.promises.readFile(file);
+      if (accepts(req, 'gzip') && !STORED.has(path.extname(file).toLowerCase())) {
+        let cached = gzipped.get(file);
+        if (!cached || cached.mtimeMs !== stat.mtimeMs || cached.size !== stat.size) {
+          cached = { mtimeMs: stat.mtimeMs, size: stat.size, body: zlib.gzipSync(body, { level: 6 }) };
+          gzipped.set(file, cached);
+        }
+        body = cached.body;
+        headers['Content-Encoding'] = 'gzip';
+      }
+      headers['Content-Length'] = body.length;
+      res.writeHead(200, headers);
+      res.end(req.method === 'HEAD' ? undefined : body);
+    } catch (error) {
+      if (!res.headersSent) send(res, 500, 'server error');
+      else res.destroy();
+      console.error(`serve-web: ${req.url}: ${error.message}`);
+    }
+  };
+}
+
+// Starts serving; resolves to {server, url, port} once listening. Rejects with a readable message
+// when the port is taken or the address is not this machine's.
+export function serveFolder(root, { port = 8080, host = '127.0.0.1' } = {}) {
+  if (!fs.existsSync(root) || !fs.statSync(root).isDirectory()) {
+    return Promise.reject(new Error(`${root} is not a folder`));
+  }
+  const server = http.createServer(createHandler(root));
+  return new Promise((resolve, reject) => {
+    server.once('error', (error) => {
+      if (error.code === 'EADDRINUSE') {
+        reject(new Error(`port ${port} on ${host} is taken (another server?); pick another with --port N`));
+      } else if (error.code === 'EADDRNOTAVAIL') {
+        reject(new Error(`${host} is not an address of this machine`));
+      } else if (error.code === 'EACCES') {
+        reject(new Error(`no permission to serve on port ${port}; pick one above 1023 with --port N`));
+      } else {
+        reject(error);
+      }
+    });
+    server.listen(port, host, () => {
+      const actual = server.address().port;
+      const shown = host.includes(':') ? `[${host}]` : host;
+      resolve({ server, port: actual, url: `http://${shown}:${actual}/` });
+    });
+  });
+}
+
+// The addresses others on the local network can reach when serving on every interface.
+function networkAddresses() {
+  return Object.values(os.networkInterfaces())
+    .flat()
+    .filter((a) => a && !a.internal && a.family === 'IPv4')
+    .map((a) => a.address);
+}
+
+function usage(message) {
+  if (message) console.error(`serve-web: ${message}`);
+  console.error('usage: node tools/serve-web.mjs [--port N] [--host ADDR] FOLDER');
+  process.exit(2);
+}
+
+async function main(argv) {
+  let port = 8080;
+  let host = '127.0.0.1';
+  let root = null;
+  for (let i = 0; i < argv.length; i++) {
+    const arg = argv[i];
+    if (arg === '--port' || arg === '--host') {
+      const value = argv[++i];
+      if (value === undefined) usage(`${arg} needs a value`);
+      if (arg === '--host') {
+        host = value;
+      } else {
+        if (!/^\d+$/.test(value) || Number(value) > 65535) usage(`--port ${value}: not a port number`);
+        port = Number(value);
+      }
+    } else if (arg === '--help' || arg === '-h') {
+      usage();
+    } else if (arg.startsWith('-') || root !== null) {
+      usage(`unknown argument ${arg}`);
+    } else {
+      root = arg;
+    }
+  }
+  if (root === null) usage('which folder?');
+  let served;
+  try {
+    served = await serveFolder(root, { port, host });
+  } catch (error) {
+    console.error(`serve-web: ${error.message}`);
+    process.exit(1);
+  }
+  console.log(`serving ${root} at ${served.url}`);
+  const loopback = host === 'localhost' || host === '::1' || host.startsWith('127.');
+  if (!loopback) {
+    const wide = host === '0.0.0.0' || host === '::';
+    const urls = wide ? networkAddresses().map((a) => `http://${a}:${served.port}/`) : [served.url];
+    console.log('Anyone on this network can reach the site at: ' + urls.join(' '));
+  }
+  console.log('Ctrl+C stops the server.');
+  const stop = () => {
+    served.server.close(() => process.exit(0));
+    served.server.closeAllConnections();
+  };
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
+}
+
+if (process.argv[1] && fs.realpathSync(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  await main(process.argv.slice(2));
+}

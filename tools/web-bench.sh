@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Prints the browser page's benchmarks (tests/browser/bench.mjs): the gzipped download, the time to
+# the first drawn frame and level 1's frame time in headless chromium, beside the native build's.
+# Measured, not asserted. Usage: tools/web-bench.sh [--site DIR] [--native BUILD_DIR] [--seconds S]
+# (defaults build/wasm/site, build/ci, 5). Needs the wasm and native builds, chromium and
+# `npm ci` in tests/browser, as ./test leaves them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ ! -f tests/browser/node_modules/playwright-core/package.json ]; then
+  echo "web-bench: no playwright-core; install it with: (cd tests/browser && npm ci)" >&2
+  exit 1
+fi
+exec node tests/browser/bench.mjs "$@"
