@@ -129,8 +129,7 @@ describe('the game page', { concurrency }, () => {
 
       await loadGame(page, served.url);
       const reopened = await dump(page, LEVEL_LABEL);
-      // Only level1 ships so far: a missing level2 falls back to level1's scene, still as level 2.
-      assert.ok(['level2', 'level1'].includes(reopened.scene), `scene ${reopened.scene}`);
+      assert.equal(reopened.scene, 'level2');
       assert.equal(reopened.store.Level, 2);
       assert.equal(await labelText(page, LEVEL_LABEL), 'Level 2');
       assert.deepEqual(problems, []);
