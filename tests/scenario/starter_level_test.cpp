@@ -60,7 +60,8 @@ TEST(StarterLevel, TheSolverReachesEachEnding) {
   for (const auto& [ending, headline] : headlines) {
     SCOPED_TRACE(ending);
     EXPECT_EQ(lines[ending].rfind("found (", 0), 0u) << r.out;
-    const std::string script = out + "/starter-" + ending + ".txt";
+    std::string script = out + "/starter-";
+    script += ending + ".txt";
     ASSERT_TRUE(std::ifstream(script).good()) << r.out;
     EXPECT_EQ(pageAfterReplay(script), headline);
   }
