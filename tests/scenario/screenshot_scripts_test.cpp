@@ -1,42 +1,89 @@
-// The scripts behind docs/screenshots (tools/screenshots.sh plays each on level 1 at 0.02 s frames
-// and draws its last frame): each must still show what its picture is named for, so the pictures
-// in docs/how-to-play.md stay true when the level changes. Run headless, with a dump appended.
+// The scripts behind docs/screenshots: each must still show what its picture is named for, so the
+// pictures in docs/how-to-play.md stay true when a level changes. A script is played as
+// tools/screenshots.sh plays it: levelN-KIND.txt on level N (KIND.txt on level 1), with a store
+// holding {"Level": N} and the runner options of its "# screenshot:" line, headless, with a dump
+// appended. Its KIND (start, together, gauge, wedding, dance, parting, end-page, retry) says what
+// the last frame must show, and every picture has its script and every script its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_process.h"
 
 namespace sbs::test {
 namespace {
 
-const std::string kScripts = SBS_ASSETS_DIR "/../docs/screenshots/scripts/";
+namespace fs = std::filesystem;
+
+const std::string kPictures = SBS_ASSETS_DIR "/../docs/screenshots/";
+const std::string kScripts = kPictures + "scripts/";
 const std::string kDump =
     "dump tag:Player \"tag:UIM/Game Interface\" \"tag:UIM/Game Interface/Text\" tag:Terrain/End/Scence1 "
-    "tag:Terrain/End/Scence2 tag:Terrain/End/Scence3\n";
+    "tag:Terrain/End/Scence2 tag:Terrain/End/Scence3 tag:UIM/GemaWate/Level/LevelText\n";
+
+struct Script {
+  std::string name;  // the file name without .txt
+  int level = 1;
+  std::string kind;
+};
+
+Script scriptNamed(const std::string& name) {
+  Script s{name, 1, name};
+  std::smatch m;
+  if (std::regex_match(name, m, std::regex("level([0-9]+)-(.+)"))) {
+    s.level = std::stoi(m[1]);
+    s.kind = m[2];
+  }
+  return s;
+}
+
+std::string pictureOf(const Script& s) {
+  return s.name.rfind("level", 0) == 0 ? s.name + ".png" : "level1-" + s.name + ".png";
+}
+
+// The options of the "# screenshot:" line that tools/screenshots.sh takes.
+std::vector<std::string> screenshotOptions(const std::string& text) {
+  std::vector<std::string> out;
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex("(^|\n)# screenshot:([^\n]*)"))) return out;
+  const std::string line = m[2];
+  const std::regex option("(--dt|--seed|--size) ([^ ]+)");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), option); it != std::sregex_iterator(); ++it) {
+    out.push_back((*it)[1]);
+    out.push_back((*it)[2]);
+  }
+  return out;
+}
 
 struct Shown {
   bool walking = false, together = false, raised = false, pageShown = false;
-  std::string headline;
+  std::string headline, label;
   int scence = -1;  // the end scene shown, Scence1 = 0
 };
 
-Shown play(const std::string& name) {
-  std::ifstream file(kScripts + name + ".txt");
-  EXPECT_TRUE(file) << kScripts + name + ".txt";
+Shown play(const Script& script) {
+  std::ifstream file(kScripts + script.name + ".txt");
+  EXPECT_TRUE(file) << kScripts + script.name + ".txt";
   std::stringstream text;
   text << file.rdbuf();
-  const ProcessResult r =
-      runSidebyside({"--headless", "--level", "1", "--dt", "0.02", "--store", tempDir() + "/store.json"},
-                    text.str() + kDump);
+  const std::string store = tempDir() + "/store.json";
+  std::ofstream(store) << "{\"Level\": " << script.level << "}\n";
+  std::vector<std::string> args = {"--headless", "--level", std::to_string(script.level), "--store", store};
+  const std::vector<std::string> options = screenshotOptions(text.str());
+  args.insert(args.end(), options.begin(), options.end());
+  const ProcessResult r = runSidebyside(args, text.str() + kDump);
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(r.of("error").empty()) << r.out;
   Shown s;
   const std::vector<Json> dumps = r.of("dump");
   if (dumps.size() != 1) {
-    ADD_FAILURE() << name << ": no dump\n" << r.out;
+    ADD_FAILURE() << script.name << ": no dump\n" << r.out;
     return s;
   }
   const Json& n = dumps[0]["nodes"];
@@ -46,36 +93,72 @@ Shown play(const std::string& name) {
   s.raised = n["tag:Player"]["position"][1].get<double>() > 0.1;
   s.pageShown = n["tag:UIM/Game Interface"]["active"].get<bool>();
   s.headline = n["tag:UIM/Game Interface/Text"]["components"]["Text"]["text"].get<std::string>();
+  s.label = n["tag:UIM/GemaWate/Level/LevelText"]["components"]["Text"]["text"].get<std::string>();
   for (int k = 0; k < 3; ++k)
     if (n["tag:Terrain/End/Scence" + std::to_string(k + 1)]["active"].get<bool>()) s.scence = k;
   return s;
 }
 
-TEST(ScreenshotScripts, EachShowsWhatItsPictureIsNamedFor) {
-  const Shown start = play("start");
-  EXPECT_FALSE(start.walking) << "start: before the first touch";
-  EXPECT_FALSE(start.pageShown);
+std::vector<std::string> namesIn(const std::string& dir, const std::string& extension) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == extension) names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  const Shown together = play("together");
-  EXPECT_TRUE(together.walking);
-  EXPECT_TRUE(together.together) << "together: hand in hand";
+class ScreenshotScript : public ::testing::TestWithParam<std::string> {};
 
-  EXPECT_TRUE(play("gauge").raised) << "gauge: on the first flight";
+TEST_P(ScreenshotScript, ShowsWhatItsPictureIsNamedFor) {
+  const Script script = scriptNamed(GetParam());
+  const Shown shown = play(script);
+  EXPECT_EQ(shown.label, "Level " + std::to_string(script.level)) << "the label on the picture";
+  const std::string& kind = script.kind;
+  if (kind == "start") {
+    EXPECT_FALSE(shown.walking) << "before the first touch";
+    EXPECT_FALSE(shown.pageShown);
+  } else if (kind == "together") {
+    EXPECT_TRUE(shown.walking);
+    EXPECT_TRUE(shown.together) << "hand in hand";
+  } else if (kind == "gauge") {
+    EXPECT_TRUE(shown.raised) << "on the first flight";
+  } else if (kind == "wedding" || kind == "dance" || kind == "parting") {
+    const int scence = kind == "parting" ? 0 : kind == "wedding" ? 1 : 2;
+    EXPECT_EQ(shown.scence, scence) << "the end scene shown";
+    EXPECT_FALSE(shown.pageShown) << "the scene, before the end page covers it";
+  } else if (kind == "end-page") {
+    EXPECT_TRUE(shown.pageShown);
+    EXPECT_EQ(shown.headline, "Sweet Love");
+  } else if (kind == "retry") {
+    EXPECT_TRUE(shown.pageShown);
+    EXPECT_EQ(shown.headline, "TRY AGAIN");
+    EXPECT_EQ(shown.scence, -1);
+  } else {
+    ADD_FAILURE() << script.name << ": name a script for what it shows: [levelN-]KIND, KIND one of start, "
+                  << "together, gauge, wedding, dance, parting, end-page, retry";
+  }
+}
 
-  struct Ending {
-    const char* script;
-    int scence;
-  } endings[] = {{"wedding", 1}, {"dance", 2}, {"parting", 0}};
-  for (const Ending& e : endings) EXPECT_EQ(play(e.script).scence, e.scence) << e.script;
+INSTANTIATE_TEST_SUITE_P(Docs, ScreenshotScript, ::testing::ValuesIn(namesIn(kScripts, ".txt")),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           std::string id = param.param;
+                           for (char& c : id)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return id;
+                         });
 
-  const Shown endPage = play("end-page");
-  EXPECT_TRUE(endPage.pageShown);
-  EXPECT_EQ(endPage.headline, "Sweet Love");
-
-  const Shown retry = play("retry");
-  EXPECT_TRUE(retry.pageShown);
-  EXPECT_EQ(retry.headline, "TRY AGAIN");
-  EXPECT_EQ(retry.scence, -1);
+TEST(ScreenshotScripts, EveryPictureHasItsScriptAndEveryScriptItsPicture) {
+  const std::vector<std::string> pictures = namesIn(kPictures, ".png");
+  std::vector<std::string> drawn;
+  for (const std::string& name : namesIn(kScripts, ".txt")) {
+    const std::string picture = fs::path(pictureOf(scriptNamed(name))).stem().string();
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), picture), pictures.end())
+        << name << ".txt draws " << picture << ".png, which is not in docs/screenshots";
+    drawn.push_back(picture);
+  }
+  for (const std::string& picture : pictures)
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), picture), drawn.end())
+        << picture << ".png has no script in docs/screenshots/scripts";
 }
 
 }  // namespace
