@@ -63,11 +63,6 @@ Match haptic(const std::string& kind) {
 Match sceneLoaded(const std::string& name) {
   return [name](const Json& l) { return event("scene")(l) && l.value("name", "") == name; };
 }
-Match logSaying(const std::string& words) {
-  return [words](const Json& l) {
-    return event("log")(l) && l.value("text", "").find(words) != std::string::npos;
-  };
-}
 
 // A button of level 1 as the window lays it out: where it is and the colour it is drawn in.
 struct ButtonLook {
@@ -250,9 +245,7 @@ TEST_F(WindowPlay, TheBotReachesAnEndingAndContinueOpensTheNextLevel) {
 
   // The bot has lifted its finger: the mouse's click is the player's own.
   ASSERT_TRUE(w.click(next.rect.center()));
-  // There is no level 2 yet, so the game says so and opens level 1 again.
-  ASSERT_TRUE(w.waitFor("the missing next level", logSaying("loading level1 instead")));
-  ASSERT_TRUE(w.waitFor("level 1 loaded again", sceneLoaded("level1")));
+  ASSERT_TRUE(w.waitFor("level 2 loaded", sceneLoaded("level2")));
   ASSERT_TRUE(w.escape());
   ASSERT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
   EXPECT_EQ(storedLevel(store_), 2) << fileText(store_);
@@ -266,16 +259,15 @@ TEST_F(WindowPlay, TheWindowOpensAtTheSizeAskedAndEscQuits) {
   EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
 }
 
-// After Continue the store holds level 2, which is not built yet: the next start opens level 1 through
-// the game's fallback, as Continue did, and the store keeps its value.
-TEST_F(WindowPlay, AStoredLevelThatIsNotBuiltOpensLevel1) {
-  std::ofstream(store_) << R"({"Level":2,"Teaching":1})";
+// The next start opens the stored level's scene by the game's cycle (7 is level 2), and the store
+// keeps its value.
+TEST_F(WindowPlay, AStoredLevelOpensItsSceneByTheCycle) {
+  std::ofstream(store_) << R"({"Level":7,"Teaching":1})";
   PlayedWindow w({"--store", store_});
-  ASSERT_TRUE(w.waitFor("the missing stored level", logSaying("no scene \"level2\"")));
-  ASSERT_TRUE(w.opened());
+  ASSERT_TRUE(w.opened("level2"));
   ASSERT_TRUE(w.escape());
   EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
-  EXPECT_EQ(storedLevel(store_), 2) << fileText(store_);
+  EXPECT_EQ(storedLevel(store_), 7) << fileText(store_);
 }
 
 // A level designer opens the file being edited: the window shows that scene as it is on disk (here
@@ -303,12 +295,10 @@ TEST_F(WindowPlay, ASceneFileOpensInTheWindowAndOneWithProblemsIsReported) {
   for (const Json& l : game.lines()) EXPECT_NE(l.value("event", ""), "scene") << "nothing opened: " << l;
 }
 
-// --level N opens level N's scene by the game's cycle (7 is level 2), through the game's loader:
-// level 2 is not built yet, so it says so and opens level 1.
+// --level N opens level N's scene by the game's cycle (8 is level 3), through the game's loader.
 TEST_F(WindowPlay, ALevelOptionOpensThatLevelThroughTheGamesLoader) {
-  PlayedWindow w({"--level", "7", "--store", store_});
-  ASSERT_TRUE(w.waitFor("the missing level", logSaying("no scene \"level2\"")));
-  ASSERT_TRUE(w.opened("level1"));
+  PlayedWindow w({"--level", "8", "--store", store_});
+  ASSERT_TRUE(w.opened("level3"));
   ASSERT_TRUE(w.escape());
   EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
 }
