@@ -242,6 +242,7 @@ class Simulator {
     for (float lane : course.lanes) bySignature[signature(course, row, lane)].push_back(lane);
     const std::vector<bool> own = signature(course, row, current);
     std::vector<float> out;
+    out.reserve(bySignature.size());
     for (const auto& [sig, lanes] : bySignature)
       out.push_back(sig == own ? current : lanes[lanes.size() / 2]);
     return out;
@@ -680,8 +681,11 @@ bool parseSolveOptions(const std::vector<std::string>& args, SolveOptions& optio
       char* end = nullptr;
       const long n = std::strtol(v.c_str(), &end, 10);
       if (v.empty() || *end != '\0' || n < (a == "--beam" ? 1 : 0) || n > 100000) {
-        error = a + " needs a whole number" + (a == "--beam" ? " from 1" : " from 0") + " to 100000, got \"" +
-                v + "\"";
+        error = a;
+        error += a == "--beam" ? " needs a whole number from 1" : " needs a whole number from 0";
+        error += " to 100000, got \"";
+        error += v;
+        error += "\"";
         return false;
       }
       (a == "--beam" ? options.beam : options.randomRuns) = static_cast<int>(n);
