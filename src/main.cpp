@@ -1,6 +1,7 @@
 // sidebyside: the game's command line.
 //
 //   sidebyside [--level N | --scene NAME | --scene-file PATH] [--store PATH] [--size WxH] [--autoplay]
+//              [--verbose]
 //                                     the game window (without a display: that level played
 //                                     headless by the bot)
 //   sidebyside --headless [options]   run without a window, input from a script, JSON lines out
@@ -29,8 +30,10 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  sidebyside [--level N | --scene NAME | --scene-file PATH] [--store PATH] [--size WxH] [--autoplay]\n"
+    "             [--verbose]\n"
     "             open the game window on the start-up level, or on level N, scene NAME or the level\n"
-    "             file PATH (--store: keep progress in that file; --autoplay: the bot plays)\n"
+    "             file PATH (--store: keep progress in that file; --autoplay: the bot plays;\n"
+    "             --verbose: every engine event on stderr, not only errors and the ending)\n"
     "  sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]\n"
     "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay]\n"
     "  sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script PATH|-] [--size WxH]\n"

@@ -6,6 +6,7 @@
 #include "couple/player_info.h"
 #include "game/startup_scene.h"
 #include "platform/loop/world.h"
+#include "platform/scene/node.h"
 #include "platform/services/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
@@ -26,6 +27,19 @@ using safe::setActive;
 
 void setButtonShown(Button* button, bool on) {
   if (button && button->node()) button->node()->setActive(on);
+}
+
+// A pressed button that waits stays pressed to the eye: darker and a little sunk, so a second tap
+// is not tempted by a page that seems to ignore the first.
+constexpr float kPressedShade = 0.7f;
+constexpr float kPressedScale = 0.94f;
+
+void showPressed(Button* button) {
+  Node* n = button ? button->node() : nullptr;
+  if (!n) return;
+  if (Image* image = n->getComponent<Image>())
+    image->color = Color(Vec3(image->color) * kPressedShade, image->color.w);
+  n->setLocalScale(n->localScale() * kPressedScale);
 }
 
 }  // namespace
@@ -87,12 +101,16 @@ void UIManager::installClickHandlers() {
   }
 }
 
-// The page stays up for a second with Continue disabled, then the level advances. A disabled
-// button ignores the click even when it is clicked from code, so two clicks make one level change.
+// The page stays up for a second with Continue disabled and shown pressed, then the level
+// advances. A disabled button ignores the click even when it is clicked from code, so two clicks
+// make one level change (and darken it once).
 void UIManager::OnContinue() {
   if (ContinueButton && !ContinueButton->interactable) return;
   invoke("ChangeScene", 1.0f);
-  if (ContinueButton) ContinueButton->interactable = false;
+  if (ContinueButton) {
+    ContinueButton->interactable = false;
+    showPressed(ContinueButton);
+  }
 }
 
 // The same level again, in place: nothing is loaded and the progress values stay as they are.

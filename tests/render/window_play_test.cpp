@@ -103,10 +103,16 @@ int storedLevel(const std::string& path) {
   return j.is_object() && j.contains("Level") && j["Level"].is_number_integer() ? j["Level"].get<int>() : -1;
 }
 
+std::vector<std::string> withVerbose(std::vector<std::string> args) {
+  args.emplace_back("--verbose");
+  return args;
+}
+
 // The game in its window, and what a player does to it.
 class PlayedWindow {
  public:
-  explicit PlayedWindow(const std::vector<std::string>& args) : game_(args) {}
+  // --verbose: the tests follow the game by its haptic, scene and analytics lines.
+  explicit PlayedWindow(std::vector<std::string> args) : game_(withVerbose(std::move(args))) {}
   // A test that failed while holding the button must not leave it down for the next one.
   ~PlayedWindow() {
     if (held_) release();
@@ -288,7 +294,7 @@ TEST_F(WindowPlay, ASceneFileOpensInTheWindowAndOneWithProblemsIsReported) {
   level["nodes"][0]["postion"] = Json::array({0, 0, 0});
   const std::string bad = test::tempDir() + "/broken.json";
   std::ofstream(bad) << level.dump();
-  test::RunningProcess game({"--scene-file", bad, "--store", store_});
+  test::RunningProcess game({"--scene-file", bad, "--store", store_, "--verbose"});
   EXPECT_EQ(game.waitForExit(kPatience), 1) << game.output();
   EXPECT_NE(game.output().find(bad + ": /nodes/0/postion: unknown node key"), std::string::npos)
       << game.output();

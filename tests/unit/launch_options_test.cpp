@@ -2,6 +2,7 @@
 // the headless runner's rules for their values) and what it refuses, with the message a player sees.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,44 @@ TEST(WindowOptions, RefusesWhatARunnerScriptOrTwoScenesWouldNeed) {
     std::string error;
     EXPECT_FALSE(parseWindowOptions(c.args, o, error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST(WindowOptions, VerboseIsTheWindowsOwnAndLeavesTheRestAsParsed) {
+  WindowOptions o;
+  std::string error;
+  ASSERT_TRUE(parseWindowOptions({"--level", "3", "--verbose", "--size", "360x640"}, o, error)) << error;
+  EXPECT_TRUE(o.verbose);
+  EXPECT_EQ(o.level, 3);
+  EXPECT_EQ(o.size, Vec2(360.0f, 640.0f));
+  WindowOptions quiet;
+  ASSERT_TRUE(parseWindowOptions({"--level", "3"}, quiet, error)) << error;
+  EXPECT_FALSE(quiet.verbose);
+  // A value-taking option followed by --verbose lacks its value, as it would without it.
+  EXPECT_FALSE(parseWindowOptions({"--level", "--verbose"}, o, error));
+  EXPECT_NE(error.find("--level needs"), std::string::npos) << error;
+}
+
+// Without --verbose the window's stderr keeps what a player must see (errors) and what the
+// window tests wait for at the end of a bot's run (the ending); the pulses and logs of play go.
+TEST(WindowSink, WithoutVerboseOnlyErrorsAndTheEndingReachStderr) {
+  const Json events[] = {
+      {{"event", "error"}, {"text", "bad"}},       {{"event", "ending"}, {"name", "wedding"}},
+      {{"event", "haptic"}, {"kind", "peek"}},     {{"event", "log"}, {"text", "hi"}},
+      {{"event", "analytics"}, {"name", "start"}}, {{"event", "scene"}, {"name", "level1"}},
+  };
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+    std::ostringstream out;
+    WindowSink sink(out, verbose);
+    for (const Json& e : events) sink.emit(e);
+    std::istringstream lines(out.str());
+    std::vector<std::string> shown;
+    for (std::string l; std::getline(lines, l);) shown.push_back(Json::parse(l).value("event", ""));
+    const std::vector<std::string> expected =
+        verbose ? std::vector<std::string>{"error", "ending", "haptic", "log", "analytics", "scene"}
+                : std::vector<std::string>{"error", "ending"};
+    EXPECT_EQ(shown, expected);
   }
 }
 

@@ -275,6 +275,25 @@ TEST_F(PagesTest, ContinueWaitsASecondWithThePageUpThenAdvancesTheLevelOnce) {
   EXPECT_EQ(requested_.size(), 1u);
 }
 
+// Through its second of waiting Continue looks pressed: darker and a little smaller, once for all
+// the taps, while the colour's alpha stays.
+TEST_F(PagesTest, ContinueShowsItWasPressedWhileItWaits) {
+  start(1);
+  ui_->ShowEndPage();
+  Image& image = *continueNode().getComponent<Image>();
+  const Color idle = image.color;
+  const Rect idleRect = tw_.world->ui().screenRect(continueNode());
+  tap(continueNode());
+  tap(continueNode());
+  EXPECT_LT(image.color.x, idle.x * 0.8f);
+  EXPECT_NEAR(image.color.x, idle.x * 0.7f, 1e-4f) << "darkened once";
+  EXPECT_NEAR(image.color.y, idle.y * 0.7f, 1e-4f);
+  EXPECT_EQ(image.color.w, idle.w);
+  const Rect pressed = tw_.world->ui().screenRect(continueNode());
+  EXPECT_NEAR(pressed.width, idleRect.width * 0.94f, 0.01f) << "sunk once";
+  EXPECT_NEAR(pressed.center().y, idleRect.center().y, 0.01f);
+}
+
 TEST_F(PagesTest, ContinueRequestsTheNextOfTheFiveLevelScenes) {
   struct Case {
     int level;

@@ -2,6 +2,7 @@
 // window but shares the command line.
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/app/headless.h"
@@ -17,12 +18,13 @@ struct WindowOption {
   std::string_view name;
   bool takesValue;
 };
-constexpr std::array<WindowOption, 6> kWindowOptions{{{"--store", true},
+constexpr std::array<WindowOption, 7> kWindowOptions{{{"--store", true},
                                                       {"--size", true},
                                                       {"--autoplay", false},
                                                       {"--level", true},
                                                       {"--scene", true},
-                                                      {"--scene-file", true}}};
+                                                      {"--scene-file", true},
+                                                      {"--verbose", false}}};
 
 // The options the window and the runner share, copied either way.
 template <class To, class From>
@@ -39,6 +41,9 @@ void copySharedOptions(const From& from, To& to) {
 }  // namespace
 
 bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error) {
+  // The runner has no --verbose (it always prints every event), so it is taken out here.
+  std::vector<std::string> shared;
+  bool verbose = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto* known = std::find_if(kWindowOptions.begin(), kWindowOptions.end(),
@@ -47,16 +52,29 @@ bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       if (a.rfind("--", 0) != 0)
         error = "unknown command \"" + a + "\"";
       else
-        error = "the window takes --level, --scene, --scene-file, --store, --size and --autoplay, not \"" +
-                a + "\"";
+        error =
+            "the window takes --level, --scene, --scene-file, --store, --size, --autoplay and --verbose, "
+            "not \"" +
+            a + "\"";
       return false;
     }
-    if (known->takesValue) ++i;  // the value is checked below
+    if (known->name == "--verbose") {
+      verbose = true;
+      continue;
+    }
+    shared.push_back(a);
+    if (known->takesValue && i + 1 < args.size()) shared.push_back(args[++i]);  // checked below
   }
   RunnerOptions parsed;
-  if (!parseRunnerOptions(args, parsed, error)) return false;
+  if (!parseRunnerOptions(shared, parsed, error)) return false;
   copySharedOptions(parsed, options);
+  options.verbose = verbose;
   return true;
+}
+
+void WindowSink::emit(const Json& line) {
+  const std::string event = line.is_object() ? line.value("event", "") : "";
+  if (verbose_ || event == "error" || event == "ending") out_.emit(line);
 }
 
 RunnerOptions runnerOptionsOf(const WindowOptions& options) {

@@ -89,7 +89,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     return 1;
   }
   registerEngineTypes();
-  StreamSink sink(err);
+  WindowSink sink(err, options.verbose);
   WorldSettings settings;
   settings.screenSize = options.size;
   settings.storePath = options.store;

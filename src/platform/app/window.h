@@ -1,6 +1,7 @@
 // The desktop front ends that draw: the game window and the screenshot command.
 //
 //   sidebyside [--level N | --scene NAME | --scene-file PATH] [--store PATH] [--size WxH] [--autoplay]
+//              [--verbose]
 //                                       the window on the start-up scene (mouse = finger), or on
 //                                       the scene an option names, as the headless runner opens it
 //   sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script S] [--size WxH]
@@ -12,7 +13,9 @@
 // the --store file (tests and trials leave a player's progress alone). With --autoplay the game's bot
 // holds the finger until the end page shows, then lifts it and the mouse takes over. The mouse
 // stands in for a finger, so the window plays as a phone does: haptic pulses it cannot give show
-// as lines. Engine events (logs, errors, haptics, the bot's ending) go to stderr as JSON lines.
+// as lines. Engine events go to stderr as JSON lines: errors and the bot's ending always, the rest
+// (logs, haptics, analytics, scene changes) with --verbose only, so a problem is not lost among
+// the pulses of an ordinary game.
 // --scene-file opens a level file as it is on disk, for a designer editing it: a file with problems
 // prints them (`file: /json/pointer: message`) and the window exits 1.
 #pragma once
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "platform/app/headless.h"
+#include "platform/services/event_sink.h"
 
 namespace sbs {
 
@@ -33,6 +37,7 @@ struct WindowOptions {
   std::string store;  // --store PATH; empty: the user's data folder
   Vec2 size{540.0f, 960.0f};
   bool autoplay = false;
+  bool verbose = false;  // --verbose: every engine event on stderr, not only errors and the ending
   // The scene it opens: the start-up scene, or the one --level, --scene or --scene-file names.
   RunnerOptions::SceneSource source = RunnerOptions::SceneSource::Startup;
   int level = 1;          // --level N
@@ -40,7 +45,7 @@ struct WindowOptions {
   std::string sceneFile;  // --scene-file PATH
 };
 
-// Reads the window's options (argv without the program name): --store, --size, --autoplay and
+// Reads the window's options (argv without the program name): --store, --size, --autoplay, --verbose and
 // at most one of --level, --scene and --scene-file, with the runner's rules for their values.
 // False with `error` set on anything else.
 bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error);
@@ -48,6 +53,18 @@ bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
 // The window's options as the runner's (scene, store, size, autoplay; the rest at their defaults):
 // how the window loads its scene, and how a machine without a display plays it headless.
 RunnerOptions runnerOptionsOf(const WindowOptions& options);
+
+// The window's stderr: JSON lines as the runner writes them, but without --verbose only the
+// events a player or a test must see (errors and the bot's ending).
+class WindowSink : public EventSink {
+ public:
+  WindowSink(std::ostream& out, bool verbose) : out_(out), verbose_(verbose) {}
+  void emit(const Json& line) override;
+
+ private:
+  StreamSink out_;
+  bool verbose_;
+};
 
 // Opens the window and runs the game until it is closed. Returns 0, 1 when the renderer or the
 // start-up scene fails, or kNoWindow after saying why on `err`.

@@ -1,5 +1,6 @@
 #include "platform/engine_types.h"
 #include "platform/ui/button.h"
+#include "platform/ui/pulse.h"
 #include "platform/ui/ui_components.h"
 
 namespace sbs {
@@ -11,6 +12,7 @@ void registerUiTypes() {
   registry.add(Image::staticType());
   registry.add(Text::staticType());
   registry.add(Button::staticType());
+  registry.add(Pulse::staticType());
 }
 
 }  // namespace sbs

@@ -71,6 +71,10 @@ float sdHand(Vec2 q) {
   return d;
 }
 
+// The hand grown by a rim: drawn dark behind the hand, it outlines it on any background.
+constexpr float kHandRim = 0.07f;
+float sdHandOutline(Vec2 q) { return sdHand(q) - kHandRim; }
+
 float sdRoundedRect(Vec2 q) { return sdRoundBox(q, {0.94f, 0.94f}, 0.4f); }
 float sdCircle(Vec2 q) { return glm::length(q) - 0.94f; }
 
@@ -120,12 +124,15 @@ bool UiAtlas::build(const std::string& fontPath, std::string& error) {
     float (*sd)(Vec2);
     float slice;
   };
-  // The rounded rect's corners (radius 0.4 of the half size, inset 0.06) end a quarter in.
-  const std::array<Shape, 5> shapes{{{"heart", sdHeart, 0.0f},
+  // The rounded rect's corners (radius 0.4 of the half size, inset 0.06) end a quarter in. The
+  // pill is the circle cut in halves: its ends stay round at any width, the stadium of a glow.
+  const std::array<Shape, 7> shapes{{{"heart", sdHeart, 0.0f},
                                      {"roundedRect", sdRoundedRect, 0.25f},
                                      {"gem", sdGem, 0.0f},
                                      {"hand", sdHand, 0.0f},
-                                     {"circle", sdCircle, 0.0f}}};
+                                     {"handOutline", sdHandOutline, 0.0f},
+                                     {"circle", sdCircle, 0.0f},
+                                     {"pill", sdCircle, 0.5f}}};
   for (const auto& [name, sd, slice] : shapes) {
     int x0 = 0, y0 = 0;
     place(kSpriteTexels, kSpriteTexels, x0, y0);

@@ -1,7 +1,7 @@
 // The UI atlas: one single-channel texture of signed distance fields holding the glyphs of the
-// shipped font and the procedural sprites (heart, rounded rect, gem, hand, circle), plus a solid
-// corner for plain rectangles. Everything the UI draws samples this one texture, so the whole
-// overlay is one draw call.
+// shipped font and the procedural sprites (heart, rounded rect, gem, hand and its outline, circle,
+// pill), plus a solid corner for plain rectangles. Everything the UI draws samples this one texture, so the
+// whole overlay is one draw call.
 //
 // A texel is 0.5 on an outline, more inside, less outside; kDistanceScale texels of distance span
 // that half range, which gives soft edges and the text outline for free in the shader.
@@ -45,7 +45,9 @@ class UiAtlas {
   bool build(const std::string& fontPath, std::string& error);
 
   const std::vector<uint8_t>& pixels() const { return pixels_; }
-  // A sprite by name ("heart", "roundedRect", "gem", "hand", "circle"), or null.
+  // A sprite by name ("heart", "roundedRect", "gem", "hand", "handOutline", "circle", "pill"), or
+  // null. "handOutline" is the hand grown by a rim, to draw behind it; "pill" keeps its ends
+  // round at any width.
   const Sprite* sprite(std::string_view name) const;
   // A texel that reads fully inside: plain rectangles sample it.
   Vec2 solidUv() const { return solidUv_; }
