@@ -22,6 +22,7 @@
 #include "platform/assets/resources.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
+#include "platform/loop/frame_clock.h"
 #include "platform/loop/world.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/gl_renderer.h"
@@ -49,9 +50,6 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 // Backing-store pixels per CSS pixel at most: sharper than that costs fill rate a phone lacks.
 constexpr double kMaxPixelRatio = 2.0;
-// The frame time after a pause (first frame, tab shown again): one frame at 60 Hz, so the time
-// the page spent hidden is not played at once.
-constexpr double kResumeFrameTime = 1.0 / 60.0;
 
 // Engine lines go to the page (window.sbs.events and the console); haptic pulses also vibrate.
 class BrowserSink : public EventSink {
@@ -69,7 +67,10 @@ class BrowserSink : public EventSink {
 class BrowserGame {
  public:
   BrowserGame(const WorldSettings& settings, const GameHooks& hooks, bool autoplay)
-      : hooks_(hooks), world_(settings, sink_), botPlaying_(autoplay) {}
+      : hooks_(hooks),
+        world_(settings, sink_),
+        clock_(world_.settings().maxFrameTime),
+        botPlaying_(autoplay) {}
 
   World& world() { return world_; }
 
@@ -89,17 +90,14 @@ class BrowserGame {
   }
 
   void frame() {
-    if (hidden_) return;
+    if (clock_.paused()) return;
     const double start = emscripten_get_now();
     if (resized_) fitCanvas();
     // Once the bot's run is over (it lifts its finger) the player's finger plays.
     if (botPlaying_ && !hooks_.autoplay(world_)) botPlaying_ = false;
-    double dt = resumed_ ? kResumeFrameTime : (start - last_) / 1000.0;
-    dt = std::clamp(dt, 0.0, static_cast<double>(world_.settings().maxFrameTime));
-    resumed_ = false;
-    last_ = start;
-    world_.frame(static_cast<float>(dt));
-    world_.render().simulateParticles(static_cast<float>(dt));
+    const float dt = clock_.tick(start / 1000.0);
+    world_.frame(dt);
+    world_.render().simulateParticles(dt);
     followNeverSleep();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer_.draw(world_, backingWidth_, backingHeight_);
@@ -219,16 +217,15 @@ class BrowserGame {
   }
 
   // A hidden tab plays no frames, so game time stops; shown again, the first frame is a normal
-  // one. Tools that fake a hidden tab may set only one of document.hidden and visibilityState.
+  // one (FrameClock). Tools that fake a hidden tab may set only one of document.hidden and visibilityState.
   // The browser's loop keeps running (a real hidden tab calls it no more): emscripten's pause
   // would end a runtime built to exit when its last loop ends.
   static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
     auto& game = *static_cast<BrowserGame*>(user);
     const bool hidden = e->hidden || e->visibilityState == EMSCRIPTEN_VISIBILITY_HIDDEN;
-    if (hidden == game.hidden_) return EM_FALSE;
-    game.hidden_ = hidden;
+    if (hidden == game.clock_.paused()) return EM_FALSE;
+    game.clock_.setPaused(hidden);
     if (hidden) return EM_FALSE;
-    game.resumed_ = true;
     game.resized_ = true;  // the phone may have turned meanwhile
     // The browser drops a wake lock while the page is hidden.
     if (game.keepAwake_) sbs_js_wake_lock(1);
@@ -238,13 +235,11 @@ class BrowserGame {
   GameHooks hooks_;  // a copy: main()'s frame is gone once the main loop runs
   BrowserSink sink_;
   World world_;
+  FrameClock clock_;
   GlRenderer renderer_;
   bool botPlaying_;
   bool resized_ = true;
-  bool resumed_ = true;
-  bool hidden_ = false;
   bool keepAwake_ = false;
-  double last_ = 0.0;
   int backingWidth_ = 1, backingHeight_ = 1;
   long frames_ = 0;
   long statsFrames_ = 0;

@@ -5,6 +5,7 @@
 #include "contacts/contact_steps.h"
 #include "couple/love_stages.h"
 #include "couple/player_control.h"
+#include "game/safe_calls.h"
 #include "platform/anim/animator.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
@@ -30,6 +31,8 @@ constexpr float kSadHeart = 2.0f;
 constexpr float kSideHeart = 6.0f;
 constexpr float kSideOffset = 0.35f;
 constexpr float kSideSeconds = 0.2f;
+constexpr int kLeftOfPair = 1;  // "TLR" of a joined character
+constexpr int kRightOfPair = 2;
 
 // The jump point's drop and the walk after it.
 constexpr float kDropSeconds = 1.0f;
@@ -42,12 +45,9 @@ constexpr float kSinkSeconds = 2.0f;
 
 Json pathOf(const Component* c) { return componentRefJson(c); }
 
-void play(const Handle<Animator>& am, const char* state) {
-  if (Animator* a = am.get()) a->play(state);
-}
-void setBool(const Handle<Animator>& am, const char* name, bool value) {
-  if (Animator* a = am.get()) a->setBool(name, value);
-}
+using safe::play;
+using safe::setBool;
+using safe::setInt;
 
 UIManager* overlayOf(const Scene* scene) {
   Node* n = scene ? scene->findWithTag("UIM") : nullptr;
@@ -178,7 +178,13 @@ void ManColider::togetherCases() {
     play(couple.WomanAm, "SadWalk");
     play(couple.ManAm, "SadWalk");
   } else if (couple.Heart == kSideHeart) {
+    // Side by side with the man on the left, as a pair that joined from his left stands, and with
+    // the "TLR" sides that go with that pose (1 the one on the left, 2 the one on the right): the
+    // controllers follow "TLR", and a pair that joined the other way round, or as lovers, still
+    // carries its old sides, which would turn both straight back to the pose they came in with.
+    setInt(couple.WomanAm, "TLR", kRightOfPair);
     play(couple.WomanAm, "NvYou");
+    setInt(couple.ManAm, "TLR", kLeftOfPair);
     play(couple.ManAm, "manZuo");
     Tweens& tweens = world()->tweens();
     if (Node* woman = couple.WomanTrs.get()) tweens.moveLocalAxis(*woman, Axis::X, kSideOffset, kSideSeconds);

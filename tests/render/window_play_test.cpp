@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -173,6 +174,43 @@ class PlayedWindow {
     return text;
   }
 
+  // The keyboard focus, given to the window or taken away to no window at all; the window
+  // iconified or brought back. The display has no window manager: the test does its part.
+  bool focus(bool on) { return screen_.focus(on ? std::stoul(window_) : 0); }
+  bool iconify(bool on) { return screen_.setIconic(std::stoul(window_), on); }
+
+  // The window's colours on a grid over all of it: what changes when anything on it moves.
+  std::vector<Color> picture() {
+    std::vector<Color> colours;
+    const unsigned long id = std::stoul(window_);
+    for (int y = kHeight / 16; y < kHeight; y += kHeight / 8)
+      for (int x = kWidth / 10; x < kWidth; x += kWidth / 5) {
+        Color c;
+        colours.push_back(screen_.pixel(id, x, y, c) ? c : Color(-1.0f));
+      }
+    return colours;
+  }
+  // Reads its lines meanwhile, so the game never blocks on a full pipe.
+  void wait(double seconds) {
+    game_.waitForLine([](const Json&) { return false; }, seconds);
+  }
+  // Waits until two pictures a moment apart are the same; `still` is that picture.
+  ::testing::AssertionResult waitForStill(const std::string& what, std::vector<Color>& still) {
+    for (int tries = 0; tries < static_cast<int>(kPatience * 2) && game_.running(); ++tries) {
+      still = picture();
+      wait(0.5);
+      if (picture() == still) return ::testing::AssertionSuccess();
+    }
+    return failure(what + ": the window never stood still");
+  }
+  ::testing::AssertionResult waitForChange(const std::string& what, const std::vector<Color>& from) {
+    for (int tries = 0; tries < static_cast<int>(kPatience * 10) && game_.running(); ++tries) {
+      if (picture() != from) return ::testing::AssertionSuccess();
+      wait(0.1);
+    }
+    return failure(what + ": the window never changed");
+  }
+
   test::RunningProcess& game() { return game_; }
 
  private:
@@ -236,6 +274,38 @@ TEST_F(WindowPlay, TheWalkFallsIntoThePitAndRetryStartsItAgain) {
       << "Esc ran no quit steps:\n"
       << w.game().output();
   EXPECT_EQ(storedLevel(store_), 1) << fileText(store_);
+}
+
+// A player who turns to another window, or iconifies this one, finds the game where they left it:
+// while away the picture stands still (no game frames, no particles), back it plays on. The walk
+// is held down throughout, so a game that went on while away would show it.
+TEST_F(WindowPlay, LosingFocusOrIconifyingPausesTheGameAndComingBackResumesIt) {
+  PlayedWindow w({"--store", store_});
+  ASSERT_TRUE(w.opened());
+  ASSERT_TRUE(w.focus(true));  // as a window manager gives a new window the focus
+  ASSERT_TRUE(w.press({kWidth / 2, kHeight / 2}));
+  ASSERT_TRUE(w.waitForChange("the walk", w.picture()));
+
+  struct Away {
+    const char* what;
+    std::function<bool(PlayedWindow&, bool)> set;
+  } const ways[] = {
+      {"the focus lost", [](PlayedWindow& pw, bool away) { return pw.focus(!away); }},
+      {"iconified", [](PlayedWindow& pw, bool away) { return pw.iconify(away); }},
+  };
+  for (const Away& a : ways) {
+    SCOPED_TRACE(a.what);
+    ASSERT_TRUE(a.set(w, true));
+    std::vector<Color> still;
+    ASSERT_TRUE(w.waitForStill("away", still));
+    w.wait(1.5);
+    EXPECT_TRUE(w.picture() == still) << "the game went on while away";
+    ASSERT_TRUE(a.set(w, false));
+    ASSERT_TRUE(w.waitForChange("back", still));
+  }
+  ASSERT_TRUE(w.release());
+  ASSERT_TRUE(w.escape());
+  EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
 }
 
 TEST_F(WindowPlay, TheBotReachesAnEndingAndContinueOpensTheNextLevel) {

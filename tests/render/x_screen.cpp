@@ -40,4 +40,23 @@ bool XScreen::pixel(unsigned long window, int x, int y, Color& out) const {
   return true;
 }
 
+bool XScreen::focus(unsigned long window) const {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return false;
+  XSetInputFocus(d, window == 0 ? None : static_cast<Window>(window), RevertToNone, CurrentTime);
+  XSync(d, False);
+  return true;
+}
+
+bool XScreen::setIconic(unsigned long window, bool iconic) const {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return false;
+  const Atom wmState = XInternAtom(d, "WM_STATE", False);
+  const long state[2] = {iconic ? IconicState : NormalState, None};
+  XChangeProperty(d, static_cast<Window>(window), wmState, wmState, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(state), 2);
+  XSync(d, False);
+  return true;
+}
+
 }  // namespace sbs::test

@@ -10,6 +10,7 @@
 
 #include "contacts/timer_to_pool.h"
 #include "game/scene_contracts.h"
+#include "platform/input/input.h"
 #include "platform/physics/colliders.h"
 #include "platform/tween/tweens.h"
 #include "track/button_colidr.h"
@@ -181,6 +182,58 @@ TEST(ManColiderTest, PoolLossesOfAJoinedCoupleOnTwoOrSixChangeTheirPose) {
       EXPECT_NEAR(s.woman->localPosition().x, 0.35f, 1e-5f);
       EXPECT_NEAR(s.man->localPosition().x, -0.35f, 1e-5f);
     }
+  }
+}
+
+// The pose a pool leaves a joined pair in at 6 must survive the frames that follow: the
+// controllers switch state by "TLR", so sides that still say how the pair joined would turn both
+// back within the frame. The pair joins for real here (a drag that brings the man inside the
+// joining distance), walking, with its animators running as after the first press.
+TEST(ManColiderTest, ThePoolsSideBySidePoseHoldsOverTheFramesAfter) {
+  struct Case {
+    const char* what;
+    float heartAtJoining;
+    float drag;  // the joining step's pointer movement: its sign is the side the man came from
+    int manTlrJoined, womanTlrJoined;
+  } const cases[] = {
+      {"friends joined from the right", 5.0f, -0.5f, 2, 1},
+      {"friends joined from the left", 5.0f, 0.5f, 1, 2},
+      {"lovers, fallen to 7 while joined", 8.0f, 0.5f, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContactsScene s;
+    s.manAm->setSpeed(1.0f);
+    s.womanAm->setSpeed(1.0f);
+    s.pc->Heart = c.heartAtJoining;
+    s.pc->isControl = true;
+    const float from = c.drag < 0.0f ? 0.45f : -0.45f;  // just outside the joining distance
+    s.man->setLocalPosition({from, 0.0f, 0.0f});
+    s.woman->setLocalPosition({-from, 0.0f, 0.0f});
+    s.world().input().queueAxis(c.drag);
+    s.step();
+    ASSERT_TRUE(s.pc->togethered);
+    ASSERT_EQ(s.manAm->getInteger("TLR"), c.manTlrJoined);
+    ASSERT_EQ(s.womanAm->getInteger("TLR"), c.womanTlrJoined);
+    s.pc->isControl = false;  // the finger lifts; they walk on joined
+    s.steps(5);
+
+    s.pc->Heart = 7.0f;
+    s.touchMan(*s.add("Pool", "Water"));
+    ASSERT_FLOAT_EQ(s.pc->Heart, 6.0f);
+    // 0.6 s in the pool: past the 0.2 s side step, short of the next loss at 0.8 s.
+    for (int frame = 1; frame <= 30; ++frame) {
+      s.step();
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      ASSERT_EQ(s.manAm->currentState(), "manZuo");
+      ASSERT_EQ(s.womanAm->currentState(), "NvYou");
+      ASSERT_EQ(s.manAm->getInteger("TLR"), 1) << "the man is on the left";
+      ASSERT_EQ(s.womanAm->getInteger("TLR"), 2) << "the woman is on the right";
+    }
+    EXPECT_FLOAT_EQ(s.pc->Heart, 6.0f);
+    EXPECT_NEAR(s.man->localPosition().x, -0.35f, 1e-5f);
+    EXPECT_NEAR(s.woman->localPosition().x, 0.35f, 1e-5f);
+    EXPECT_TRUE(s.pc->togethered) << "still joined";
   }
 }
 

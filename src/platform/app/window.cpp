@@ -9,6 +9,7 @@
 #include "platform/assets/resources.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
+#include "platform/loop/frame_clock.h"
 #include "platform/loop/world.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/gl_renderer.h"
@@ -25,6 +26,10 @@ struct WindowState {
   World* world = nullptr;
   // While the bot plays it holds the finger; the mouse is ignored until it lifts it.
   bool botPlaying = false;
+  // The game pauses while the window is in the background or iconified (see installPause).
+  FrameClock* clock = nullptr;
+  bool focused = true;
+  bool iconified = false;
 };
 
 WindowState& stateOf(GLFWwindow* w) { return *static_cast<WindowState*>(glfwGetWindowUserPointer(w)); }
@@ -61,6 +66,24 @@ void installInput(GLFWwindow* window) {
   glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int width, int height) {
     if (width > 0 && height > 0)
       stateOf(w).world->setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+  });
+}
+
+// A player who switches to another window or iconifies this one has stopped playing: the game
+// stands still until they come back, and the time away is not played (FrameClock). The window
+// starts as focused: without a window manager no focus event may ever come.
+void followPause(WindowState& s) { s.clock->setPaused(!s.focused || s.iconified); }
+
+void installPause(GLFWwindow* window) {
+  glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
+    WindowState& s = stateOf(w);
+    s.focused = focused == GLFW_TRUE;
+    followPause(s);
+  });
+  glfwSetWindowIconifyCallback(window, [](GLFWwindow* w, int iconified) {
+    WindowState& s = stateOf(w);
+    s.iconified = iconified == GLFW_TRUE;
+    followPause(s);
   });
 }
 
@@ -118,26 +141,31 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
   }
   world.setScene(std::move(scene));
 
+  FrameClock clock(world.settings().maxFrameTime);
   WindowState state{&world, options.autoplay};
+  state.clock = &clock;
   glfwSetWindowUserPointer(window.handle(), &state);
   installInput(window.handle());
+  installPause(window.handle());
   glfwSwapInterval(1);
 
-  double last = glfwGetTime();
   while (!glfwWindowShouldClose(window.handle())) {
     glfwPollEvents();
-    // Once the bot's run is over (it lifts its finger) the mouse plays.
-    if (state.botPlaying && !hooks.autoplay(world)) state.botPlaying = false;
-    const double now = glfwGetTime();
-    const auto dt = static_cast<float>(now - last);
-    last = now;
-    world.frame(dt);
-    world.render().simulateParticles(dt);
+    // Paused: no game frame and no particles; the still picture is drawn again when the window
+    // system wakes the loop (an expose, a resize, focus coming back).
+    if (!clock.paused()) {
+      // Once the bot's run is over (it lifts its finger) the mouse plays.
+      if (state.botPlaying && !hooks.autoplay(world)) state.botPlaying = false;
+      const float dt = clock.tick(glfwGetTime());
+      world.frame(dt);
+      world.render().simulateParticles(dt);
+    }
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window.handle(), &fbw, &fbh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer.draw(world, fbw, fbh);
     glfwSwapBuffers(window.handle());
+    if (clock.paused()) glfwWaitEvents();
   }
   world.quit();
   return 0;

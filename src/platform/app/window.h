@@ -9,7 +9,8 @@
 //                                       the last frame offscreen and writes FILE as a PNG
 //
 // The window is portrait, 540x960 by default (--size), and resizable; the UI follows its size. Esc
-// or closing it runs the application-quit steps. Progress is kept in the user's data folder, or in
+// or closing it runs the application-quit steps. Losing the focus or being iconified pauses the game
+// (FrameClock); it resumes where it stood. Progress is kept in the user's data folder, or in
 // the --store file (tests and trials leave a player's progress alone). With --autoplay the game's bot
 // holds the finger until the end page shows, then lifts it and the mouse takes over. The mouse
 // stands in for a finger, so the window plays as a phone does: haptic pulses it cannot give show
