@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/assets/problem.h"
@@ -29,7 +30,8 @@ class PrefabLibrary {
 
  private:
   std::string assetsDir_;
-  std::map<std::string, Json, std::less<>> cache_;
+  // Shared with every other world of the program (see readJsonFileShared).
+  std::map<std::string, std::shared_ptr<const Json>, std::less<>> cache_;
 };
 
 }  // namespace sbs

@@ -111,7 +111,7 @@ std::unique_ptr<Scene> Resources::loadScene(const std::string& sceneName) {
 
 std::unique_ptr<Scene> Resources::loadSceneFile(const std::string& path, Problems& problems) {
   Problems found;
-  std::optional<Json> doc = readJsonFile(path, found);
+  const std::shared_ptr<const Json> doc = readJsonFileShared(path, found);
   SceneBuild build;
   if (doc) build = buildScene(*doc, path, prefabs_, found);
   if (!found.empty() || !build.scene) {

@@ -27,6 +27,7 @@ Physics::Physics(World& world) : world_(world) {
   sweep_.reserve(2048);
   long_.reserve(64);
   bodies_.reserve(64);
+  moved_.reserve(2048);
   bodyComponents_.reserve(16);
   found_.reserve(64);
   contacts_.reserve(64);
@@ -37,7 +38,11 @@ Physics::Physics(World& world) : world_(world) {
 }
 
 Physics::~Physics() {
-  for (Collider* c : colliders_) c->physics_ = nullptr;
+  for (Collider* c : colliders_) {
+    c->physics_ = nullptr;
+    c->queued_ = false;
+    c->node()->unwatchTransform();
+  }
   for (Body* b : bodyComponents_) b->physics_ = nullptr;
 }
 
@@ -50,14 +55,22 @@ void Physics::addCollider(Collider& c) {
   c.bodySerial_ = 0;
   c.bodyEpoch_ = 0;  // resolve the owner afresh
   c.list_ = kNoList;
+  c.queued_ = false;
   colliders_.push_back(&c);
+  c.node()->watchTransform();
   listsDirty_ = true;  // sorted in at the next use, so a scene load sorts once
 }
 
 void Physics::unlist(Collider& c) {
   std::erase(colliders_, &c);
+  c.node()->unwatchTransform();
+  if (c.queued_) std::erase(moved_, &c);
+  c.queued_ = false;
   switch (c.list_) {
-    case kSweepList: std::erase_if(sweep_, [&c](const SweepItem& s) { return s.collider == &c; }); break;
+    case kSweepList:
+      sweep_.erase(sweep_.begin() + c.slot_);
+      for (size_t i = c.slot_; i < sweep_.size(); ++i) sweep_[i].collider->slot_ = static_cast<uint32_t>(i);
+      break;
     case kLongList: std::erase(long_, &c); break;
     case kBodyList: std::erase(bodies_, &c); break;
     default: break;
@@ -85,6 +98,7 @@ void Physics::addBody(Body& b) {
   b.serial_ = ++nextBodySerial_;
   bodyComponents_.push_back(&b);
   ++bodyEpoch_;
+  listsDirty_ = true;  // any volume may belong to it now
 }
 
 void Physics::removeBody(Body& b) {
@@ -93,6 +107,7 @@ void Physics::removeBody(Body& b) {
   b.physics_ = nullptr;
   b.serial_ = 0;
   ++bodyEpoch_;
+  listsDirty_ = true;
 }
 
 // --- shapes and lists --------------------------------------------------------------------------
@@ -124,35 +139,63 @@ void Physics::rebuildLists() {
       long_.push_back(c);
     } else {
       c->list_ = kSweepList;
-      sweep_.push_back({box.min.z, box.max.z, c, c->node(), c->shapeVersion_});
+      sweep_.push_back({box.min.z, box.max.z, c});
     }
   }
-  std::sort(sweep_.begin(), sweep_.end(), [](const SweepItem& x, const SweepItem& y) {
-    return x.minZ != y.minZ ? x.minZ < y.minZ : x.collider->serial_ < y.collider->serial_;
-  });
+  std::sort(sweep_.begin(), sweep_.end(), sweepOrder);
+  for (size_t i = 0; i < sweep_.size(); ++i) sweep_[i].collider->slot_ = static_cast<uint32_t>(i);
+  for (Collider* c : moved_) c->queued_ = false;
+  moved_.clear();
   std::sort(bodies_.begin(), bodies_.end(), [](const Collider* x, const Collider* y) {
     return x->bodySerial_ != y->bodySerial_ ? x->bodySerial_ < y->bodySerial_ : x->serial_ < y->serial_;
   });
   listsDirty_ = false;
 }
 
-void Physics::syncShapes() {
+void Physics::colliderMoved(Collider& c) {
+  if (c.queued_ || c.list_ != kSweepList) return;  // bodies and long volumes are looked at anyway
+  c.queued_ = true;
+  moved_.push_back(&c);
+}
+
+void Physics::resweep(Collider& c) {
+  c.refreshShape();
+  if (resolveBody(c)) listsDirty_ = true;
+  const Aabb& box = c.shape_->bounds;
+  if (box.max.z - box.min.z > kSweepBound) listsDirty_ = true;
+  if (listsDirty_) return;
+  // Compared with the entry, not with what refreshShape says: worldShape() may have rebuilt the
+  // shape already.
+  size_t i = c.slot_;
+  if (sweep_[i].minZ == box.min.z && sweep_[i].maxZ == box.max.z) return;
+  const SweepItem item{box.min.z, box.max.z, &c};
+  // A step's movement is small: the entry slides a few places at most.
+  for (; i > 0 && sweepOrder(item, sweep_[i - 1]); --i) {
+    sweep_[i] = sweep_[i - 1];
+    sweep_[i].collider->slot_ = static_cast<uint32_t>(i);
+  }
+  for (; i + 1 < sweep_.size() && sweepOrder(sweep_[i + 1], item); ++i) {
+    sweep_[i] = sweep_[i + 1];
+    sweep_[i].collider->slot_ = static_cast<uint32_t>(i);
+  }
+  sweep_[i] = item;
+  c.slot_ = static_cast<uint32_t>(i);
+}
+
+void Physics::syncShapes(bool pollFields) {
   if (!listsDirty_) {
-    // Everything is polled against its node's transform version: a static volume costs a
-    // comparison, a moved one a rebuild of its world shape.
-    bool moved = false;
-    for (SweepItem& item : sweep_) {
-      Collider& c = *item.collider;
-      const uint32_t version = item.node->transformVersion();
-      if (!c.shapeCurrent(version) && c.refreshShape(version)) {
-        item.version = c.shapeVersion_;
-        item.minZ = c.shape_->bounds.min.z;
-        item.maxZ = c.shape_->bounds.max.z;
-        if (item.maxZ - item.minZ > kSweepBound) listsDirty_ = true;
-        moved = true;
-      }
-      if (resolveBody(c)) listsDirty_ = true;
+    // Moves are reported by the nodes; edits of the shape fields (a box's size, a centre) are not,
+    // so those are compared once per contact pass and by the first query after one.
+    if (pollFields) {
+      for (const SweepItem& item : sweep_)
+        if (!item.collider->fieldsCurrent()) colliderMoved(*item.collider);
+      fieldsPolled_ = true;
     }
+    for (size_t i = 0; i < moved_.size() && !listsDirty_; ++i) {
+      moved_[i]->queued_ = false;
+      resweep(*moved_[i]);
+    }
+    if (!listsDirty_) moved_.clear();
     for (Collider* c : long_) {
       if (c->refreshShape() && c->shape_->bounds.max.z - c->shape_->bounds.min.z <= kSweepBound)
         listsDirty_ = true;
@@ -161,21 +204,6 @@ void Physics::syncShapes() {
     for (Collider* c : bodies_) {
       c->refreshShape();
       if (resolveBody(*c)) listsDirty_ = true;
-    }
-    if (!listsDirty_ && moved) {
-      // Nearly sorted after a step's movement: insertion sort is linear then, and allocates nothing.
-      for (size_t i = 1; i < sweep_.size(); ++i) {
-        const SweepItem item = sweep_[i];
-        size_t j = i;
-        for (; j > 0; --j) {
-          const SweepItem& prev = sweep_[j - 1];
-          if (prev.minZ < item.minZ ||
-              (prev.minZ == item.minZ && prev.collider->serial_ < item.collider->serial_))
-            break;
-          sweep_[j] = prev;
-        }
-        sweep_[j] = item;
-      }
     }
   }
   if (listsDirty_) rebuildLists();
@@ -186,7 +214,7 @@ void Physics::syncShapes() {
 void Physics::step() {
   if (stepping_) return;  // a callback that runs the loop again must not nest passes
   stepping_ = true;
-  syncShapes();
+  syncShapes(true);
   findOverlaps();
   diffContacts();
   // Callbacks below may switch colliders off or on, which ends contacts at once or registers new
@@ -195,6 +223,7 @@ void Physics::step() {
   for (size_t i = 0; i < begins_.size(); ++i) beginContact(begins_[i]);
   ends_.clear();
   begins_.clear();
+  fieldsPolled_ = false;  // behaviours run before the next pass; the first query looks again
   stepping_ = false;
 }
 
@@ -344,7 +373,7 @@ bool Physics::inContact(const Collider& a, const Collider& b) const {
 
 template <class Fn>
 void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistance, int layerMask, Fn&& fn) {
-  syncShapes();
+  syncShapes(!fieldsPolled_);
   Vec3 inverse;
   for (int i = 0; i < 3; ++i)
     inverse[i] = dir[i] != 0.0f ? 1.0f / dir[i] : std::numeric_limits<float>::infinity();

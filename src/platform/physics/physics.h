@@ -83,11 +83,10 @@ class Physics {
     float minZ;
     float maxZ;
     Collider* collider;
-    // The collider's node and the transform version its shape was built for, here so that the
-    // per-step poll reads the node without a detour through the collider.
-    const Node* node;
-    uint32_t version;
   };
+  static bool sweepOrder(const SweepItem& x, const SweepItem& y) {
+    return x.minZ != y.minZ ? x.minZ < y.minZ : x.collider->serial_ < y.collider->serial_;
+  }
   struct Pair {
     Collider* a;  // the body collider
     Collider* b;
@@ -121,8 +120,10 @@ class Physics {
   void removeBody(Body& b);
 
   void unlist(Collider& c);
-  bool resolveBody(Collider& c);  // true when the owning body changed
-  void syncShapes();
+  bool resolveBody(Collider& c);    // true when the owning body changed
+  void colliderMoved(Collider& c);  // its node's world transform changed
+  void resweep(Collider& c);        // rebuilds a swept volume's shape and moves its entry to its place
+  void syncShapes(bool pollFields);
   void rebuildLists();
   void findOverlaps();
   void diffContacts();
@@ -144,7 +145,9 @@ class Physics {
   std::vector<SweepItem> sweep_;
   std::vector<Collider*> long_;    // no body, longer than the sweep bound along z
   std::vector<Collider*> bodies_;  // body colliders by body serial, then serial
+  std::vector<Collider*> moved_;   // swept volumes whose node moved since the last sync
   bool listsDirty_ = false;
+  bool fieldsPolled_ = false;  // the shape fields were compared since the last contact pass
 
   std::vector<Pair> found_;
   std::vector<Contact> contacts_;  // by body serial, body collider serial, other serial
