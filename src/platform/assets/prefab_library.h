@@ -28,10 +28,14 @@ class PrefabLibrary {
 
   void clear() { cache_.clear(); }
 
+  using Documents = std::map<std::string, std::shared_ptr<const Json>, std::less<>>;
+  // Every document loaded so far, by prefab name.
+  const Documents& loaded() const { return cache_; }
+
  private:
   std::string assetsDir_;
   // Shared with every other world of the program (see readJsonFileShared).
-  std::map<std::string, std::shared_ptr<const Json>, std::less<>> cache_;
+  Documents cache_;
 };
 
 }  // namespace sbs

@@ -139,7 +139,7 @@ void Physics::rebuildLists() {
       long_.push_back(c);
     } else {
       c->list_ = kSweepList;
-      sweep_.push_back({box.min.z, box.max.z, c});
+      sweep_.push_back({box, c->serial_, c});
     }
   }
   std::sort(sweep_.begin(), sweep_.end(), sweepOrder);
@@ -167,8 +167,8 @@ void Physics::resweep(Collider& c) {
   // Compared with the entry, not with what refreshShape says: worldShape() may have rebuilt the
   // shape already.
   size_t i = c.slot_;
-  if (sweep_[i].minZ == box.min.z && sweep_[i].maxZ == box.max.z) return;
-  const SweepItem item{box.min.z, box.max.z, &c};
+  if (sweep_[i].bounds.min == box.min && sweep_[i].bounds.max == box.max) return;
+  const SweepItem item{box, c.serial_, &c};
   // A step's movement is small: the entry slides a few places at most.
   for (; i > 0 && sweepOrder(item, sweep_[i - 1]); --i) {
     sweep_[i] = sweep_[i - 1];
@@ -185,12 +185,10 @@ void Physics::resweep(Collider& c) {
 void Physics::syncShapes(bool pollFields) {
   if (!listsDirty_) {
     // Moves are reported by the nodes; edits of the shape fields (a box's size, a centre) are not,
-    // so those are compared once per contact pass and by the first query after one.
-    if (pollFields) {
+    // so those are compared once per contact pass.
+    if (pollFields)
       for (const SweepItem& item : sweep_)
         if (!item.collider->fieldsCurrent()) colliderMoved(*item.collider);
-      fieldsPolled_ = true;
-    }
     for (size_t i = 0; i < moved_.size() && !listsDirty_; ++i) {
       moved_[i]->queued_ = false;
       resweep(*moved_[i]);
@@ -223,7 +221,6 @@ void Physics::step() {
   for (size_t i = 0; i < begins_.size(); ++i) beginContact(begins_[i]);
   ends_.clear();
   begins_.clear();
-  fieldsPolled_ = false;  // behaviours run before the next pass; the first query looks again
   stepping_ = false;
 }
 
@@ -236,13 +233,16 @@ void Physics::findOverlaps() {
     auto test = [&](Collider& b) {
       if (sa.bounds.overlaps(b.shape_->bounds) && shapesOverlap(sa, *b.shape_)) found_.push_back({&a, &b});
     };
+    auto testSwept = [&](const SweepItem& item) {
+      if (sa.bounds.overlaps(item.bounds) && shapesOverlap(sa, *item.collider->shape_))
+        found_.push_back({&a, item.collider});
+    };
     // Two bodies meet once: the pair is found from the earlier body's side only.
     for (size_t j = i + 1; j < bodies_.size(); ++j)
       if (bodies_[j]->bodySerial_ != a.bodySerial_) test(*bodies_[j]);
     auto it = std::lower_bound(sweep_.begin(), sweep_.end(), sa.bounds.min.z - kSweepBound,
-                               [](const SweepItem& s, float z) { return s.minZ < z; });
-    for (; it != sweep_.end() && it->minZ <= sa.bounds.max.z; ++it)
-      if (it->maxZ >= sa.bounds.min.z) test(*it->collider);
+                               [](const SweepItem& s, float z) { return s.bounds.min.z < z; });
+    for (; it != sweep_.end() && it->bounds.min.z <= sa.bounds.max.z; ++it) testSwept(*it);
     for (Collider* b : long_) test(*b);
     std::sort(found_.begin() + static_cast<std::ptrdiff_t>(first), found_.end(),
               [](const Pair& x, const Pair& y) { return x.b->serial_ < y.b->serial_; });
@@ -373,25 +373,34 @@ bool Physics::inContact(const Collider& a, const Collider& b) const {
 
 template <class Fn>
 void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistance, int layerMask, Fn&& fn) {
-  syncShapes(!fieldsPolled_);
+  syncShapes(false);
   Vec3 inverse;
   for (int i = 0; i < 3; ++i)
     inverse[i] = dir[i] != 0.0f ? 1.0f / dir[i] : std::numeric_limits<float>::infinity();
-  auto visit = [&](Collider& c) {
-    if (!inMask(c.node()->layer, layerMask)) return;
-    if (!rayHitsAabb(c.shape_->bounds, origin, inverse, maxDistance)) return;
+  auto exact = [&](Collider& c) {
     float distance = 0.0f;
     Vec3 normal;
     if (raycastShape(*c.shape_, origin, dir, maxDistance, distance, normal)) fn(c, distance, normal);
+  };
+  auto visit = [&](Collider& c) {
+    if (!inMask(c.node()->layer, layerMask)) return;
+    if (!rayHitsAabb(c.shape_->bounds, origin, inverse, maxDistance)) return;
+    exact(c);
+  };
+  // The swept entries carry their bounds: the prune reads nothing else.
+  auto visitSwept = [&](const SweepItem& item) {
+    if (!rayHitsAabb(item.bounds, origin, inverse, maxDistance)) return;
+    if (!inMask(item.collider->node()->layer, layerMask)) return;
+    exact(*item.collider);
   };
   // The sweep list bounds the ray's z range; long volumes and bodies are few.
   const float endZ = origin.z + dir.z * maxDistance;
   const float lowZ = std::isfinite(endZ) ? std::min(origin.z, endZ) : (dir.z < 0.0f ? -INFINITY : origin.z);
   const float highZ = std::isfinite(endZ) ? std::max(origin.z, endZ) : (dir.z > 0.0f ? INFINITY : origin.z);
   auto it = std::lower_bound(sweep_.begin(), sweep_.end(), lowZ - kSweepBound,
-                             [](const SweepItem& s, float z) { return s.minZ < z; });
-  for (; it != sweep_.end() && it->minZ <= highZ; ++it)
-    if (it->maxZ >= lowZ) visit(*it->collider);
+                             [](const SweepItem& s, float z) { return s.bounds.min.z < z; });
+  for (; it != sweep_.end() && it->bounds.min.z <= highZ; ++it)
+    if (it->bounds.max.z >= lowZ) visitSwept(*it);
   for (Collider* c : long_) visit(*c);
   for (Collider* c : bodies_) visit(*c);
 }

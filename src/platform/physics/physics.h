@@ -80,12 +80,14 @@ class Physics {
   // A collider that belongs to no body, kept sorted by the near end of its z extent: the track is
   // long and straight, so a body only ever needs the few entries around its own z.
   struct SweepItem {
-    float minZ;
-    float maxZ;
+    // The volume's world bounds, here so that a query prunes without a detour through the
+    // collider and its shape.
+    Aabb bounds;
+    uint32_t serial;
     Collider* collider;
   };
   static bool sweepOrder(const SweepItem& x, const SweepItem& y) {
-    return x.minZ != y.minZ ? x.minZ < y.minZ : x.collider->serial_ < y.collider->serial_;
+    return x.bounds.min.z != y.bounds.min.z ? x.bounds.min.z < y.bounds.min.z : x.serial < y.serial;
   }
   struct Pair {
     Collider* a;  // the body collider
@@ -147,7 +149,6 @@ class Physics {
   std::vector<Collider*> bodies_;  // body colliders by body serial, then serial
   std::vector<Collider*> moved_;   // swept volumes whose node moved since the last sync
   bool listsDirty_ = false;
-  bool fieldsPolled_ = false;  // the shape fields were compared since the last contact pass
 
   std::vector<Pair> found_;
   std::vector<Contact> contacts_;  // by body serial, body collider serial, other serial
