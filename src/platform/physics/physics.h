@@ -17,6 +17,12 @@
 // Ray casts see every live collider (triggers too) on the layers of the mask; a ray that starts
 // inside a volume does not hit that volume.
 //
+// Cost. Volumes are kept sorted along z, and a node tells the system when its world transform
+// changes, so a pass or a ray only rebuilds the shapes of volumes that moved (a tween's stair
+// block, the lifted couple: seen by the very next query) and looks only at the volumes near its
+// own z. The shape fields (a box's size, a centre, a radius) are plain members that nobody
+// reports: they are compared once per contact pass, so an edit is seen from the next pass on.
+//
 //   RaycastHit hit;
 //   if (world.physics().raycast(origin, Vec3(1, 0, 0), 1.25f, hit)) ...
 //   std::vector<RaycastHit> hits;   // keep it around: reused, it stops allocating
