@@ -10,6 +10,7 @@
 
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
+#include "platform/tween/tweens.h"
 #include "support/test_support.h"
 
 namespace sbs {
@@ -247,6 +248,36 @@ TEST_F(RaycastTest, FollowsVolumesThatMovedSinceTheLastStep) {
   ASSERT_TRUE(physics.raycast({0, 5, 90}, {0, -1, 0}, 100.0f, hit));
   EXPECT_EQ(hit.node, floor);
   EXPECT_NEAR(hit.distance, 5.9f, 1e-4f);
+}
+
+TEST_F(RaycastTest, VolumesMovedFarAlongTheTrackAreFoundWhereTheyAreNow) {
+  // The volumes are kept sorted along z; one moved past many others (by its parent, by a tween,
+  // between steps or not) must be found at its new place and no longer at its old one, and the
+  // others keep their order for the nearest-first results.
+  Node* holder = scene.addRoot("Holder");
+  Node* mover = holder->addChild("Mover");
+  mover->addComponent<BoxCollider>();
+  mover->setLocalPosition({0, 0, 2});
+  for (int i = 0; i < 20; ++i) addBox("Row" + std::to_string(i), {3, 0, 4.0f + static_cast<float>(i)});
+  Physics& physics = load();
+  tw.frames(1);
+  RaycastHit hit;
+  std::vector<RaycastHit> hits;
+  ASSERT_TRUE(physics.raycast({0, 5, 2}, {0, -1, 0}, 10.0f, hit));
+  EXPECT_EQ(hit.node, mover);
+
+  holder->setLocalPosition({3, 0, 15.2f});  // into the row, between Row13 and Row14
+  EXPECT_FALSE(physics.raycast({0, 5, 2}, {0, -1, 0}, 10.0f, hit));
+  EXPECT_EQ(physics.raycastAll({3, 0, 0}, {0, 0, 1}, 30.0f, hits), 21);
+  EXPECT_EQ(namesOf(hits)[14], "Mover");
+  EXPECT_EQ(namesOf(hits)[13], "Row13");
+  EXPECT_EQ(namesOf(hits)[15], "Row14");
+
+  tw.world->tweens().moveLocalAxis(*holder, Axis::Z, -20.0f, 0.1f).ease(Ease::Linear);
+  tw.frames(30);
+  EXPECT_EQ(physics.raycastAll({3, 0, 0}, {0, 0, 1}, 30.0f, hits), 20) << "gone from the row";
+  ASSERT_TRUE(physics.raycast({3, 5, -18}, {0, -1, 0}, 10.0f, hit));
+  EXPECT_EQ(hit.node, mover);
 }
 
 TEST(LayerTable, IndexByNameAndNamesByIndex) {

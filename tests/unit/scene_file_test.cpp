@@ -446,6 +446,43 @@ TEST_F(SceneFileTest, PrefabFilesAreReadOnce) {
   fs::remove_all(dir);
 }
 
+TEST_F(SceneFileTest, WorldsShareParsedFilesUntilTheirTextChanges) {
+  const std::string dir = tempFolder("shared");
+  const std::string path = dir + "/level.json";
+  auto write = [&](const std::string& name) {
+    std::ofstream(path, std::ios::trunc) << R"({"name": ")" << name << R"(", "nodes": [{"name": "A"}]})";
+  };
+  write("one");
+  Problems problems;
+  const std::shared_ptr<const Json> first = readJsonFileShared(path, problems);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(readJsonFileShared(path, problems), first) << "the same text is not parsed again";
+  {
+    TestWorld a(settings());
+    TestWorld b(settings());
+    ASSERT_TRUE(a.world->resources().loadSceneFile(path, problems));
+    write("two");  // the same size, saved within the same clock tick as likely as not
+    auto scene = b.world->resources().loadSceneFile(path, problems);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->name(), "two");
+  }
+  EXPECT_TRUE(problems.empty());
+  // A broken file is reported in full every time, never served from what it was before.
+  std::ofstream(path, std::ios::trunc) << "{\n  \"nodes\": [,]\n}\n";
+  for (int i = 0; i < 2; ++i) {
+    Problems broken;
+    EXPECT_FALSE(readJsonFileShared(path, broken));
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken[0].where, "line 2, column 13");
+  }
+  fs::remove(path);
+  Problems missing;
+  EXPECT_FALSE(readJsonFileShared(path, missing));
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].message, "cannot read the file");
+  fs::remove_all(dir);
+}
+
 TEST_F(SceneFileTest, EachLoadedSceneSetsTheWorldsLayerNames) {
   const std::string dir = tempFolder("layers");
   fs::create_directories(dir + "/levels");

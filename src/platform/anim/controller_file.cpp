@@ -394,7 +394,7 @@ std::shared_ptr<const Controller> buildController(const Json& doc, std::string n
 }
 
 std::shared_ptr<const Controller> loadControllerFile(const std::string& path, Problems& problems) {
-  const std::optional<Json> doc = readJsonFile(path, problems);
+  const std::shared_ptr<const Json> doc = readJsonFileShared(path, problems);
   if (!doc) return nullptr;
   Problems found = validateController(*doc, path);
   if (!found.empty()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace sbs {
@@ -46,20 +48,79 @@ std::optional<Json> parseJsonText(const std::string& text, const std::string& fi
   return std::nullopt;
 }
 
-std::optional<Json> readJsonFile(const std::string& path, Problems& problems) {
+namespace {
+
+bool readFileText(const std::string& path, std::string& text, Problems& problems) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     problems.push_back({path, "", "is a folder, not a file"});
-    return std::nullopt;
+    return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     problems.push_back({path, "", "cannot read the file"});
-    return std::nullopt;
+    return false;
   }
   std::stringstream buffer;
   buffer << in.rdbuf();
-  return parseJsonText(buffer.str(), path, problems);
+  text = std::move(buffer).str();
+  return true;
+}
+
+}  // namespace
+
+std::optional<Json> readJsonFile(const std::string& path, Problems& problems) {
+  std::string text;
+  if (!readFileText(path, text, problems)) return std::nullopt;
+  return parseJsonText(text, path, problems);
+}
+
+namespace {
+
+// The text a document was parsed from: a file whose text is the same byte for byte needs no new
+// parse. Comparing the text, not the modification time, also sees a save within the file system's
+// clock tick that keeps the size.
+struct SharedFile {
+  std::string text;
+  std::shared_ptr<const Json> doc;
+};
+
+struct SharedFiles {
+  std::mutex mutex;
+  std::map<std::string, SharedFile, std::less<>> byPath;  // by absolute, normalised path
+};
+
+SharedFiles& sharedFiles() {
+  static SharedFiles files;
+  return files;
+}
+
+}  // namespace
+
+std::shared_ptr<const Json> readJsonFileShared(const std::string& path, Problems& problems) {
+  std::string text;
+  if (!readFileText(path, text, problems)) return nullptr;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  const std::string key = ec ? path : absolute.lexically_normal().string();
+  SharedFiles& files = sharedFiles();
+  {
+    const std::lock_guard<std::mutex> lock(files.mutex);
+    if (auto it = files.byPath.find(key); it != files.byPath.end() && it->second.text == text)
+      return it->second.doc;
+  }
+  std::optional<Json> doc = parseJsonText(text, path, problems);
+  if (!doc) return nullptr;  // failures are reported afresh every time
+  auto shared = std::make_shared<const Json>(std::move(*doc));
+  const std::lock_guard<std::mutex> lock(files.mutex);
+  files.byPath[key] = {std::move(text), shared};
+  return shared;
+}
+
+void clearSharedJsonFiles() {
+  SharedFiles& files = sharedFiles();
+  const std::lock_guard<std::mutex> lock(files.mutex);
+  files.byPath.clear();
 }
 
 std::string pointerToken(const std::string& key) {

@@ -3,6 +3,7 @@
 // tokens, and values are named by their JSON type in messages ("got a string").
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,14 @@ namespace sbs {
 // The document in the file at `path`. On failure (unreadable, malformed JSON) appends one problem
 // naming the file (and the line and column of the fault) and returns nothing.
 std::optional<Json> readJsonFile(const std::string& path, Problems& problems);
+// The same, shared by the whole program: a file parsed before is handed out again while its text
+// is the one it was parsed from, so a world built again for the same level parses nothing twice,
+// and a file a designer saved in between is parsed afresh. The file is still read each time (a
+// small cost next to parsing). Failures are not kept: they are reported exactly as readJsonFile
+// reports them, each time.
+std::shared_ptr<const Json> readJsonFileShared(const std::string& path, Problems& problems);
+// Forgets every document readJsonFileShared keeps.
+void clearSharedJsonFiles();
 // The same for text already in memory; `file` names it in the problem.
 std::optional<Json> parseJsonText(const std::string& text, const std::string& file, Problems& problems);
 

@@ -76,7 +76,7 @@ Problems validateMaterialLibrary(const Json& doc, const std::string& file) {
 
 Problems loadMaterialLibrary(const std::string& path, Render& render) {
   Problems problems;
-  const std::optional<Json> doc = readJsonFile(path, problems);
+  const std::shared_ptr<const Json> doc = readJsonFileShared(path, problems);
   if (!doc) return problems;
   problems = validateMaterialLibrary(*doc, path);
   if (!problems.empty()) return problems;

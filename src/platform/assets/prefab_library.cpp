@@ -13,7 +13,7 @@ std::string PrefabLibrary::pathOf(const std::string& name) const {
 
 const Json* PrefabLibrary::load(const std::string& name, const std::string& file, const std::string& where,
                                 Problems& problems) {
-  if (auto it = cache_.find(name); it != cache_.end()) return &it->second;
+  if (auto it = cache_.find(name); it != cache_.end()) return it->second.get();
   if (std::string err = checkPlainName(name); !err.empty()) {
     problems.push_back({file, where, "prefab name refused: " + err});
     return nullptr;
@@ -24,9 +24,9 @@ const Json* PrefabLibrary::load(const std::string& name, const std::string& file
     problems.push_back({file, where, "no prefab \"" + name + "\" (looked for " + path + ")"});
     return nullptr;
   }
-  std::optional<Json> doc = readJsonFile(path, problems);
+  std::shared_ptr<const Json> doc = readJsonFileShared(path, problems);
   if (!doc) return nullptr;
-  return &cache_.emplace(name, std::move(*doc)).first->second;
+  return cache_.emplace(name, std::move(doc)).first->second.get();
 }
 
 }  // namespace sbs

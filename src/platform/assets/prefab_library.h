@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/assets/problem.h"
@@ -27,9 +28,14 @@ class PrefabLibrary {
 
   void clear() { cache_.clear(); }
 
+  using Documents = std::map<std::string, std::shared_ptr<const Json>, std::less<>>;
+  // Every document loaded so far, by prefab name.
+  const Documents& loaded() const { return cache_; }
+
  private:
   std::string assetsDir_;
-  std::map<std::string, Json, std::less<>> cache_;
+  // Shared with every other world of the program (see readJsonFileShared).
+  Documents cache_;
 };
 
 }  // namespace sbs

@@ -1,6 +1,8 @@
 #include "platform/assets/resources.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "platform/assets/json_file.h"
 #include "platform/assets/resource_names.h"
@@ -21,6 +23,26 @@ constexpr const char* kPrefabFolder = "Prefabs/";
 bool isFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
+}
+
+// What the contracts found in a scene file, with the very documents it was built from: a scene
+// built again from the same parsed documents is the same scene, and its checks (which only look
+// at it) find the same gaps. Worth keeping: the checks cost more than the build itself.
+struct ContractMemo {
+  std::shared_ptr<const Json> scene;
+  PrefabLibrary::Documents prefabs;
+  size_t contracts = 0;
+  Problems gaps;
+};
+
+struct ContractMemos {
+  std::mutex mutex;
+  std::map<std::string, ContractMemo, std::less<>> byFile;
+};
+
+ContractMemos& contractMemos() {
+  static ContractMemos memos;
+  return memos;
 }
 
 std::string& builtInAssetsDir() {
@@ -111,7 +133,7 @@ std::unique_ptr<Scene> Resources::loadScene(const std::string& sceneName) {
 
 std::unique_ptr<Scene> Resources::loadSceneFile(const std::string& path, Problems& problems) {
   Problems found;
-  std::optional<Json> doc = readJsonFile(path, found);
+  const std::shared_ptr<const Json> doc = readJsonFileShared(path, found);
   SceneBuild build;
   if (doc) build = buildScene(*doc, path, prefabs_, found);
   if (!found.empty() || !build.scene) {
@@ -121,7 +143,22 @@ std::unique_ptr<Scene> Resources::loadSceneFile(const std::string& path, Problem
   // A scene that breaks a behaviour's contract still plays (behaviours skip what is missing), but
   // every gap is logged so it shows up in a run as it does in `sidebyside validate`.
   Problems gaps;
-  runContracts(build, gaps);
+  ContractMemos& memos = contractMemos();
+  bool known = false;
+  {
+    const std::lock_guard<std::mutex> lock(memos.mutex);
+    if (auto it = memos.byFile.find(path); it != memos.byFile.end() && it->second.scene == doc &&
+                                           it->second.prefabs == prefabs_.loaded() &&
+                                           it->second.contracts == contractCount()) {
+      gaps = it->second.gaps;
+      known = true;
+    }
+  }
+  if (!known) {
+    runContracts(build, gaps);
+    const std::lock_guard<std::mutex> lock(memos.mutex);
+    memos.byFile[path] = {doc, prefabs_.loaded(), contractCount(), gaps};
+  }
   logProblems(gaps);
   applyLayerNames(build.layers);
   return std::move(build.scene);

@@ -98,6 +98,12 @@ void registerContract(const std::string& typeName, ContractCheck check) {
   contracts()[typeName].push_back(std::move(check));
 }
 
+size_t contractCount() {
+  size_t n = 0;
+  for (const auto& entry : contracts()) n += entry.second.size();
+  return n;
+}
+
 Problems validateFile(const std::string& path) {
   Problems problems;
   std::optional<Json> doc = readJsonFile(path, problems);

@@ -31,6 +31,8 @@ using ContractCheck = std::function<void(const Scene& scene, const Node& owner, 
 
 // Runs `check` for each component of type `typeName` in every scene validated or loaded from now on.
 void registerContract(const std::string& typeName, ContractCheck check);
+// How many checks are registered: results kept from earlier runs hold only while it stays the same.
+size_t contractCount();
 
 // Runs the registered contracts on a built scene, appending what they find, each problem placed at
 // its component in the file. Validation and the scene loader both use it.

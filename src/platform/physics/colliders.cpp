@@ -56,6 +56,10 @@ void Collider::onDisable() {
   if (physics_) physics_->removeCollider(*this);
 }
 
+void Collider::onTransformChanged() {
+  if (physics_) physics_->colliderMoved(*this);
+}
+
 const WorldShape& Collider::worldShape() {
   refreshShape();
   return *shape_;

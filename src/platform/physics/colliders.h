@@ -38,6 +38,7 @@ class Collider : public Component {
 
   void onEnable() override;
   void onDisable() override;
+  void onTransformChanged() override;
 
  protected:
   explicit Collider(ShapeKind kind);
@@ -56,11 +57,14 @@ class Collider : public Component {
   // True when the shape was built for this transform version and the current fields. Inline: the
   // step asks it of every collider.
   inline bool shapeCurrent(uint32_t version) const;
+  // True when the shape fields (centre, size, radius...) are the ones the shape was built from.
+  inline bool fieldsCurrent() const;
   inline Vec4 shapeFields() const;
 
   // Every physics step polls these for each collider, so they sit together, ahead of the rest.
   ShapeKind kind_;
   uint8_t list_ = 0;           // which broadphase list holds it (see Physics)
+  bool queued_ = false;        // waits in the physics' list of moved volumes
   uint32_t shapeVersion_ = 0;  // node transform version the shape was built for; 0 = never built
   Vec3 builtCenter_{0.0f};
   Vec4 builtFields_{-1.0f};  // shapeFields() the shape was built from
@@ -69,6 +73,7 @@ class Collider : public Component {
   uint32_t bodySerial_ = 0;   // serial of the owning body, 0 = none
   uint32_t bodyVersion_ = 0;  // transform version and body epoch the owner was resolved at
   uint32_t bodyEpoch_ = 0;
+  uint32_t slot_ = 0;  // index of its entry in the sorted sweep list, while it has one
   Physics* physics_ = nullptr;
   // Out of line: it is large, and only moved volumes and query candidates touch it.
   std::unique_ptr<WorldShape> shape_;
@@ -134,8 +139,8 @@ Vec4 Collider::shapeFields() const {
   return Vec4(0.0f);
 }
 
-bool Collider::shapeCurrent(uint32_t version) const {
-  return version == shapeVersion_ && center == builtCenter_ && shapeFields() == builtFields_;
-}
+bool Collider::fieldsCurrent() const { return center == builtCenter_ && shapeFields() == builtFields_; }
+
+bool Collider::shapeCurrent(uint32_t version) const { return version == shapeVersion_ && fieldsCurrent(); }
 
 }  // namespace sbs

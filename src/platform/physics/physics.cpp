@@ -27,6 +27,7 @@ Physics::Physics(World& world) : world_(world) {
   sweep_.reserve(2048);
   long_.reserve(64);
   bodies_.reserve(64);
+  moved_.reserve(2048);
   bodyComponents_.reserve(16);
   found_.reserve(64);
   contacts_.reserve(64);
@@ -37,7 +38,11 @@ Physics::Physics(World& world) : world_(world) {
 }
 
 Physics::~Physics() {
-  for (Collider* c : colliders_) c->physics_ = nullptr;
+  for (Collider* c : colliders_) {
+    c->physics_ = nullptr;
+    c->queued_ = false;
+    c->node()->unwatchTransform();
+  }
   for (Body* b : bodyComponents_) b->physics_ = nullptr;
 }
 
@@ -50,14 +55,22 @@ void Physics::addCollider(Collider& c) {
   c.bodySerial_ = 0;
   c.bodyEpoch_ = 0;  // resolve the owner afresh
   c.list_ = kNoList;
+  c.queued_ = false;
   colliders_.push_back(&c);
+  c.node()->watchTransform();
   listsDirty_ = true;  // sorted in at the next use, so a scene load sorts once
 }
 
 void Physics::unlist(Collider& c) {
   std::erase(colliders_, &c);
+  c.node()->unwatchTransform();
+  if (c.queued_) std::erase(moved_, &c);
+  c.queued_ = false;
   switch (c.list_) {
-    case kSweepList: std::erase_if(sweep_, [&c](const SweepItem& s) { return s.collider == &c; }); break;
+    case kSweepList:
+      sweep_.erase(sweep_.begin() + c.slot_);
+      for (size_t i = c.slot_; i < sweep_.size(); ++i) sweep_[i].collider->slot_ = static_cast<uint32_t>(i);
+      break;
     case kLongList: std::erase(long_, &c); break;
     case kBodyList: std::erase(bodies_, &c); break;
     default: break;
@@ -85,6 +98,7 @@ void Physics::addBody(Body& b) {
   b.serial_ = ++nextBodySerial_;
   bodyComponents_.push_back(&b);
   ++bodyEpoch_;
+  listsDirty_ = true;  // any volume may belong to it now
 }
 
 void Physics::removeBody(Body& b) {
@@ -93,6 +107,7 @@ void Physics::removeBody(Body& b) {
   b.physics_ = nullptr;
   b.serial_ = 0;
   ++bodyEpoch_;
+  listsDirty_ = true;
 }
 
 // --- shapes and lists --------------------------------------------------------------------------
@@ -124,35 +139,61 @@ void Physics::rebuildLists() {
       long_.push_back(c);
     } else {
       c->list_ = kSweepList;
-      sweep_.push_back({box.min.z, box.max.z, c, c->node(), c->shapeVersion_});
+      sweep_.push_back({box, c->serial_, c});
     }
   }
-  std::sort(sweep_.begin(), sweep_.end(), [](const SweepItem& x, const SweepItem& y) {
-    return x.minZ != y.minZ ? x.minZ < y.minZ : x.collider->serial_ < y.collider->serial_;
-  });
+  std::sort(sweep_.begin(), sweep_.end(), sweepOrder);
+  for (size_t i = 0; i < sweep_.size(); ++i) sweep_[i].collider->slot_ = static_cast<uint32_t>(i);
+  for (Collider* c : moved_) c->queued_ = false;
+  moved_.clear();
   std::sort(bodies_.begin(), bodies_.end(), [](const Collider* x, const Collider* y) {
     return x->bodySerial_ != y->bodySerial_ ? x->bodySerial_ < y->bodySerial_ : x->serial_ < y->serial_;
   });
   listsDirty_ = false;
 }
 
-void Physics::syncShapes() {
+void Physics::colliderMoved(Collider& c) {
+  if (c.queued_ || c.list_ != kSweepList) return;  // bodies and long volumes are looked at anyway
+  c.queued_ = true;
+  moved_.push_back(&c);
+}
+
+void Physics::resweep(Collider& c) {
+  c.refreshShape();
+  if (resolveBody(c)) listsDirty_ = true;
+  const Aabb& box = c.shape_->bounds;
+  if (box.max.z - box.min.z > kSweepBound) listsDirty_ = true;
+  if (listsDirty_) return;
+  // Compared with the entry, not with what refreshShape says: worldShape() may have rebuilt the
+  // shape already.
+  size_t i = c.slot_;
+  if (sweep_[i].bounds.min == box.min && sweep_[i].bounds.max == box.max) return;
+  const SweepItem item{box, c.serial_, &c};
+  // A step's movement is small: the entry slides a few places at most.
+  for (; i > 0 && sweepOrder(item, sweep_[i - 1]); --i) {
+    sweep_[i] = sweep_[i - 1];
+    sweep_[i].collider->slot_ = static_cast<uint32_t>(i);
+  }
+  for (; i + 1 < sweep_.size() && sweepOrder(sweep_[i + 1], item); ++i) {
+    sweep_[i] = sweep_[i + 1];
+    sweep_[i].collider->slot_ = static_cast<uint32_t>(i);
+  }
+  sweep_[i] = item;
+  c.slot_ = static_cast<uint32_t>(i);
+}
+
+void Physics::syncShapes(bool pollFields) {
   if (!listsDirty_) {
-    // Everything is polled against its node's transform version: a static volume costs a
-    // comparison, a moved one a rebuild of its world shape.
-    bool moved = false;
-    for (SweepItem& item : sweep_) {
-      Collider& c = *item.collider;
-      const uint32_t version = item.node->transformVersion();
-      if (!c.shapeCurrent(version) && c.refreshShape(version)) {
-        item.version = c.shapeVersion_;
-        item.minZ = c.shape_->bounds.min.z;
-        item.maxZ = c.shape_->bounds.max.z;
-        if (item.maxZ - item.minZ > kSweepBound) listsDirty_ = true;
-        moved = true;
-      }
-      if (resolveBody(c)) listsDirty_ = true;
+    // Moves are reported by the nodes; edits of the shape fields (a box's size, a centre) are not,
+    // so those are compared once per contact pass.
+    if (pollFields)
+      for (const SweepItem& item : sweep_)
+        if (!item.collider->fieldsCurrent()) colliderMoved(*item.collider);
+    for (size_t i = 0; i < moved_.size() && !listsDirty_; ++i) {
+      moved_[i]->queued_ = false;
+      resweep(*moved_[i]);
     }
+    if (!listsDirty_) moved_.clear();
     for (Collider* c : long_) {
       if (c->refreshShape() && c->shape_->bounds.max.z - c->shape_->bounds.min.z <= kSweepBound)
         listsDirty_ = true;
@@ -161,21 +202,6 @@ void Physics::syncShapes() {
     for (Collider* c : bodies_) {
       c->refreshShape();
       if (resolveBody(*c)) listsDirty_ = true;
-    }
-    if (!listsDirty_ && moved) {
-      // Nearly sorted after a step's movement: insertion sort is linear then, and allocates nothing.
-      for (size_t i = 1; i < sweep_.size(); ++i) {
-        const SweepItem item = sweep_[i];
-        size_t j = i;
-        for (; j > 0; --j) {
-          const SweepItem& prev = sweep_[j - 1];
-          if (prev.minZ < item.minZ ||
-              (prev.minZ == item.minZ && prev.collider->serial_ < item.collider->serial_))
-            break;
-          sweep_[j] = prev;
-        }
-        sweep_[j] = item;
-      }
     }
   }
   if (listsDirty_) rebuildLists();
@@ -186,7 +212,7 @@ void Physics::syncShapes() {
 void Physics::step() {
   if (stepping_) return;  // a callback that runs the loop again must not nest passes
   stepping_ = true;
-  syncShapes();
+  syncShapes(true);
   findOverlaps();
   diffContacts();
   // Callbacks below may switch colliders off or on, which ends contacts at once or registers new
@@ -207,13 +233,16 @@ void Physics::findOverlaps() {
     auto test = [&](Collider& b) {
       if (sa.bounds.overlaps(b.shape_->bounds) && shapesOverlap(sa, *b.shape_)) found_.push_back({&a, &b});
     };
+    auto testSwept = [&](const SweepItem& item) {
+      if (sa.bounds.overlaps(item.bounds) && shapesOverlap(sa, *item.collider->shape_))
+        found_.push_back({&a, item.collider});
+    };
     // Two bodies meet once: the pair is found from the earlier body's side only.
     for (size_t j = i + 1; j < bodies_.size(); ++j)
       if (bodies_[j]->bodySerial_ != a.bodySerial_) test(*bodies_[j]);
     auto it = std::lower_bound(sweep_.begin(), sweep_.end(), sa.bounds.min.z - kSweepBound,
-                               [](const SweepItem& s, float z) { return s.minZ < z; });
-    for (; it != sweep_.end() && it->minZ <= sa.bounds.max.z; ++it)
-      if (it->maxZ >= sa.bounds.min.z) test(*it->collider);
+                               [](const SweepItem& s, float z) { return s.bounds.min.z < z; });
+    for (; it != sweep_.end() && it->bounds.min.z <= sa.bounds.max.z; ++it) testSwept(*it);
     for (Collider* b : long_) test(*b);
     std::sort(found_.begin() + static_cast<std::ptrdiff_t>(first), found_.end(),
               [](const Pair& x, const Pair& y) { return x.b->serial_ < y.b->serial_; });
@@ -344,25 +373,34 @@ bool Physics::inContact(const Collider& a, const Collider& b) const {
 
 template <class Fn>
 void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistance, int layerMask, Fn&& fn) {
-  syncShapes();
+  syncShapes(false);
   Vec3 inverse;
   for (int i = 0; i < 3; ++i)
     inverse[i] = dir[i] != 0.0f ? 1.0f / dir[i] : std::numeric_limits<float>::infinity();
-  auto visit = [&](Collider& c) {
-    if (!inMask(c.node()->layer, layerMask)) return;
-    if (!rayHitsAabb(c.shape_->bounds, origin, inverse, maxDistance)) return;
+  auto exact = [&](Collider& c) {
     float distance = 0.0f;
     Vec3 normal;
     if (raycastShape(*c.shape_, origin, dir, maxDistance, distance, normal)) fn(c, distance, normal);
+  };
+  auto visit = [&](Collider& c) {
+    if (!inMask(c.node()->layer, layerMask)) return;
+    if (!rayHitsAabb(c.shape_->bounds, origin, inverse, maxDistance)) return;
+    exact(c);
+  };
+  // The swept entries carry their bounds: the prune reads nothing else.
+  auto visitSwept = [&](const SweepItem& item) {
+    if (!rayHitsAabb(item.bounds, origin, inverse, maxDistance)) return;
+    if (!inMask(item.collider->node()->layer, layerMask)) return;
+    exact(*item.collider);
   };
   // The sweep list bounds the ray's z range; long volumes and bodies are few.
   const float endZ = origin.z + dir.z * maxDistance;
   const float lowZ = std::isfinite(endZ) ? std::min(origin.z, endZ) : (dir.z < 0.0f ? -INFINITY : origin.z);
   const float highZ = std::isfinite(endZ) ? std::max(origin.z, endZ) : (dir.z > 0.0f ? INFINITY : origin.z);
   auto it = std::lower_bound(sweep_.begin(), sweep_.end(), lowZ - kSweepBound,
-                             [](const SweepItem& s, float z) { return s.minZ < z; });
-  for (; it != sweep_.end() && it->minZ <= highZ; ++it)
-    if (it->maxZ >= lowZ) visit(*it->collider);
+                             [](const SweepItem& s, float z) { return s.bounds.min.z < z; });
+  for (; it != sweep_.end() && it->bounds.min.z <= highZ; ++it)
+    if (it->bounds.max.z >= lowZ) visitSwept(*it);
   for (Collider* c : long_) visit(*c);
   for (Collider* c : bodies_) visit(*c);
 }

@@ -17,6 +17,12 @@
 // Ray casts see every live collider (triggers too) on the layers of the mask; a ray that starts
 // inside a volume does not hit that volume.
 //
+// Cost. Volumes are kept sorted along z, and a node tells the system when its world transform
+// changes, so a pass or a ray only rebuilds the shapes of volumes that moved (a tween's stair
+// block, the lifted couple: seen by the very next query) and looks only at the volumes near its
+// own z. The shape fields (a box's size, a centre, a radius) are plain members that nobody
+// reports: they are compared once per contact pass, so an edit is seen from the next pass on.
+//
 //   RaycastHit hit;
 //   if (world.physics().raycast(origin, Vec3(1, 0, 0), 1.25f, hit)) ...
 //   std::vector<RaycastHit> hits;   // keep it around: reused, it stops allocating
@@ -80,14 +86,15 @@ class Physics {
   // A collider that belongs to no body, kept sorted by the near end of its z extent: the track is
   // long and straight, so a body only ever needs the few entries around its own z.
   struct SweepItem {
-    float minZ;
-    float maxZ;
+    // The volume's world bounds, here so that a query prunes without a detour through the
+    // collider and its shape.
+    Aabb bounds;
+    uint32_t serial;
     Collider* collider;
-    // The collider's node and the transform version its shape was built for, here so that the
-    // per-step poll reads the node without a detour through the collider.
-    const Node* node;
-    uint32_t version;
   };
+  static bool sweepOrder(const SweepItem& x, const SweepItem& y) {
+    return x.bounds.min.z != y.bounds.min.z ? x.bounds.min.z < y.bounds.min.z : x.serial < y.serial;
+  }
   struct Pair {
     Collider* a;  // the body collider
     Collider* b;
@@ -121,8 +128,10 @@ class Physics {
   void removeBody(Body& b);
 
   void unlist(Collider& c);
-  bool resolveBody(Collider& c);  // true when the owning body changed
-  void syncShapes();
+  bool resolveBody(Collider& c);    // true when the owning body changed
+  void colliderMoved(Collider& c);  // its node's world transform changed
+  void resweep(Collider& c);        // rebuilds a swept volume's shape and moves its entry to its place
+  void syncShapes(bool pollFields);
   void rebuildLists();
   void findOverlaps();
   void diffContacts();
@@ -144,6 +153,7 @@ class Physics {
   std::vector<SweepItem> sweep_;
   std::vector<Collider*> long_;    // no body, longer than the sweep bound along z
   std::vector<Collider*> bodies_;  // body colliders by body serial, then serial
+  std::vector<Collider*> moved_;   // swept volumes whose node moved since the last sync
   bool listsDirty_ = false;
 
   std::vector<Pair> found_;

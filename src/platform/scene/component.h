@@ -57,6 +57,10 @@ class Component : public Object {
   virtual void onStart() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
+  // Called when the node's world transform changes, while this component watches it (see
+  // Node::watchTransform). It may fire again before anyone reads the new transform: only the
+  // first change after a read is reported.
+  virtual void onTransformChanged() {}
 
   // Behaviours answer true; the world keeps them in its per-frame list.
   virtual bool isBehaviour() const { return false; }

@@ -161,6 +161,8 @@ void Node::markTransformDirty() {
   if (worldDirty_) return;  // children are dirty already
   worldDirty_ = true;
   ++transformVersion_;
+  if (transformWatchers_ > 0)
+    for (const auto& c : components_) c->onTransformChanged();
   for (const auto& c : children_) c->markTransformDirty();
 }
 

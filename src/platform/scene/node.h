@@ -125,6 +125,13 @@ class Node : public Object {
     if (worldDirty_) worldMatrix();  // clean, so the next change bumps the version again
     return transformVersion_;
   }
+  // A component that caches something of the world transform (a collider's world shape) counts
+  // itself in here; while any do, a change of the world transform calls every component's
+  // onTransformChanged, so that a system hears of moves without polling every node.
+  void watchTransform() { ++transformWatchers_; }
+  void unwatchTransform() {
+    if (transformWatchers_ > 0) --transformWatchers_;
+  }
 
  private:
   friend class Scene;
@@ -149,6 +156,7 @@ class Node : public Object {
   mutable Mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
   mutable uint32_t transformVersion_ = 1;
+  uint32_t transformWatchers_ = 0;
 };
 
 }  // namespace sbs
