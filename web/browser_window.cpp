@@ -20,6 +20,8 @@
 #include "platform/app/selector.h"
 #include "platform/app/window.h"
 #include "platform/assets/resources.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/openal_backend.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
 #include "platform/loop/world.h"
@@ -83,6 +85,8 @@ class BrowserGame {
       why = "the start-up scene did not load (see the error lines)";
       return false;
     }
+    // Browsers let a page make sound only after the player touches it: the device opens then.
+    world_.audio().awaitDevice();
     world_.setScene(std::move(scene));
     installHandlers();
     return true;
@@ -171,8 +175,18 @@ class BrowserGame {
     sbs_js_wake_lock(wanted ? 1 : 0);
   }
 
+  // Called inside the first touch or click, where the browser allows an AudioContext to start.
+  void startAudio() {
+    if (audioStarted_) return;
+    audioStarted_ = true;
+    std::string why;
+    std::unique_ptr<AudioBackend> device = openOpenAl(Audio::kPoolSize + 1, why);
+    world_.audio().setBackend(std::move(device), why);
+  }
+
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto& game = *static_cast<BrowserGame*>(user);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) game.startAudio();
     if (game.botPlaying_) return EM_TRUE;
     TouchPhase phase = TouchPhase::Moved;
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) phase = TouchPhase::Began;
@@ -201,6 +215,7 @@ class BrowserGame {
     if (e->button != 0) return EM_FALSE;
     input.queuePointerMove(at);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+      game.startAudio();
       input.queuePointerDown(at);
       return EM_TRUE;  // no text selection or image drag
     }
@@ -244,6 +259,7 @@ class BrowserGame {
   bool resumed_ = true;
   bool hidden_ = false;
   bool keepAwake_ = false;
+  bool audioStarted_ = false;
   double last_ = 0.0;
   int backingWidth_ = 1, backingHeight_ = 1;
   long frames_ = 0;
