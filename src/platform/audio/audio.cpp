@@ -24,7 +24,7 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> backend, const std::string&
   if (!musicClip_.empty()) {
     const std::string clip = std::move(musicClip_);
     musicClip_.clear();
-    playMusic(clip, musicVolume_);
+    playMusic(clip, musicVolume_, musicPitch_);
   }
 }
 
@@ -74,14 +74,16 @@ void Audio::play(const std::string& clip, float volume) {
   const int source = pickVoice();
   voices_[source] = {++serial_, std::clamp(volume, 0.0f, 1.0f), loaded->peak};
   balance();
-  backend_->play(source, loaded->buffer, voices_[source].gain, false);
+  backend_->play(source, loaded->buffer, voices_[source].gain, 1.0f, false);
 }
 
-void Audio::playMusic(const std::string& clip, float volume) {
+void Audio::playMusic(const std::string& clip, float volume, float pitch) {
   ++playCount_;
-  if (clip == musicClip_) return;
+  pitch = std::clamp(pitch, 0.25f, 4.0f);
+  if (clip == musicClip_ && pitch == musicPitch_) return;
   musicClip_ = clip;
   musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+  musicPitch_ = pitch;
   if (silent()) return;
   const int source = static_cast<int>(voices_.size()) - 1;
   const Loaded* loaded = load(clip);
@@ -92,7 +94,7 @@ void Audio::playMusic(const std::string& clip, float volume) {
   }
   voices_[source] = {++serial_, musicVolume_, loaded->peak};
   balance();
-  backend_->play(source, loaded->buffer, voices_[source].gain, true);
+  backend_->play(source, loaded->buffer, voices_[source].gain, musicPitch_, true);
 }
 
 void Audio::stopMusic(const std::string& clip) {

@@ -1,7 +1,7 @@
 // The Audio service: short sounds on a fixed pool of sources and one looping music source.
 //
 //   world.audio().play("gift_right");            // a clip of assets/sounds/, by name
-//   world.audio().playMusic("music_level1", 0.4f);
+//   world.audio().playMusic("music", 0.4f, 1.06f);
 //   world.audio().setMuted(true);                // kept in the store as "Mute" (0/1)
 //
 // Clips are read from assets/sounds/NAME.wav the first time they are played and kept. When every
@@ -45,8 +45,9 @@ class Audio {
 
   // Plays a clip once at `volume` (0..1). Unknown clips are reported once each.
   void play(const std::string& clip, float volume = 1.0f);
-  // The looping music: the same clip already playing keeps playing; another replaces it.
-  void playMusic(const std::string& clip, float volume = 1.0f);
+  // The looping music at `pitch` (a level may play the shared loop in its own key and tempo): the
+  // same clip at the same pitch already playing keeps playing; anything else replaces it.
+  void playMusic(const std::string& clip, float volume = 1.0f, float pitch = 1.0f);
   // Stops the music if `clip` is what plays (empty: whatever plays).
   void stopMusic(const std::string& clip = "");
   const std::string& music() const { return musicClip_; }
@@ -87,6 +88,7 @@ class Audio {
   std::vector<Voice> voices_;  // the pool, then the music source last
   std::string musicClip_;
   float musicVolume_ = 1.0f;
+  float musicPitch_ = 1.0f;
   uint64_t serial_ = 0;
   uint64_t playCount_ = 0;
 };

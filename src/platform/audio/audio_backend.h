@@ -14,8 +14,9 @@ class AudioBackend {
   virtual int sourceCount() const = 0;
   // Copies a clip's samples to the device; returns the buffer's handle, or -1 when it cannot.
   virtual int upload(const SoundClip& clip) = 0;
-  // Starts `buffer` from its beginning on `source` (stopping what that source played).
-  virtual void play(int source, int buffer, float gain, bool loop) = 0;
+  // Starts `buffer` from its beginning on `source` (stopping what that source played); pitch 2
+  // plays it an octave up and twice as fast.
+  virtual void play(int source, int buffer, float gain, float pitch, bool loop) = 0;
   virtual void stop(int source) = 0;
   virtual void setGain(int source, float gain) = 0;
   virtual bool isPlaying(int source) const = 0;

@@ -54,12 +54,13 @@ class OpenAlBackend : public AudioBackend {
     return static_cast<int>(buffers_.size()) - 1;
   }
 
-  void play(int source, int buffer, float gain, bool loop) override {
+  void play(int source, int buffer, float gain, float pitch, bool loop) override {
     const ALuint s = sources_[source];
     alSourceStop(s);
     alSourcei(s, AL_BUFFER, static_cast<ALint>(buffers_[buffer]));
     alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcef(s, AL_GAIN, gain);
+    alSourcef(s, AL_PITCH, pitch);
     alSourcePlay(s);
   }
 

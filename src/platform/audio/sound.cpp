@@ -15,6 +15,7 @@ const TypeInfo& Sound::staticType() {
                                    .field("volume", &Sound::volume)
                                    .field("playOnEnable", &Sound::playOnEnable)
                                    .field("loop", &Sound::loop)
+                                   .field("pitch", &Sound::pitch)
                                    .method("play", &Sound::play)
                                    .method("stop", &Sound::stop)
                                    .build();
@@ -25,7 +26,7 @@ void Sound::play() {
   World* w = world();
   if (!w || clip.empty()) return;
   if (loop)
-    w->audio().playMusic(clip, volume);
+    w->audio().playMusic(clip, volume, pitch);
   else
     w->audio().play(clip, volume);
 }

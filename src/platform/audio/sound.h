@@ -1,7 +1,7 @@
 // The audio components scene and prefab files attach.
 //
 //   {"type": "Sound", "clip": "gift_right", "volume": 0.8}               plays at every activation
-//   {"type": "Sound", "clip": "music_level1", "volume": 0.35, "loop": true}  the level's music
+//   {"type": "Sound", "clip": "music", "volume": 0.35, "loop": true, "pitch": 1.06}  a level's music
 //
 // A Sound plays its clip (assets/sounds/CLIP.wav) through the world's Audio at every activation
 // when playOnEnable is set, or when play() is called. With loop set it is the music: it plays on
@@ -24,6 +24,7 @@ class Sound : public Component {
   float volume = 1.0f;
   bool playOnEnable = true;
   bool loop = false;
+  float pitch = 1.0f;  // the music's: 1.06 is about a semitone up and 6% faster
 
   void play();
   void stop();
