@@ -5,7 +5,9 @@
 #include "contacts/contact_steps.h"
 #include "couple/love_stages.h"
 #include "couple/player_control.h"
+#include "game/sound_names.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
@@ -147,6 +149,7 @@ void ManColider::onBothItem(Node& gift) {
 
 void ManColider::onPool() {
   isInPool = true;
+  world()->audio().play(sounds::kSplash);
   InPoolTime = static_cast<float>(world()->time());
   loseInPool();
 }
@@ -163,6 +166,7 @@ void ManColider::loseInPool() {
   PlayerControl* couple = pc.get();
   if (couple) couple->Heart -= kPoolLoss;  // no floor: a pool can take the meter below 0
   world()->services().haptics.pop();
+  world()->audio().play(sounds::kDrain);
   if (couple) {
     refreshStage(*couple, uim.get());
     togetherCases();
@@ -206,6 +210,7 @@ void ManColider::onEnd() {
         track->ShowScenceTwo();
       }
       text = "Sweet Love";
+      world()->audio().play(sounds::kWedding);
       break;
     case LoveStage::Strangers:
       couple->ShowMoShengRen();
@@ -215,6 +220,7 @@ void ManColider::onEnd() {
         track->ShowScenceOne();
       }
       text = "See You Again";
+      world()->audio().play(sounds::kParting);
       break;
     case LoveStage::Friends:
       // The dance keeps the friends' outfits they walked in with.
@@ -224,6 +230,7 @@ void ManColider::onEnd() {
         track->ShowScenceThree();
       }
       text = "Party Time";
+      world()->audio().play(sounds::kDance);
       break;
   }
   if (UIManager* ui = uim.get()) {
@@ -256,6 +263,7 @@ void ManColider::onJumpPos() {
 
 void ManColider::onDead() {
   world()->services().haptics.peek();
+  world()->audio().play(sounds::kPit);
   PlayerControl* couple = pc.get();
   if (couple) {
     couple->MoveSpeed = 0.0f;

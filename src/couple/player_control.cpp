@@ -6,7 +6,9 @@
 
 #include "couple/love_stages.h"
 #include "couple/player_info.h"
+#include "game/sound_names.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
@@ -262,6 +264,7 @@ void PlayerControl::onFixedUpdate() {
 
   if (isTogether && !togethered) {
     togethered = true;
+    w.audio().play(sounds::kJoin);
     setBool(ManAm, "Togethered", true);
     placeJoinedPair(movement);
     length = pos;
@@ -328,6 +331,7 @@ void PlayerControl::placeJoinedPair(float movement) {
 }
 
 void PlayerControl::startParting(bool swipeRight) {
+  world()->audio().play(sounds::kPart);
   Tweens& tweens = world()->tweens();
   const float manTarget = swipeRight ? kPartedX : -kPartedX;
   Node* man = ManTrs.get();

@@ -4,7 +4,9 @@
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
+#include "game/sound_names.h"
 #include "game/startup_scene.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/world.h"
 #include "platform/services/services.h"
 #include "platform/ui/button.h"
@@ -91,12 +93,14 @@ void UIManager::installClickHandlers() {
 // button ignores the click even when it is clicked from code, so two clicks make one level change.
 void UIManager::OnContinue() {
   if (ContinueButton && !ContinueButton->interactable) return;
+  world()->audio().play(sounds::kClick);
   invoke("ChangeScene", 1.0f);
   if (ContinueButton) ContinueButton->interactable = false;
 }
 
 // The same level again, in place: nothing is loaded and the progress values stay as they are.
 void UIManager::OnRetry() {
+  world()->audio().play(sounds::kClick);
   HideRetryPage();
   Init();
   if (CT) CT->Init();

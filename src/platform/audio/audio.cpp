@@ -4,6 +4,7 @@
 
 #include "platform/assets/resources.h"
 #include "platform/loop/world.h"
+#include "platform/services/event_sink.h"
 #include "platform/services/services.h"
 
 namespace sbs {
@@ -32,26 +33,29 @@ bool Audio::silent() {
   if (backend_) return false;
   if (!noticed_ && !awaiting_) {
     noticed_ = true;
-    world_.services().log.debug("audio: no sound device" +
-                                (why_.empty() ? std::string() : " (" + why_ + ")") +
-                                "; the game plays silent");
+    // Its own event, not a log line: runs that count log lines see the same game with or without
+    // a device.
+    world_.sink().emit(Json{{"event", "audio"},
+                            {"text", "no sound device" + (why_.empty() ? std::string() : " (" + why_ + ")") +
+                                         "; the game plays silent"}});
   }
   return true;
 }
 
-const Audio::Loaded* Audio::load(const std::string& clip) {
+const Audio::Loaded* Audio::load(std::string_view clip) {
   auto it = clips_.find(clip);
   if (it == clips_.end()) {
     Loaded loaded;
     SoundClip samples;
     std::string error;
-    if (readWav(world_.resources().assetsDir() + "/sounds/" + clip + ".wav", samples, error)) {
+    const std::string name(clip);
+    if (readWav(world_.resources().assetsDir() + "/sounds/" + name + ".wav", samples, error)) {
       loaded.buffer = backend_->upload(samples);
       loaded.peak = samples.peak;
-      if (loaded.buffer < 0) error = "the sound device refused the clip \"" + clip + "\"";
+      if (loaded.buffer < 0) error = "the sound device refused the clip \"" + name + "\"";
     }
     if (loaded.buffer < 0) world_.services().log.error("audio: " + error);
-    it = clips_.emplace(clip, loaded).first;
+    it = clips_.emplace(name, loaded).first;
   }
   return it->second.buffer >= 0 ? &it->second : nullptr;
 }
@@ -66,7 +70,7 @@ int Audio::pickVoice() const {
   return oldest;
 }
 
-void Audio::play(const std::string& clip, float volume) {
+void Audio::play(std::string_view clip, float volume) {
   ++playCount_;
   if (silent() || voices_.size() < 2) return;
   const Loaded* loaded = load(clip);

@@ -11,13 +11,14 @@
 //
 // A world starts without a device: front ends that have one (the window, the browser after the
 // first touch) hand it over with setBackend. Without one every call is silent, and the first
-// sound asked for logs one notice, never an error per sound.
+// sound asked for sends one notice ({"event":"audio","text":...}), never an error per sound.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
@@ -44,7 +45,7 @@ class Audio {
   bool hasDevice() const { return backend_ != nullptr; }
 
   // Plays a clip once at `volume` (0..1). Unknown clips are reported once each.
-  void play(const std::string& clip, float volume = 1.0f);
+  void play(std::string_view clip, float volume = 1.0f);
   // The looping music at `pitch` (a level may play the shared loop in its own key and tempo): the
   // same clip at the same pitch already playing keeps playing; anything else replaces it.
   void playMusic(const std::string& clip, float volume = 1.0f, float pitch = 1.0f);
@@ -73,7 +74,7 @@ class Audio {
     float peak = 0.0f;
     float gain = -1.0f;  // as last given to the device
   };
-  const Loaded* load(const std::string& clip);
+  const Loaded* load(std::string_view clip);
   bool silent();
   int pickVoice() const;
   void balance();
