@@ -49,7 +49,10 @@ const Audio::Loaded* Audio::load(std::string_view clip) {
     SoundClip samples;
     std::string error;
     const std::string name(clip);
-    if (readWav(world_.resources().assetsDir() + "/sounds/" + name + ".wav", samples, error)) {
+    const std::string path = soundFilePath(world_.resources().assetsDir(), clip);
+    if (path.empty()) {
+      error = "\"" + name + "\" is not a clip name";
+    } else if (readWav(path, samples, error)) {
       loaded.buffer = backend_->upload(samples);
       loaded.peak = samples.peak;
       if (loaded.buffer < 0) error = "the sound device refused the clip \"" + name + "\"";

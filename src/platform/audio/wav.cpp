@@ -95,6 +95,11 @@ bool parseWav(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& e
   return false;
 }
 
+std::string soundFilePath(const std::string& assetsDir, std::string_view clip) {
+  if (clip.empty() || clip.find_first_of("/\\") != std::string_view::npos) return {};
+  return assetsDir + "/sounds/" + std::string(clip) + ".wav";
+}
+
 bool readWav(const std::string& path, SoundClip& clip, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

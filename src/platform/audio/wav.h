@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sbs {
@@ -22,6 +23,10 @@ struct SoundClip {
 // Parses a WAV file's bytes. False with `error` saying what is wrong ("not a RIFF/WAVE file",
 // "8-bit samples: only 16-bit PCM is read", "the data chunk is cut short").
 bool parseWav(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& error);
+
+// The file of a clip in an assets folder (ASSETS/sounds/CLIP.wav); empty for a name that is not a
+// plain file name (empty, or with a path separator), so a clip name never reaches outside sounds/.
+std::string soundFilePath(const std::string& assetsDir, std::string_view clip);
 
 // Reads and parses the file at `path`; the error names the file's problem.
 bool readWav(const std::string& path, SoundClip& clip, std::string& error);
