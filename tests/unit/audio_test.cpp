@@ -388,11 +388,13 @@ TEST(AudioValidate, ASoundNamesAClipOfTheAssetsFolder) {
   std::ofstream(root / "sounds/tick.wav", std::ios::binary) << "RIFF";
   const fs::path prefab = root / "Prefabs/Fx.json";
   std::ofstream(prefab) << R"({"name": "Fx", "components": [{"type": "Sound", "clip": "tick"},
-                              {"type": "Sound", "clip": "tock"}]})";
+                              {"type": "Sound", "clip": "tock"}, {"type": "Sound", "clip": "../tick"}]})";
   const Problems problems = validateFile(prefab.string());
-  ASSERT_EQ(problems.size(), 1u);
+  ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].where, "/components/1/clip");
   EXPECT_EQ(problems[0].message, "no sound \"tock\" (looked for " + root.string() + "/sounds/tock.wav)");
+  EXPECT_EQ(problems[1].where, "/components/2/clip");
+  EXPECT_EQ(problems[1].message, "\"../tick\" is not a clip name (a file of sounds/, without \".wav\")");
   fs::remove_all(root);
 }
 

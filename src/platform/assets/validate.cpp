@@ -56,12 +56,14 @@ void checkAssetFiles(const Json& j, const std::string& where, const std::string&
     problems.push_back(
         {file, where + "/mesh",
          "no mesh file for \"" + *mesh + "\" (looked for " + assetsDir + "/" + *mesh + ".json)"});
-  if (const auto clip = named("Sound", "clip");
-      clip &&
-      (soundFilePath(assetsDir, *clip).empty() || !fs::is_regular_file(soundFilePath(assetsDir, *clip), ec)))
-    problems.push_back(
-        {file, where + "/clip",
-         "no sound \"" + *clip + "\" (looked for " + assetsDir + "/sounds/" + *clip + ".wav)"});
+  if (const auto clip = named("Sound", "clip")) {
+    const std::string path = soundFilePath(assetsDir, *clip);
+    if (path.empty())
+      problems.push_back({file, where + "/clip",
+                          "\"" + *clip + "\" is not a clip name (a file of sounds/, without \".wav\")"});
+    else if (!fs::is_regular_file(path, ec))
+      problems.push_back({file, where + "/clip", "no sound \"" + *clip + "\" (looked for " + path + ")"});
+  }
   for (const auto& [key, value] : j.items())
     if (value.is_structured())
       checkAssetFiles(value, where + "/" + pointerToken(key), file, assetsDir, problems);
