@@ -123,6 +123,12 @@ class BrowserGame {
 
   void quit() { world_.quit(); }
 
+  // {"device","muted","music"}: whether the sound device is open (after the first touch).
+  Json audio() {
+    Audio& a = world_.audio();
+    return Json{{"device", a.hasDevice()}, {"muted", a.muted()}, {"music", a.music()}};
+  }
+
   // The runner's dump line for one selector (its node null when it names none).
   Json dump(const std::string& selector) {
     return dumpLine(world_, hooks_.progress, {selector}, [](const std::string&) {});
@@ -350,6 +356,8 @@ EMSCRIPTEN_KEEPALIVE const char* sbs_dump(const char* selector) {
 EMSCRIPTEN_KEEPALIVE const char* sbs_screen_rect(const char* selector) {
   return sbs::game ? sbs::reply(sbs::game->screenRect(selector)) : "null";
 }
+
+EMSCRIPTEN_KEEPALIVE const char* sbs_audio() { return sbs::game ? sbs::reply(sbs::game->audio()) : "null"; }
 
 EMSCRIPTEN_KEEPALIVE const char* sbs_stats() {
   return sbs::game ? sbs::reply(sbs::game->takeStats()) : "null";
