@@ -3,7 +3,7 @@
 
 Every sound is synthesised here from sine tones, sweeps and a seeded noise, with the standard
 library only, so the output is the same bytes on every run and every machine. The browser
-downloads the whole set, so the clips are short: the one music loop (3 s; each level plays it at
+downloads the whole set, so the clips are short: the one music loop (2.56 s; each level plays it at
 its own pitch, which gives it a different key and tempo) and a handful of effects well under a
 second. The script prints each file's size and the total.
 
@@ -122,12 +122,12 @@ def sounds():
     s["join"] = arpeggio(["G4", "D5"], 0.08, 0.25, harmonics=SOFT)
     s["part"] = arpeggio(["E5", "C5"], 0.1, 0.24, harmonics=SOFT)
     # The pit: a long falling whistle ending in a thud.
-    pit = tone(900, 0.5, attack=0.01, curve=0.6, harmonics=SOFT, freq_end=150)
-    s["pit"] = mix(pit, tone(70, 0.15, attack=0.002, curve=3.0, harmonics=PLUCK), 0.45, 0.9)
+    pit = tone(900, 0.4, attack=0.01, curve=0.6, harmonics=SOFT, freq_end=150)
+    s["pit"] = mix(pit, tone(70, 0.12, attack=0.002, curve=3.0, harmonics=PLUCK), 0.36, 0.9)
     # The endings: a wedding's bright major fanfare, a dance's lively figure, a parting's minor fall.
-    s["ending_wedding"] = arpeggio(["C5", "E5", "G5", "C6", "G5", "C6"], 0.11, 0.35)
-    s["ending_dance"] = arpeggio(["G4", "B4", "D5", "G5", "D5", "B4", "G5"], 0.09, 0.2, harmonics=PLUCK)
-    s["ending_parting"] = arpeggio(["A4", "E4", "C4", "A3"], 0.18, 0.4, harmonics=SOFT)
+    s["ending_wedding"] = arpeggio(["C5", "E5", "G5", "C6", "G5", "C6"], 0.09, 0.28)
+    s["ending_dance"] = arpeggio(["G4", "B4", "D5", "G5", "D5", "B4", "G5"], 0.075, 0.2, harmonics=PLUCK)
+    s["ending_parting"] = arpeggio(["A4", "E4", "C4", "A3"], 0.15, 0.3, harmonics=SOFT)
     # The buttons of the pages: a tiny tick.
     s["ui_click"] = tone(note("A5"), 0.06, attack=0.001, curve=3.0, harmonics=SOFT)
     s["music"] = music()
@@ -135,9 +135,10 @@ def sounds():
 
 
 def music():
-    """Eight beats, I-vi-IV-V in C, a plucked arpeggio over a soft bass: a seamless loop (every
-    note ends inside it, the length is exactly the bar)."""
-    beat = 0.375
+    """Eight beats at 187.5 a minute, I-vi-IV-V in C, a plucked arpeggio over a soft bass. A seamless
+    loop: it is exactly the eight beats long, and what rings on past the end (the last note's tail)
+    is folded back onto the start, where the loop's next round plays it."""
+    beat = 0.32
     chords = [("C3", ["C5", "E5", "G5"]), ("A2", ["A4", "C5", "E5"]), ("F2", ["F4", "A4", "C5"]),
               ("G2", ["G4", "B4", "D5"])]
     out = silence(8 * beat)
@@ -145,8 +146,11 @@ def music():
         at = bar * 2 * beat
         mix(out, tone(note(bass), 2 * beat, attack=0.03, release=0.08, curve=1.0, harmonics=SOFT), at, 0.8)
         for i, name in enumerate(upper + [upper[1]]):
-            mix(out, tone(note(name), 0.34, harmonics=PLUCK), at + i * beat / 2, 0.45)
-    return out[: int(round(8 * beat * RATE))]
+            mix(out, tone(note(name), 0.3, harmonics=PLUCK), at + i * beat / 2, 0.45)
+    n = int(round(8 * beat * RATE))
+    for i in range(n, len(out)):
+        out[i - n] += out[i]
+    return out[:n]
 
 
 def write(name, samples, peak):
