@@ -14,6 +14,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -210,7 +211,8 @@ void PlayerControl::onStart() {
 
 void PlayerControl::onUpdate() {
   Input& input = world()->input();
-  if (input.getMouseButtonDown(0) && canControl) {
+  // A press on a button of the overlay (the speaker) is the button's, not the start of a walk.
+  if (input.getMouseButtonDown(0) && canControl && !world()->ui().pressedButton()) {
     isControl = true;
     if (UIM) UIM->HideTeaching();
     MoveSpeed = kWalkSpeed;

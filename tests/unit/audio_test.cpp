@@ -7,18 +7,23 @@
 #include <filesystem>
 #include <fstream>
 
+#include "couple/player_control.h"
+#include "couple/player_info.h"
 #include "game/sound_names.h"
+#include "game_types.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound.h"
 #include "platform/audio/wav.h"
 #include "platform/engine_types.h"
+#include "platform/input/input.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
 #include "support/test_support.h"
 
 namespace sbs::test {
@@ -376,6 +381,34 @@ TEST(AudioMute, IsKeptInTheStoreAndReadAtStart) {
   EXPECT_FALSE(third.audio().muted());
   EXPECT_EQ(third.tw.world->services().store().get(Audio::kMuteKey, -1), 0);
   fs::remove(store);
+}
+
+// The speaker of level 1's overlay: a tap on it mutes and leaves the couple standing; a tap
+// elsewhere starts the walk.
+TEST(SpeakerButton, ATapOnItMutesWithoutStartingTheWalk) {
+  registerEngineTypes();
+  registerGameTypes();
+  AudioWorld a;
+  World& world = *a.tw.world;
+  world.setScene(world.resources().loadScene("level1"));
+  a.tw.frames(2);
+  Node* canvas = world.scene()->findWithTag("UIM");
+  Node* speaker = canvas ? canvas->find("Mute") : nullptr;
+  ASSERT_NE(speaker, nullptr);
+  auto* couple = world.scene()->findWithTag("Player")->getComponent<PlayerControl>();
+  const Vec2 at = world.ui().screenRect(*speaker).center();
+  for (bool on : {true, false}) {
+    world.input().queuePointerDown(at);
+    a.tw.frames(1);
+    world.input().queuePointerUp();
+    a.tw.frames(1);
+    EXPECT_EQ(a.audio().muted(), on);
+    EXPECT_EQ(couple->MoveSpeed, 0.0f) << "the tap on the speaker started the walk";
+  }
+  world.input().queuePointerDown(world.settings().screenSize * 0.5f);
+  a.tw.frames(1);
+  EXPECT_GT(couple->MoveSpeed, 0.0f);
+  PlayerInfo::useStore(nullptr);  // the level bound the game's progress to this world's store
 }
 
 // --- validate ----------------------------------------------------------------------------------
