@@ -18,7 +18,8 @@
 # the page is our own. Node 20 runs the output with --no-experimental-fetch. docs/web.md has more.
 
 # The renderer, as on the desktop; the browser gets its WebGL 2 context from html5.h, not GLFW.
-file(GLOB SBS_WEB_GL_SOURCES CONFIGURE_DEPENDS src/platform/render/gl/*.cpp)
+# The sound device is the desktop's OpenAL code on emscripten's OpenAL (Web Audio, -lopenal).
+file(GLOB SBS_WEB_GL_SOURCES CONFIGURE_DEPENDS src/platform/render/gl/*.cpp src/platform/audio/openal*.cpp)
 add_library(sbs_render_gl STATIC ${SBS_WEB_GL_SOURCES})
 target_link_libraries(sbs_render_gl PUBLIC sbs_platform PRIVATE sbs_warnings)
 
@@ -34,7 +35,7 @@ add_executable(sidebyside src/main.cpp web/assets_dir.cpp web/browser_window.cpp
 add_executable(sidebyside_web src/main.cpp web/assets_dir.cpp web/browser_window.cpp)
 foreach(_runner sidebyside sidebyside_web)
   target_link_libraries(${_runner} PRIVATE sbs_core sbs_render_gl sbs_warnings)
-  target_link_options(${_runner} PRIVATE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  target_link_options(${_runner} PRIVATE -lopenal -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
                       "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/browser.js")
   set_property(TARGET ${_runner} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/browser.js)
 endforeach()

@@ -13,7 +13,7 @@ set -euo pipefail
 SBS_PLAY_PACKAGES=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libglm-dev libstb-dev
-  libglfw3-dev libgles-dev libegl-dev libx11-dev libgl1-mesa-dri
+  libglfw3-dev libgles-dev libegl-dev libx11-dev libgl1-mesa-dri libopenal-dev
 )
 
 # Debian's emscripten brings its own libc++ and prebuilt system libraries; emcc's JavaScript passes

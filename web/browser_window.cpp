@@ -20,6 +20,8 @@
 #include "platform/app/selector.h"
 #include "platform/app/window.h"
 #include "platform/assets/resources.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/openal_backend.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
 #include "platform/loop/frame_clock.h"
@@ -84,6 +86,8 @@ class BrowserGame {
       why = "the start-up scene did not load (see the error lines)";
       return false;
     }
+    // Browsers let a page make sound only after the player touches it: the device opens then.
+    world_.audio().awaitDevice();
     world_.setScene(std::move(scene));
     installHandlers();
     return true;
@@ -116,6 +120,12 @@ class BrowserGame {
   }
 
   void quit() { world_.quit(); }
+
+  // {"device","muted","music"}: whether the sound device is open (after the first touch).
+  Json audio() {
+    Audio& a = world_.audio();
+    return Json{{"device", a.hasDevice()}, {"muted", a.muted()}, {"music", a.music()}};
+  }
 
   // The runner's dump line for one selector (its node null when it names none).
   Json dump(const std::string& selector) {
@@ -169,8 +179,18 @@ class BrowserGame {
     sbs_js_wake_lock(wanted ? 1 : 0);
   }
 
+  // Called inside the first touch or click, where the browser allows an AudioContext to start.
+  void startAudio() {
+    if (audioStarted_) return;
+    audioStarted_ = true;
+    std::string why;
+    std::unique_ptr<AudioBackend> device = openOpenAl(Audio::kPoolSize + 1, why);
+    world_.audio().setBackend(std::move(device), why);
+  }
+
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto& game = *static_cast<BrowserGame*>(user);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) game.startAudio();
     if (game.botPlaying_) return EM_TRUE;
     TouchPhase phase = TouchPhase::Moved;
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) phase = TouchPhase::Began;
@@ -199,6 +219,7 @@ class BrowserGame {
     if (e->button != 0) return EM_FALSE;
     input.queuePointerMove(at);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+      game.startAudio();
       input.queuePointerDown(at);
       return EM_TRUE;  // no text selection or image drag
     }
@@ -240,6 +261,7 @@ class BrowserGame {
   bool botPlaying_;
   bool resized_ = true;
   bool keepAwake_ = false;
+  bool audioStarted_ = false;
   int backingWidth_ = 1, backingHeight_ = 1;
   long frames_ = 0;
   long statsFrames_ = 0;
@@ -329,6 +351,8 @@ EMSCRIPTEN_KEEPALIVE const char* sbs_dump(const char* selector) {
 EMSCRIPTEN_KEEPALIVE const char* sbs_screen_rect(const char* selector) {
   return sbs::game ? sbs::reply(sbs::game->screenRect(selector)) : "null";
 }
+
+EMSCRIPTEN_KEEPALIVE const char* sbs_audio() { return sbs::game ? sbs::reply(sbs::game->audio()) : "null"; }
 
 EMSCRIPTEN_KEEPALIVE const char* sbs_stats() {
   return sbs::game ? sbs::reply(sbs::game->takeStats()) : "null";

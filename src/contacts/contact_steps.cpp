@@ -4,6 +4,8 @@
 #include "couple/love_stages.h"
 #include "couple/player_control.h"
 #include "couple/player_info.h"
+#include "game/sound_names.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/world.h"
 #include "platform/physics/colliders.h"
 #include "platform/scene/scene.h"
@@ -57,6 +59,7 @@ void takeGift(CreateTerrain* ct, Node& gift) {
 void takeDiamond(Node& diamond, const char* effectName, Node* terrain, UIManager* uim) {
   World* world = diamond.scene() ? diamond.scene()->world() : nullptr;
   if (world) world->services().haptics.pop();
+  if (world) world->audio().play(sounds::kDiamond);
   PlayerInfo::AddPlayerCoin(1);
   const Vec3 where = diamond.position();
   if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
@@ -88,6 +91,7 @@ void pressFloorButton(Node& button, bool byMan) {
   Scene* scene = button.scene();
   World* world = scene ? scene->world() : nullptr;
   if (byMan && world) world->services().haptics.pop();
+  if (byMan && world) world->audio().play(sounds::kFloorButton);
 
   Node* group = button.parent();
   Node* flights = group ? group->find(kFlightsNode) : nullptr;
@@ -102,6 +106,7 @@ void pressFloorButton(Node& button, bool byMan) {
     ButtonColidr3* three = firstFlight<ButtonColidr3>(*flights);
     ButtonColidr4* four = firstFlight<ButtonColidr4>(*flights);
     ButtonColidr5* five = firstFlight<ButtonColidr5>(*flights);
+    if (world) world->audio().play(sounds::kStairs);
     if (one) one->StartAnima();
     if (two) two->StartAnima();
     if (three) three->StartAnima();

@@ -6,7 +6,9 @@
 #include "couple/love_stages.h"
 #include "couple/player_control.h"
 #include "game/safe_calls.h"
+#include "game/sound_names.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
@@ -147,6 +149,7 @@ void ManColider::onBothItem(Node& gift) {
 
 void ManColider::onPool() {
   isInPool = true;
+  world()->audio().play(sounds::kSplash);
   InPoolTime = static_cast<float>(world()->time());
   loseInPool();
 }
@@ -163,6 +166,7 @@ void ManColider::loseInPool() {
   PlayerControl* couple = pc.get();
   if (couple) couple->Heart -= kPoolLoss;  // no floor: a pool can take the meter below 0
   world()->services().haptics.pop();
+  world()->audio().play(sounds::kDrain);
   if (couple) {
     refreshStage(*couple, uim.get());
     togetherCases();
@@ -212,6 +216,7 @@ void ManColider::onEnd() {
         track->ShowScenceTwo();
       }
       text = "Sweet Love";
+      world()->audio().play(sounds::kWedding);
       break;
     case LoveStage::Strangers:
       couple->ShowMoShengRen();
@@ -221,6 +226,7 @@ void ManColider::onEnd() {
         track->ShowScenceOne();
       }
       text = "See You Again";
+      world()->audio().play(sounds::kParting);
       break;
     case LoveStage::Friends:
       // The dance keeps the friends' outfits they walked in with.
@@ -230,6 +236,7 @@ void ManColider::onEnd() {
         track->ShowScenceThree();
       }
       text = "Party Time";
+      world()->audio().play(sounds::kDance);
       break;
   }
   if (UIManager* ui = uim.get()) {
@@ -262,6 +269,7 @@ void ManColider::onJumpPos() {
 
 void ManColider::onDead() {
   world()->services().haptics.peek();
+  world()->audio().play(sounds::kPit);
   PlayerControl* couple = pc.get();
   if (couple) {
     couple->MoveSpeed = 0.0f;

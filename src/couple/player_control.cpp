@@ -6,12 +6,15 @@
 
 #include "couple/love_stages.h"
 #include "couple/player_info.h"
+#include "game/sound_names.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -208,7 +211,8 @@ void PlayerControl::onStart() {
 
 void PlayerControl::onUpdate() {
   Input& input = world()->input();
-  if (input.getMouseButtonDown(0) && canControl) {
+  // A press on a button of the overlay (the speaker) is the button's, not the start of a walk.
+  if (input.getMouseButtonDown(0) && canControl && !world()->ui().pressedButton()) {
     isControl = true;
     if (UIM) UIM->HideTeaching();
     MoveSpeed = kWalkSpeed;
@@ -262,6 +266,7 @@ void PlayerControl::onFixedUpdate() {
 
   if (isTogether && !togethered) {
     togethered = true;
+    w.audio().play(sounds::kJoin);
     setBool(ManAm, "Togethered", true);
     placeJoinedPair(movement);
     length = pos;
@@ -328,6 +333,7 @@ void PlayerControl::placeJoinedPair(float movement) {
 }
 
 void PlayerControl::startParting(bool swipeRight) {
+  world()->audio().play(sounds::kPart);
   Tweens& tweens = world()->tweens();
   const float manTarget = swipeRight ? kPartedX : -kPartedX;
   Node* man = ManTrs.get();

@@ -12,6 +12,7 @@ void registerEngineTypes() {
   registerAnimationTypes();
   registerUiTypes();
   registerRenderTypes();
+  registerAudioTypes();
   registerDemoTypes();
 }
 

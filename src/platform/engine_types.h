@@ -8,4 +8,5 @@ void registerPhysicsTypes();
 void registerAnimationTypes();
 void registerUiTypes();
 void registerRenderTypes();
+void registerAudioTypes();
 }  // namespace sbs

@@ -4,7 +4,9 @@
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
+#include "game/sound_names.h"
 #include "game/startup_scene.h"
+#include "platform/audio/audio.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
@@ -106,6 +108,7 @@ void UIManager::installClickHandlers() {
 // make one level change (and darken it once).
 void UIManager::OnContinue() {
   if (ContinueButton && !ContinueButton->interactable) return;
+  world()->audio().play(sounds::kClick);
   invoke("ChangeScene", 1.0f);
   if (ContinueButton) {
     ContinueButton->interactable = false;
@@ -115,6 +118,7 @@ void UIManager::OnContinue() {
 
 // The same level again, in place: nothing is loaded and the progress values stay as they are.
 void UIManager::OnRetry() {
+  world()->audio().play(sounds::kClick);
   HideRetryPage();
   Init();
   if (CT) CT->Init();

@@ -112,6 +112,22 @@ describe('the game page', { concurrency }, () => {
       assert.deepEqual(problems, []);
     }));
 
+  test('the sound starts at the first tap, as browsers require, and says nothing before it', () =>
+    withPage(PHONE, async ({ page, cdp, problems }) => {
+      await loadGame(page, served.url);
+      await frames(page, 10);
+      const before = await page.evaluate(() => window.sbs.audio());
+      assert.deepEqual(before, { device: false, muted: false, music: 'music' });
+      await new Finger(page, cdp).tap(195, 500);
+      await until('the sound device', async () => (await page.evaluate(() => window.sbs.audio())).device, 30_000);
+      // emscripten's OpenAL context: its AudioContext runs, since it was made inside the tap.
+      await until('a running AudioContext', () => page.evaluate(() => AL.currentCtx?.audioCtx.state === 'running'),
+        30_000);
+      const notices = await page.evaluate(() => window.sbs.events.filter((e) => e.event === 'audio'));
+      assert.deepEqual(notices, []);
+      assert.deepEqual(problems, []);
+    }));
+
   test('a run ends on the end page; Continue stores the next level, and a reload opens it', () =>
     withPage(PHONE, async ({ page, cdp, problems }) => {
       await loadGame(page, `${served.url}?autoplay=1`);

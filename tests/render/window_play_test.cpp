@@ -98,11 +98,13 @@ std::string fileText(const std::string& path) {
   return ss.str();
 }
 
-// The level the store file holds, -1 when it has none.
-int storedLevel(const std::string& path) {
+// The value the store file holds under `key`, -1 when it has none.
+int storedValue(const std::string& path, const std::string& key) {
   const Json j = Json::parse(fileText(path), nullptr, false);
-  return j.is_object() && j.contains("Level") && j["Level"].is_number_integer() ? j["Level"].get<int>() : -1;
+  return j.is_object() && j.contains(key) && j[key].is_number_integer() ? j[key].get<int>() : -1;
 }
+
+int storedLevel(const std::string& path) { return storedValue(path, "Level"); }
 
 std::vector<std::string> withVerbose(std::vector<std::string> args) {
   args.emplace_back("--verbose");
@@ -164,9 +166,20 @@ class PlayedWindow {
     return xdotool("mouseup 1");
   }
   bool click(Vec2 at) { return xdotool("mousemove --window " + window_ + " " + coords(at) + " click 1"); }
-  // Esc, with the pointer over the window so the key goes to it (no window manager gives focus).
-  bool escape() {
-    return xdotool("mousemove --window " + window_ + " " + coords({kWidth / 2, kHeight / 2}) + " key Escape");
+  // A key, with the pointer over the window so it goes to it (no window manager gives focus).
+  bool key(const std::string& name) {
+    return xdotool("mousemove --window " + window_ + " " + coords({kWidth / 2, kHeight / 2}) + " key " +
+                   name);
+  }
+  bool escape() { return key("Escape"); }
+  // Waits until the store file holds `value` under `key`.
+  ::testing::AssertionResult waitForStored(const std::string& store, const std::string& key, int value) {
+    for (int tries = 0; tries < static_cast<int>(kPatience * 10); ++tries) {
+      if (storedValue(store, key) == value) return ::testing::AssertionSuccess();
+      game_.waitForLine([](const Json&) { return false; }, 0.1);
+      if (!game_.running()) break;
+    }
+    return failure("the store never held " + key + " " + std::to_string(value) + ": " + fileText(store));
   }
   std::string geometry() {
     std::string text;
@@ -333,6 +346,30 @@ TEST_F(WindowPlay, TheWindowOpensAtTheSizeAskedAndEscQuits) {
   EXPECT_NE(w.geometry().find("360x640"), std::string::npos) << w.geometry();
   ASSERT_TRUE(w.escape());
   EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+}
+
+// M and the overlay's speaker button both toggle the mute, and the store keeps it for the next start.
+TEST_F(WindowPlay, TheMKeyAndTheSpeakerButtonMuteAndTheStoreKeepsIt) {
+  const ButtonLook speaker = level1Button("Mute");
+  ASSERT_GT(speaker.rect.width, 0.0f) << "Mute is not in level1's layout";
+  {
+    PlayedWindow w({"--store", store_});
+    ASSERT_TRUE(w.opened());
+    ASSERT_TRUE(w.key("m"));
+    ASSERT_TRUE(w.waitForStored(store_, "Mute", 1));
+    ASSERT_TRUE(w.click(speaker.rect.center()));
+    ASSERT_TRUE(w.waitForStored(store_, "Mute", 0));
+    ASSERT_TRUE(w.key("m"));
+    ASSERT_TRUE(w.waitForStored(store_, "Mute", 1));
+    ASSERT_TRUE(w.escape());
+    EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+  }
+  PlayedWindow again({"--store", store_});
+  ASSERT_TRUE(again.opened());
+  ASSERT_TRUE(again.click(speaker.rect.center()));
+  ASSERT_TRUE(again.waitForStored(store_, "Mute", 0)) << "read at start: one click unmutes";
+  ASSERT_TRUE(again.escape());
+  EXPECT_EQ(again.game().waitForExit(kPatience), 0) << again.game().output();
 }
 
 // The next start opens the stored level's scene by the game's cycle (7 is level 2), and the store

@@ -7,6 +7,8 @@
 #include "platform/app/launch_scene.h"
 #include "platform/app/window_context.h"
 #include "platform/assets/resources.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/openal_backend.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
 #include "platform/loop/frame_clock.h"
@@ -62,6 +64,7 @@ void installInput(GLFWwindow* window) {
   });
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
     if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+    if (key == GLFW_KEY_M && action == GLFW_PRESS) stateOf(w).world->audio().toggleMute();
   });
   glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int width, int height) {
     if (width > 0 && height > 0)
@@ -139,6 +142,10 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     err << "sidebyside: " << why << "\n";
     return 1;
   }
+  // Before the scene starts, so its music has a device; none means a silent game and one notice.
+  std::string noSound;
+  std::unique_ptr<AudioBackend> sound = openOpenAl(Audio::kPoolSize + 1, noSound);
+  world.audio().setBackend(std::move(sound), noSound);
   world.setScene(std::move(scene));
 
   FrameClock clock(world.settings().maxFrameTime);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "platform/anim/controller_file.h"
@@ -9,6 +10,7 @@
 #include "platform/assets/material_library.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/scene_file.h"
+#include "platform/audio/wav.h"
 #include "platform/render/mesh_file.h"
 
 namespace sbs {
@@ -28,31 +30,43 @@ bool isUnder(const fs::path& path, const char* folder) {
   return false;
 }
 
-// Every MeshRenderer written in this document that names a mesh file the assets folder lacks. The
-// run-time loader draws a box for it; here it is a fault to fix. Prefabs placed by the document
-// report their own in their files, as every other fault inside a prefab.
-void checkMeshFiles(const Json& j, const std::string& where, const std::string& file,
-                    const std::string& assetsDir, Problems& problems) {
+// Every file a component written in this document names that the assets folder lacks: the mesh
+// of a MeshRenderer, the clip of a Sound. At run time a missing mesh draws a box and a missing
+// clip is silent; here each is a fault to fix. Prefabs placed by the document report their own
+// in their files, as every other fault inside a prefab.
+void checkAssetFiles(const Json& j, const std::string& where, const std::string& file,
+                     const std::string& assetsDir, Problems& problems) {
   if (j.is_array()) {
     for (size_t i = 0; i < j.size(); ++i)
-      checkMeshFiles(j[i], where + "/" + std::to_string(i), file, assetsDir, problems);
+      checkAssetFiles(j[i], where + "/" + std::to_string(i), file, assetsDir, problems);
     return;
   }
   if (!j.is_object()) return;
-  const auto type = j.find("type"), mesh = j.find("mesh");
-  if (type != j.end() && *type == "MeshRenderer" && mesh != j.end() && mesh->is_string()) {
-    const std::string name = mesh->get<std::string>();
-    std::error_code ec;
-    // A refused name is reported by the field's own check.
-    if (isMeshFileName(name) && meshNameProblem(name).empty() &&
-        !fs::is_regular_file(fs::path(assetsDir) / (name + ".json"), ec))
-      problems.push_back(
-          {file, where + "/mesh",
-           "no mesh file for \"" + name + "\" (looked for " + assetsDir + "/" + name + ".json)"});
+  const auto type = j.find("type");
+  const auto named = [&](const char* typeName, const char* fieldName) -> std::optional<std::string> {
+    const auto value = j.find(fieldName);
+    if (type == j.end() || *type != typeName || value == j.end() || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+  };
+  std::error_code ec;
+  // A refused mesh name is reported by the field's own check.
+  if (const auto mesh = named("MeshRenderer", "mesh");
+      mesh && isMeshFileName(*mesh) && meshNameProblem(*mesh).empty() &&
+      !fs::is_regular_file(fs::path(assetsDir) / (*mesh + ".json"), ec))
+    problems.push_back(
+        {file, where + "/mesh",
+         "no mesh file for \"" + *mesh + "\" (looked for " + assetsDir + "/" + *mesh + ".json)"});
+  if (const auto clip = named("Sound", "clip")) {
+    const std::string path = soundFilePath(assetsDir, *clip);
+    if (path.empty())
+      problems.push_back({file, where + "/clip",
+                          "\"" + *clip + "\" is not a clip name (a file of sounds/, without \".wav\")"});
+    else if (!fs::is_regular_file(path, ec))
+      problems.push_back({file, where + "/clip", "no sound \"" + *clip + "\" (looked for " + path + ")"});
   }
   for (const auto& [key, value] : j.items())
     if (value.is_structured())
-      checkMeshFiles(value, where + "/" + pointerToken(key), file, assetsDir, problems);
+      checkAssetFiles(value, where + "/" + pointerToken(key), file, assetsDir, problems);
 }
 
 std::string assetsDirFor(const fs::path& path) {
@@ -129,10 +143,10 @@ Problems validateFile(const std::string& path) {
     // Contracts run on the tree even when it has other problems, so one pass shows everything.
     SceneBuild build = buildScene(*doc, path, prefabs, problems);
     if (build.scene) runContracts(build, problems);
-    checkMeshFiles(*doc, "", path, assetsDir, problems);
+    checkAssetFiles(*doc, "", path, assetsDir, problems);
   } else if (doc->is_object()) {
     buildNodeTree(*doc, path, p.stem().string(), prefabs, problems);
-    checkMeshFiles(*doc, "", path, assetsDir, problems);
+    checkAssetFiles(*doc, "", path, assetsDir, problems);
   } else {
     problems.push_back({path, "",
                         std::string("expected a scene (an object with \"nodes\") or a prefab (a node "

@@ -6,6 +6,7 @@
 #include "platform/anim/animation.h"
 #include "platform/assets/material_library.h"
 #include "platform/assets/resources.h"
+#include "platform/audio/audio.h"
 #include "platform/core/scratch.h"
 #include "platform/input/input.h"
 #include "platform/loop/scheduler.h"
@@ -28,6 +29,7 @@ World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(sett
   animation_ = std::make_unique<Animation>(*this);
   ui_ = std::make_unique<UiSystem>(*this);
   render_ = std::make_unique<Render>(*this);
+  audio_ = std::make_unique<Audio>(*this);
   loadMaterials();
   behaviours_.reserve(1024);
   pendingStart_.reserve(1024);
@@ -43,6 +45,7 @@ void World::loadMaterials() {
 
 World::~World() {
   unloadScene();
+  audio_.reset();
   render_.reset();
   ui_.reset();
   animation_.reset();
@@ -319,6 +322,7 @@ void World::frame(float dt) {
   updateBehaviours();
   animation_->update(dt);
   tweens_->update(dt);
+  audio_->update();
   scheduler_->update(dt);
   finishFrame();
   ++frameCount_;

@@ -36,6 +36,7 @@ class Scheduler;
 class Animation;
 class UiSystem;
 class Render;
+class Audio;
 
 struct WorldSettings {
   float fixedStep = 0.02f;
@@ -72,6 +73,7 @@ class World {
   Animation& animation() { return *animation_; }
   UiSystem& ui() { return *ui_; }
   Render& render() { return *render_; }
+  Audio& audio() { return *audio_; }
 
   // --- scene ---------------------------------------------------------------------------------
   Scene* scene() const { return scene_.get(); }
@@ -138,6 +140,7 @@ class World {
   std::unique_ptr<Animation> animation_;
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Render> render_;
+  std::unique_ptr<Audio> audio_;
 
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;

@@ -1,0 +1,26 @@
+// The clips of assets/sounds/ that game behaviours play by name at their events (the effect
+// prefabs and the levels name theirs in their files). A test checks that each one exists.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace sbs::sounds {
+
+inline constexpr std::string_view kDiamond = "diamond";
+inline constexpr std::string_view kSplash = "splash";  // stepping into a pool
+inline constexpr std::string_view kDrain = "drain";    // each loss of love in it
+inline constexpr std::string_view kFloorButton = "floor_button";
+inline constexpr std::string_view kStairs = "stairs";  // the flights rising
+inline constexpr std::string_view kJoin = "join";
+inline constexpr std::string_view kPart = "part";
+inline constexpr std::string_view kPit = "pit";
+inline constexpr std::string_view kWedding = "ending_wedding";
+inline constexpr std::string_view kDance = "ending_dance";
+inline constexpr std::string_view kParting = "ending_parting";
+inline constexpr std::string_view kClick = "ui_click";  // the buttons of the pages
+
+inline constexpr std::array kAll{kDiamond, kSplash, kDrain,   kFloorButton, kStairs,  kJoin,
+                                 kPart,    kPit,    kWedding, kDance,       kParting, kClick};
+
+}  // namespace sbs::sounds

@@ -1,0 +1,149 @@
+#include "platform/audio/audio.h"
+
+#include <algorithm>
+
+#include "platform/assets/resources.h"
+#include "platform/loop/world.h"
+#include "platform/services/event_sink.h"
+#include "platform/services/services.h"
+
+namespace sbs {
+
+Audio::Audio(World& world) : world_(world) { muted_ = world_.services().store().get(kMuteKey, 0) != 0; }
+
+Audio::~Audio() = default;
+
+void Audio::setBackend(std::unique_ptr<AudioBackend> backend, const std::string& why) {
+  backend_ = std::move(backend);
+  why_ = why;
+  awaiting_ = false;
+  clips_.clear();  // buffers belong to a device
+  voices_.clear();
+  if (!backend_) return;
+  voices_.resize(static_cast<size_t>(std::max(1, backend_->sourceCount())));
+  backend_->setMasterGain(muted_ ? 0.0f : 1.0f);
+  if (!musicClip_.empty()) {
+    const std::string clip = std::move(musicClip_);
+    musicClip_.clear();
+    playMusic(clip, musicVolume_, musicPitch_);
+  }
+}
+
+bool Audio::silent() {
+  if (backend_) return false;
+  if (!noticed_ && !awaiting_) {
+    noticed_ = true;
+    // Its own event, not a log line: runs that count log lines see the same game with or without
+    // a device.
+    world_.sink().emit(Json{{"event", "audio"},
+                            {"text", "no sound device" + (why_.empty() ? std::string() : " (" + why_ + ")") +
+                                         "; the game plays silent"}});
+  }
+  return true;
+}
+
+const Audio::Loaded* Audio::load(std::string_view clip) {
+  auto it = clips_.find(clip);
+  if (it == clips_.end()) {
+    Loaded loaded;
+    SoundClip samples;
+    std::string error;
+    const std::string name(clip);
+    const std::string path = soundFilePath(world_.resources().assetsDir(), clip);
+    if (path.empty()) {
+      error = "\"" + name + "\" is not a clip name";
+    } else if (readWav(path, samples, error)) {
+      loaded.buffer = backend_->upload(samples);
+      loaded.peak = samples.peak;
+      if (loaded.buffer < 0) error = "the sound device refused the clip \"" + name + "\"";
+    }
+    if (loaded.buffer < 0) world_.services().log.error("audio: " + error);
+    it = clips_.emplace(name, loaded).first;
+  }
+  return it->second.buffer >= 0 ? &it->second : nullptr;
+}
+
+int Audio::pickVoice() const {
+  const int pool = static_cast<int>(voices_.size()) - 1;  // the last source is the music's
+  int oldest = 0;
+  for (int i = 0; i < pool; ++i) {
+    if (voices_[i].serial == 0 || !backend_->isPlaying(i)) return i;
+    if (voices_[i].serial < voices_[oldest].serial) oldest = i;
+  }
+  return oldest;
+}
+
+void Audio::play(std::string_view clip, float volume) {
+  ++playCount_;
+  if (silent() || voices_.size() < 2) return;
+  const Loaded* loaded = load(clip);
+  if (!loaded) return;
+  const int source = pickVoice();
+  voices_[source] = {++serial_, std::clamp(volume, 0.0f, 1.0f), loaded->peak};
+  balance();
+  backend_->play(source, loaded->buffer, voices_[source].gain, 1.0f, false);
+}
+
+void Audio::playMusic(const std::string& clip, float volume, float pitch) {
+  ++playCount_;
+  pitch = std::clamp(pitch, 0.25f, 4.0f);
+  if (clip == musicClip_ && pitch == musicPitch_) return;
+  musicClip_ = clip;
+  musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+  musicPitch_ = pitch;
+  if (silent()) return;
+  const int source = static_cast<int>(voices_.size()) - 1;
+  const Loaded* loaded = load(clip);
+  if (!loaded) {
+    backend_->stop(source);
+    voices_[source] = {};
+    return;
+  }
+  voices_[source] = {++serial_, musicVolume_, loaded->peak};
+  balance();
+  backend_->play(source, loaded->buffer, voices_[source].gain, musicPitch_, true);
+}
+
+void Audio::stopMusic(const std::string& clip) {
+  if (musicClip_.empty() || (!clip.empty() && clip != musicClip_)) return;
+  musicClip_.clear();
+  if (!backend_) return;
+  const int source = static_cast<int>(voices_.size()) - 1;
+  backend_->stop(source);
+  voices_[source] = {};
+  balance();
+}
+
+void Audio::setMuted(bool on) {
+  if (on == muted_) return;
+  muted_ = on;
+  world_.services().store().set(kMuteKey, on ? 1 : 0);
+  if (backend_) backend_->setMasterGain(on ? 0.0f : 1.0f);
+}
+
+void Audio::update() {
+  if (!backend_) return;
+  bool freed = false;
+  for (size_t i = 0; i < voices_.size(); ++i) {
+    if (voices_[i].serial != 0 && !backend_->isPlaying(static_cast<int>(i))) {
+      voices_[i] = {};
+      freed = true;
+    }
+  }
+  if (freed) balance();
+}
+
+void Audio::balance() {
+  // The worst case of what plays: every clip at its peak at the same instant.
+  float sum = 0.0f;
+  for (const Voice& v : voices_) sum += v.volume * v.peak;
+  const float scale = sum > 1.0f ? 1.0f / sum : 1.0f;
+  for (size_t i = 0; i < voices_.size(); ++i) {
+    Voice& v = voices_[i];
+    if (v.serial == 0 || v.gain == v.volume * scale) continue;
+    v.gain = v.volume * scale;
+    backend_->setGain(static_cast<int>(i), v.gain);
+  }
+}
+
+}  // namespace sbs

@@ -1,0 +1,97 @@
+// The Audio service: short sounds on a fixed pool of sources and one looping music source.
+//
+//   world.audio().play("gift_right");            // a clip of assets/sounds/, by name
+//   world.audio().playMusic("music", 0.4f, 1.06f);
+//   world.audio().setMuted(true);                // kept in the store as "Mute" (0/1)
+//
+// Clips are read from assets/sounds/NAME.wav the first time they are played and kept. When every
+// source of the pool is busy the one started longest ago is reused. So that many sounds at once
+// never clip, the gains are scaled down together whenever the loudest sum of what plays (each
+// clip's peak times its volume) would pass full scale.
+//
+// A world starts without a device: front ends that have one (the window, the browser after the
+// first touch) hand it over with setBackend. Without one every call is silent, and the first
+// sound asked for sends one notice ({"event":"audio","text":...}), never an error per sound.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_backend.h"
+
+namespace sbs {
+
+class World;
+
+class Audio {
+ public:
+  static constexpr int kPoolSize = 16;
+  static constexpr const char* kMuteKey = "Mute";
+
+  explicit Audio(World& world);
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  // Hands over the device (null: none, with `why` for the notice). Music asked for before it
+  // came starts now.
+  void setBackend(std::unique_ptr<AudioBackend> backend, const std::string& why = "");
+  // The device comes later (a browser opens it at the first touch): no notice until then.
+  void awaitDevice() { awaiting_ = true; }
+  bool hasDevice() const { return backend_ != nullptr; }
+
+  // Plays a clip once at `volume` (0..1). Unknown clips are reported once each.
+  void play(std::string_view clip, float volume = 1.0f);
+  // The looping music at `pitch` (a level may play the shared loop in its own key and tempo): the
+  // same clip at the same pitch already playing keeps playing; anything else replaces it.
+  void playMusic(const std::string& clip, float volume = 1.0f, float pitch = 1.0f);
+  // Stops the music if `clip` is what plays (empty: whatever plays).
+  void stopMusic(const std::string& clip = "");
+  const std::string& music() const { return musicClip_; }
+
+  bool muted() const { return muted_; }
+  void setMuted(bool on);
+  void toggleMute() { setMuted(!muted_); }
+
+  // Once a frame: sources that finished free their share of the headroom.
+  void update();
+
+  // How many sounds were asked for, device or not (tests and dumps read it).
+  uint64_t playCount() const { return playCount_; }
+
+ private:
+  struct Loaded {
+    int buffer = -1;  // -1: could not load
+    float peak = 0.0f;
+  };
+  struct Voice {
+    uint64_t serial = 0;  // when it started; 0 = never
+    float volume = 0.0f;
+    float peak = 0.0f;
+    float gain = -1.0f;  // as last given to the device
+  };
+  const Loaded* load(std::string_view clip);
+  bool silent();
+  int pickVoice() const;
+  void balance();
+
+  World& world_;
+  std::unique_ptr<AudioBackend> backend_;
+  std::string why_;
+  bool awaiting_ = false;
+  bool noticed_ = false;
+  bool muted_ = false;
+  std::map<std::string, Loaded, std::less<>> clips_;
+  std::vector<Voice> voices_;  // the pool, then the music source last
+  std::string musicClip_;
+  float musicVolume_ = 1.0f;
+  float musicPitch_ = 1.0f;
+  uint64_t serial_ = 0;
+  uint64_t playCount_ = 0;
+};
+
+}  // namespace sbs
