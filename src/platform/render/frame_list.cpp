@@ -168,6 +168,7 @@ FrameList::FrameList() {
   opaqueBatches.reserve(64);
   seeThroughBatches.reserve(64);
   quads.reserve(1024);
+  meshFiles.reserve(16);
   ui.reserve(4096);
 }
 
