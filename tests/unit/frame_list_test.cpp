@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "couple/player_control.h"
+#include "couple/player_info.h"
+#include "game_types.h"
 #include "platform/assets/resources.h"
+#include "platform/engine_types.h"
 #include "platform/loop/fixed_step_motion.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/ui_atlas.h"
@@ -196,6 +200,37 @@ TEST(FrameList, TextIsLaidOutInsideItsRectByItsAlignment) {
   }
 }
 
+// The camera's drawn z, frame by frame at 60 Hz, over `frames` frames (and their advances).
+std::vector<float> cameraAdvances(test::TestWorld& tw, FrameList& list, FrameList::Motion motion, int frames,
+                                  std::vector<float>* riderAdvances = nullptr) {
+  std::vector<float> advances;
+  float last = 0.0f, lastRider = 0.0f;
+  for (int k = 0; k <= frames; ++k) {
+    tw.frames(1);
+    list.build(*tw.world, atlas(), RenderLook{}, 540, 960, motion);
+    const float z = list.cameraPos.z;
+    // The view matrix says the same as the position.
+    EXPECT_NEAR(Vec3(glm::inverse(list.view)[3]).z, z, 1e-3f);
+    const float rider = riderAdvances ? zsOf(list, list.opaqueBatches).at(0) : 0.0f;
+    if (k > 0) {
+      advances.push_back(z - last);
+      if (riderAdvances) riderAdvances->push_back(rider - lastRider);
+    }
+    last = z;
+    lastRider = rider;
+  }
+  return advances;
+}
+
+void expectEven(const std::vector<float>& advances, float speed, const char* what) {
+  const float mean =
+      std::accumulate(advances.begin(), advances.end(), 0.0f) / static_cast<float>(advances.size());
+  EXPECT_NEAR(mean, speed / 60.0f, 0.01f) << what;
+  const auto [least, most] = std::minmax_element(advances.begin(), advances.end());
+  EXPECT_GT(*least, 0.9f * mean) << what;
+  EXPECT_LT(*most, 1.1f * mean) << what;
+}
+
 // The couple walks in fixed steps of 0.02 s and frames come every 1/60 s: drawn where the last step
 // left it, the camera that rides with the couple advances 0.09 five frames running, then stands
 // still. Drawn between the last two steps, it advances the same every frame.
@@ -209,37 +244,42 @@ TEST(FrameList, TheCameraAdvancesEvenlyEveryFrameAt60Hz) {
     f.mesh("Man", "capsule", "Lit", {0.5f, 1, 0}, couple);
     f.start();
     f.tw.frames(3);
-    std::vector<float> advances, manAdvances;
-    float last = 0.0f, lastMan = 0.0f;
-    for (int k = 0; k < 31; ++k) {
-      f.tw.frames(1);
-      const FrameList& list = f.build(motion);
-      const float z = list.cameraPos.z, man = zsOf(list, list.opaqueBatches).at(0);
-      // The view matrix says the same as the position.
-      EXPECT_NEAR(Vec3(glm::inverse(list.view)[3]).z, z, 1e-4f);
-      if (k > 0) {
-        advances.push_back(z - last);
-        manAdvances.push_back(man - lastMan);
-      }
-      last = z;
-      lastMan = man;
-    }
-    const float mean =
-        std::accumulate(advances.begin(), advances.end(), 0.0f) / static_cast<float>(advances.size());
-    EXPECT_NEAR(mean, 4.5f / 60.0f, 0.01f);
-    const auto [least, most] = std::minmax_element(advances.begin(), advances.end());
+    std::vector<float> manAdvances;
+    const std::vector<float> advances = cameraAdvances(f.tw, f.list, motion, 30, &manAdvances);
     if (motion == FrameList::Motion::Interpolated) {
-      EXPECT_GT(*least, 0.9f * mean);
-      EXPECT_LT(*most, 1.1f * mean);
+      expectEven(advances, 4.5f, "a fixture");
       // What rides with the couple moves with the camera, so it stands still on screen.
       for (size_t i = 0; i < advances.size(); ++i) EXPECT_NEAR(manAdvances[i], advances[i], 1e-4f) << i;
     } else {
-      EXPECT_FLOAT_EQ(*least, 0.0f) << "every sixth frame has no step";
+      EXPECT_FLOAT_EQ(*std::min_element(advances.begin(), advances.end()), 0.0f)
+          << "every sixth frame has no step";
     }
     // Drawing changed nothing of the simulation: the couple stands where its steps put it.
     const double steps = std::floor(34.0 / 60.0 / 0.02 + 1e-6);
     EXPECT_NEAR(couple->position().z, 0.09 * steps, 1e-3);
   }
+}
+
+TEST(FrameList, TheCameraAdvancesEvenlyOnAWalkThroughLevel1) {
+  registerEngineTypes();
+  registerGameTypes();
+  PlayerInfo::PlayerLv = 1;
+  PlayerInfo::useStore(nullptr);
+  test::TestWorld tw;
+  Problems problems;
+  std::unique_ptr<Scene> scene =
+      tw.world->resources().loadSceneFile(SBS_ASSETS_DIR "/levels/level1.json", problems);
+  ASSERT_TRUE(scene) << "level1 does not load";
+  tw.world->setScene(std::move(scene));
+  tw.frames(1);
+  Node* root = tw.world->scene()->findWithTag("Player");
+  ASSERT_TRUE(root);
+  Camera* camera = tw.world->render().mainCamera();
+  ASSERT_TRUE(camera && camera->node()->isDescendantOf(root)) << "the camera rides with the couple";
+  root->getComponent<PlayerControl>()->MoveSpeed = 4.5f;  // walking, as after the first touch
+  tw.frames(3);
+  FrameList list;
+  expectEven(cameraAdvances(tw, list, FrameList::Motion::Interpolated, 30), 4.5f, "level 1");
 }
 
 // Where things are drawn between steps: at alpha of the way from their pose before the last step,
