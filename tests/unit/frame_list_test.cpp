@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -45,6 +46,21 @@ class StepWalker : public Behaviour {
 
 const TypeInfo& StepWalker::staticType() {
   static const TypeInfo type = TypeBuilder<StepWalker>("StepWalker").build();
+  return type;
+}
+
+// Runs an action in every fixed step.
+class StepAction : public Behaviour {
+  SBS_COMPONENT(StepAction)
+ public:
+  void onFixedUpdate() override {
+    if (action) action(*node());
+  }
+  std::function<void(Node&)> action;
+};
+
+const TypeInfo& StepAction::staticType() {
+  static const TypeInfo type = TypeBuilder<StepAction>("StepAction").build();
   return type;
 }
 
@@ -316,6 +332,34 @@ TEST(FrameList, DrawsWhatTheStepsMovedBetweenItsLastTwoPoses) {
   // Drawn as they are: the pose after the step.
   const FrameList& current = f.build(FrameList::Motion::Current);
   EXPECT_EQ(current.instances[current.opaqueBatches[0].first].model, walker->worldMatrix());
+}
+
+// A node that changes parent inside a step (a gift picked up, the couple taking hands) has a
+// local pose from before that means nothing under the new parent: it is drawn where it is, not
+// swept through the space between.
+TEST(FrameList, WhatChangesParentInAStepIsDrawnWhereItIs) {
+  Fixture f;
+  Node* from = f.scene->addRoot("From");
+  from->setLocalPosition({-1, 0, 12});
+  Node* to = f.scene->addRoot("To");
+  to->setLocalPosition({0, 0, 12});
+  to->setLocalEulerAngles({0, 90, 0});
+  Node* item = f.mesh("Item", "box", "Lit", {0, 1, 0}, from);
+  from->addComponent<StepAction>()->action = [&](Node&) {
+    if (item->parent() == from) item->setParent(to, false);  // the same local pose, now under To
+    item->setLocalPosition(item->localPosition() + Vec3(0, 0, 1));
+  };
+  f.start();
+  f.tw.world->frame(0.02f);
+  f.tw.world->frame(0.01f);
+  const FrameList& list = f.build(FrameList::Motion::Interpolated);
+  EXPECT_EQ(list.instances.at(list.opaqueBatches.at(0).first).model, item->worldMatrix());
+  // In the next step it only moves, and is drawn between again.
+  f.tw.world->frame(0.01f);
+  f.tw.world->frame(0.01f);
+  const FrameList& next = f.build(FrameList::Motion::Interpolated);
+  const Vec3 drawn(next.instances.at(next.opaqueBatches.at(0).first).model[3]);
+  EXPECT_NEAR(glm::length(drawn - (item->position() - 0.5f * to->forward())), 0.0f, 1e-4f);
 }
 
 }  // namespace
