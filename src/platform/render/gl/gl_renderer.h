@@ -1,7 +1,8 @@
 // GlRenderer: draws a World with OpenGL ES 3.0 (desktop Mesa, and WebGL 2 in the browser: one code path).
 //
-// It owns GL objects only; what to draw comes from world.render() (renderers, camera, light,
-// particle emitters, blob shadows) and the UI nodes of the scene. One frame, in order:
+// It owns GL objects only; what to draw is the frame list (render/frame_list.h), built on the CPU
+// from world.render() (renderers, camera, light, particle emitters, blob shadows) and the UI nodes
+// of the scene. The submit is one short function per pass, in order:
 //   sky gradient (peach at the horizon, lilac above) -> opaque meshes, instanced by (shader, mesh)
 //   -> blob shadows (one call) -> see-through meshes, back to front -> particles as billboards (one
 //   call) -> the UI overlay (one call: every image and glyph samples one distance-field atlas).
