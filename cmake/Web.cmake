@@ -20,6 +20,7 @@
 # The renderer, as on the desktop; the browser gets its WebGL 2 context from html5.h, not GLFW.
 # The sound device is the desktop's OpenAL code on emscripten's OpenAL (Web Audio, -lopenal).
 file(GLOB SBS_WEB_GL_SOURCES CONFIGURE_DEPENDS src/platform/render/gl/*.cpp src/platform/audio/openal*.cpp)
+list(REMOVE_ITEM SBS_WEB_GL_SOURCES ${SBS_CPU_GL_SOURCES})  # in sbs_platform
 add_library(sbs_render_gl STATIC ${SBS_WEB_GL_SOURCES})
 target_link_libraries(sbs_render_gl PUBLIC sbs_platform PRIVATE sbs_warnings)
 

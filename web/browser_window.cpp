@@ -104,7 +104,7 @@ class BrowserGame {
     world_.render().simulateParticles(dt);
     followNeverSleep();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_.draw(world_, backingWidth_, backingHeight_);
+    renderer_.draw(world_, backingWidth_, backingHeight_, FrameList::Motion::Interpolated);
     ++frames_;
     ++statsFrames_;
     statsMs_ += emscripten_get_now() - start;

@@ -235,7 +235,7 @@ void BM_Level1Play(benchmark::State& state) {
     if (!bot->step(world)) return false;
     world.frame(dt);
     world.render().simulateParticles(dt);
-    f->renderer.draw(world, 540, 960);
+    f->renderer.draw(world, 540, 960, FrameList::Motion::Interpolated);
     glFinish();
     return true;
   };

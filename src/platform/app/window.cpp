@@ -170,7 +170,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window.handle(), &fbw, &fbh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer.draw(world, fbw, fbh);
+    renderer.draw(world, fbw, fbh, FrameList::Motion::Interpolated);
     glfwSwapBuffers(window.handle());
     if (clock.paused()) glfwWaitEvents();
   }

@@ -9,6 +9,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/scratch.h"
 #include "platform/input/input.h"
+#include "platform/loop/fixed_step_motion.h"
 #include "platform/loop/scheduler.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -30,6 +31,7 @@ World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(sett
   ui_ = std::make_unique<UiSystem>(*this);
   render_ = std::make_unique<Render>(*this);
   audio_ = std::make_unique<Audio>(*this);
+  motion_ = std::make_unique<FixedStepMotion>();
   loadMaterials();
   behaviours_.reserve(1024);
   pendingStart_.reserve(1024);
@@ -172,6 +174,7 @@ void World::requestScene(const std::string& name) {
 }
 
 void World::unloadScene() {
+  motion_->forget();
   if (!scene_) return;
   // Disable, then destroy, every behaviour of the old scene, so their hooks see a whole scene.
   for (const auto& root : scene_->roots())
@@ -263,6 +266,7 @@ void World::compactBehaviours() {
 // --- loop ------------------------------------------------------------------------------------
 
 void World::fixedStep() {
+  motion_->beginStep();
   inFixedStep_ = true;
   deltaTime_ = settings_.fixedStep;
   runPendingStarts();
@@ -299,6 +303,10 @@ int World::fixedStepsFor(float dt) const {
     ++steps;
   }
   return steps;
+}
+
+float World::stepAlpha() const {
+  return std::clamp(static_cast<float>(accumulator_ / settings_.fixedStep), 0.0f, 1.0f);
 }
 
 void World::frame(float dt) {

@@ -37,6 +37,7 @@ class Animation;
 class UiSystem;
 class Render;
 class Audio;
+class FixedStepMotion;
 
 struct WorldSettings {
   float fixedStep = 0.02f;
@@ -104,6 +105,11 @@ class World {
   // the axis of a frame acts once in each of its steps and not at all in a frame without one.
   int fixedStepsFor(float dt) const;
   uint64_t frameCount() const { return frameCount_; }
+  // How far the time left in the accumulator is into the next step, 0 to 1: drawing places what
+  // the steps move that far from its pose before the last step to its pose now.
+  float stepAlpha() const;
+  // What the last fixed step moved, with the poses from before it (for drawing between steps).
+  FixedStepMotion& motion() { return *motion_; }
 
   // --- lifecycle plumbing (used by Node) -----------------------------------------------------
   void activationChanged(const std::vector<Handle<Node>>& nodes);
@@ -141,6 +147,7 @@ class World {
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Render> render_;
   std::unique_ptr<Audio> audio_;
+  std::unique_ptr<FixedStepMotion> motion_;
 
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/scratch.h"
+#include "platform/loop/fixed_step_motion.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 
@@ -122,6 +123,7 @@ bool Node::setParent(Node* newParent, bool keepWorld) {
   } else {
     scene_->roots_.push_back(std::move(self));
   }
+  noteMotion(true);
   if (keepWorld) {
     setPosition(worldPos);
     setRotation(worldRot);
@@ -166,17 +168,29 @@ void Node::markTransformDirty() {
   for (const auto& c : children_) c->markTransformDirty();
 }
 
+void Node::noteMotion(bool reparented) {
+  World* w = scene_ ? scene_->world() : nullptr;
+  if (!w || !w->inFixedStep()) return;
+  if (reparented)
+    w->motion().noteReparent(*this);
+  else
+    w->motion().noteMove(*this);
+}
+
 void Node::setLocalPosition(const Vec3& p) {
+  noteMotion();
   localPosition_ = p;
   markTransformDirty();
 }
 
 void Node::setLocalRotation(const Quat& q) {
+  noteMotion();
   localRotation_ = glm::normalize(q);
   markTransformDirty();
 }
 
 void Node::setLocalScale(const Vec3& s) {
+  noteMotion();
   localScale_ = s;
   markTransformDirty();
 }

@@ -136,8 +136,12 @@ class Node : public Object {
  private:
   friend class Scene;
   friend class World;
+  friend class FixedStepMotion;
 
   void markTransformDirty();
+  // Inside a fixed step, tells the world the local pose is about to change (drawing between steps
+  // needs the pose from before).
+  void noteMotion(bool reparented = false);
   void attachTo(Scene* scene);  // sets scene_ on this subtree
   void refreshActiveInHierarchy(bool parentActive, std::vector<Handle<Node>>& changed);
 
@@ -157,6 +161,8 @@ class Node : public Object {
   mutable bool worldDirty_ = true;
   mutable uint32_t transformVersion_ = 1;
   uint32_t transformWatchers_ = 0;
+  uint64_t motionStep_ = 0;  // FixedStepMotion's step in which this node moved, and its entry
+  uint32_t motionSlot_ = 0;
 };
 
 }  // namespace sbs

@@ -1,7 +1,8 @@
 // GlRenderer: draws a World with OpenGL ES 3.0 (desktop Mesa, and WebGL 2 in the browser: one code path).
 //
-// It owns GL objects only; what to draw comes from world.render() (renderers, camera, light,
-// particle emitters, blob shadows) and the UI nodes of the scene. One frame, in order:
+// It owns GL objects only; what to draw is the frame list (render/frame_list.h), built on the CPU
+// from world.render() (renderers, camera, light, particle emitters, blob shadows) and the UI nodes
+// of the scene. The submit is one short function per pass, in order:
 //   sky gradient (peach at the horizon, lilac above) -> opaque meshes, instanced by (shader, mesh)
 //   -> blob shadows (one call) -> see-through meshes, back to front -> particles as billboards (one
 //   call) -> the UI overlay (one call: every image and glyph samples one distance-field atlas).
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/render/frame_list.h"
 
 namespace sbs {
 
@@ -36,18 +38,6 @@ struct RenderStats {
   int uiQuads = 0;
 };
 
-// The scene's look: sky, fog and ambient. Fog melts lit colours into the sky colour seen in the
-// same direction, so far objects dissolve into the horizon.
-struct RenderLook {
-  Color skyHorizon{1.0f, 0.80f, 0.66f, 1.0f};  // peach
-  Color skyTop{0.71f, 0.62f, 0.90f, 1.0f};     // lilac
-  Color ambient{0.46f, 0.49f, 0.62f, 1.0f};    // cool
-  float lightScale = 0.72f;                    // how strong the directional light is against ambient
-  float fogStart = 30.0f;
-  float fogEnd = 120.0f;
-  Color textOutline{0.12f, 0.07f, 0.16f, 0.85f};
-};
-
 class GlRenderer {
  public:
   GlRenderer();
@@ -58,9 +48,13 @@ class GlRenderer {
   // Compiles the programs, builds the meshes and the UI atlas (the font from
   // <assetsDir>/fonts/Comfortaa-Bold.ttf). Needs a current context. False with `error` set.
   bool init(const std::string& assetsDir, std::string& error);
-  // Draws one frame of `world` into the bound framebuffer of width x height pixels.
-  void draw(World& world, int width, int height);
+  // Draws one frame of `world` into the bound framebuffer of width x height pixels. The window
+  // and the browser draw with Motion::Interpolated (what the fixed steps move, between its last
+  // two steps); screenshots and tests draw every node where it is.
+  void draw(World& world, int width, int height, FrameList::Motion motion = FrameList::Motion::Current);
   const RenderStats& stats() const { return stats_; }
+  // The last frame's list (null before init succeeds).
+  const FrameList* frameList() const;
 
   RenderLook look;
 

@@ -1,0 +1,366 @@
+// The frame list, read without a GPU: culling, batches, the see-through order, text layout, and
+// the poses drawn between fixed steps.
+#include "platform/render/frame_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "couple/player_control.h"
+#include "couple/player_info.h"
+#include "game_types.h"
+#include "platform/assets/resources.h"
+#include "platform/engine_types.h"
+#include "platform/loop/fixed_step_motion.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl/ui_atlas.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render.h"
+#include "platform/scene/node.h"
+#include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
+#include "support/test_support.h"
+
+namespace sbs {
+namespace {
+
+// Moves its node along +z at a steady speed in every fixed step, as the couple walks.
+class StepWalker : public Behaviour {
+  SBS_COMPONENT(StepWalker)
+ public:
+  void onFixedUpdate() override {
+    Vec3 p = node()->localPosition();
+    p.z += speed * world()->deltaTime();
+    node()->setLocalPosition(p);
+    if (turn != 0.0f) node()->setLocalRotation(node()->localRotation() * quatAngleAxis(turn, Vec3(0, 1, 0)));
+  }
+  float speed = 4.5f;
+  float turn = 0.0f;  // degrees per step
+};
+
+const TypeInfo& StepWalker::staticType() {
+  static const TypeInfo type = TypeBuilder<StepWalker>("StepWalker").build();
+  return type;
+}
+
+// Runs an action in every fixed step.
+class StepAction : public Behaviour {
+  SBS_COMPONENT(StepAction)
+ public:
+  void onFixedUpdate() override {
+    if (action) action(*node());
+  }
+  std::function<void(Node&)> action;
+};
+
+const TypeInfo& StepAction::staticType() {
+  static const TypeInfo type = TypeBuilder<StepAction>("StepAction").build();
+  return type;
+}
+
+const UiAtlas& atlas() {
+  static const UiAtlas* built = [] {
+    auto* a = new UiAtlas();
+    std::string error;
+    EXPECT_TRUE(a->build(assetsDirOf("") + "/fonts/Comfortaa-Bold.ttf", error)) << error;
+    return a;
+  }();
+  return *built;
+}
+
+struct Fixture {
+  test::TestWorld tw;
+  std::unique_ptr<Scene> scene = std::make_unique<Scene>("frame list");
+  Node* camera = nullptr;
+  FrameList list;
+
+  Fixture() {
+    camera = scene->addRoot("Camera");
+    camera->tag = "MainCamera";
+    camera->addComponent<Camera>();  // at the origin, looking down +z
+    Render& render = tw.world->render();
+    render.defineMaterial("Lit", render.shader("Standard"), {{"_Color", {0.8f, 0.3f, 0.2f, 1.0f}}});
+    render.defineMaterial("Flat", render.shader("Unlit"), {{"_Color", {0.2f, 0.3f, 0.8f, 1.0f}}});
+    render.defineMaterial("Glass", render.shader("VelkShader/OcclusionTransparent"),
+                          {{"_Color", {1.0f, 1.0f, 1.0f, 0.5f}}});
+  }
+  Node* mesh(const std::string& name, const char* shape, const char* material, Vec3 at,
+             Node* parent = nullptr) {
+    Node* n = parent ? parent->addChild(name) : scene->addRoot(name);
+    n->setLocalPosition(at);
+    auto* r = n->addComponent<MeshRenderer>();
+    r->mesh = shape;
+    r->materialNames = {material};
+    return n;
+  }
+  void start() { tw.world->setScene(std::move(scene)); }
+  const FrameList& build(FrameList::Motion motion = FrameList::Motion::Current) {
+    list.build(*tw.world, atlas(), RenderLook{}, 540, 960, motion);
+    return list;
+  }
+};
+
+std::vector<float> zsOf(const FrameList& list, const std::vector<MeshBatch>& batches) {
+  std::vector<float> zs;
+  for (const MeshBatch& b : batches)
+    for (uint32_t i = b.first; i < b.first + b.count; ++i) zs.push_back(list.instances[i].model[3].z);
+  return zs;
+}
+
+TEST(FrameList, LeavesOutWhatTheCameraCannotSee) {
+  Fixture f;
+  f.mesh("Ahead", "box", "Lit", {0, 0, 10});
+  f.mesh("Behind", "box", "Lit", {0, 0, -10});
+  f.mesh("FarToTheSide", "box", "Lit", {40, 0, 10});
+  f.mesh("PastTheFog", "box", "Lit", {0, 0, 400});
+  f.start();
+  const FrameList& list = f.build();
+  EXPECT_EQ(list.culled, 3);
+  EXPECT_EQ(zsOf(list, list.opaqueBatches), std::vector<float>{10.0f});
+}
+
+TEST(FrameList, BatchesGroupByMeshAndShader) {
+  Fixture f;
+  // Interleaved in creation order; near enough that the spheres draw at full detail.
+  f.mesh("Box1", "box", "Lit", {-1, 0, 5});
+  f.mesh("Ball1", "sphere", "Lit", {0, 0, 5});
+  f.mesh("FlatBox1", "box", "Flat", {1, 0, 5});
+  f.mesh("Box2", "box", "Lit", {-1, 1, 6});
+  f.mesh("Ball2", "sphere", "Lit", {0, 1, 6});
+  f.mesh("Box3", "box", "Lit", {-1, 2, 7});
+  f.mesh("FlatBox2", "box", "Flat", {1, 1, 6});
+  f.start();
+  const FrameList& list = f.build();
+  struct Expected {
+    uint32_t mesh;
+    bool lit;
+    std::vector<float> zs;
+  };
+  const std::vector<Expected> expected{{0, true, {5, 6, 7}}, {1, true, {5, 6}}, {0, false, {5, 6}}};
+  ASSERT_EQ(list.opaqueBatches.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const MeshBatch& b = list.opaqueBatches[i];
+    EXPECT_EQ(b.mesh, expected[i].mesh) << i;
+    EXPECT_EQ(b.lit, expected[i].lit) << i;
+    EXPECT_EQ(zsOf(list, {b}), expected[i].zs) << i;
+  }
+  EXPECT_TRUE(list.seeThroughBatches.empty());
+}
+
+TEST(FrameList, SeeThroughMeshesComeFarToNearAfterTheOpaqueOnes) {
+  Fixture f;
+  f.mesh("Near", "box", "Glass", {0, 0, 4});
+  f.mesh("Far", "box", "Glass", {0, 0, 20});
+  f.mesh("Solid", "box", "Lit", {2, 0, 8});
+  f.mesh("Middle", "sphere", "Glass", {0, 0, 9});
+  f.mesh("AlsoFar", "box", "Glass", {1, 0, 16});
+  f.start();
+  const FrameList& list = f.build();
+  EXPECT_EQ(zsOf(list, list.seeThroughBatches), (std::vector<float>{20, 16, 9, 4}));
+  // A run of equal keys is one batch even here: the two far boxes share one call.
+  EXPECT_EQ(list.seeThroughBatches.size(), 3u);
+  ASSERT_EQ(list.opaqueBatches.size(), 1u);
+  EXPECT_EQ(list.opaqueBatches[0].first, 0u);
+  EXPECT_EQ(list.seeThroughBatches[0].first, 1u);
+}
+
+TEST(FrameList, TextIsLaidOutInsideItsRectByItsAlignment) {
+  struct Case {
+    const char* alignment;
+    int horizontal;  // where the glyphs sit across the rect: -1 left, 0 centre, 1 right
+    int vertical;    // -1 top, 0 middle, 1 bottom (y down)
+  } cases[] = {{"top left", -1, -1}, {"center", 0, 0}, {"bottom right", 1, 1}, {"middle left", -1, 0}};
+  for (const Case& c : cases) {
+    Fixture f;
+    Node* canvas = f.scene->addRoot("Canvas");
+    canvas->addComponent<Canvas>();
+    Node* label = canvas->addChild("Label");
+    label->addComponent<RectTransform>()->sizeDelta = {800, 400};
+    auto* text = label->addComponent<Text>();
+    text->text = "LEVEL 12\nTAP TO PLAY";
+    text->fontSize = 60;
+    text->alignment = c.alignment;
+    f.start();
+    const FrameList& list = f.build();
+    ASSERT_FALSE(list.ui.empty()) << c.alignment;
+    // The world's screen is 540 x 960 like the framebuffer, so the rect is in the same pixels.
+    const Rect rect = f.tw.world->ui().screenRect(*label);
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (const UiVertex& v : list.ui) {
+      lo = glm::min(lo, v.pos);
+      hi = glm::max(hi, v.pos);
+    }
+    // A glyph's quad carries the distance field's padding around its ink: 60 points on the
+    // half-scale canvas are 30 pixels, of the 48 the font is baked at.
+    const float pad = UiAtlas::kPadding * 30.0f / UiAtlas::kGlyphPixels + 0.5f;
+    EXPECT_GE(lo.x, rect.x - pad) << c.alignment;
+    EXPECT_GE(lo.y, rect.y - pad) << c.alignment;
+    EXPECT_LE(hi.x, rect.x + rect.width + pad) << c.alignment;
+    EXPECT_LE(hi.y, rect.y + rect.height + pad) << c.alignment;
+    // Free space on each side shows the alignment: none on the aligned side, equal when centred.
+    const float left = lo.x - rect.x, right = rect.x + rect.width - hi.x;
+    const float top = lo.y - rect.y, bottom = rect.y + rect.height - hi.y;
+    const auto side = [](float before, float after) {
+      if (std::abs(before - after) < 0.2f * (before + after) + 4.0f) return 0;
+      return before < after ? -1 : 1;
+    };
+    EXPECT_EQ(side(left, right), c.horizontal) << c.alignment << " " << left << " " << right;
+    EXPECT_EQ(side(top, bottom), c.vertical) << c.alignment << " " << top << " " << bottom;
+    EXPECT_EQ(list.uiQuads, 16) << "one quad per glyph, none for spaces: LEVEL12 TAPTOPLAY";
+  }
+}
+
+// The camera's drawn z, frame by frame at 60 Hz, over `frames` frames (and their advances).
+std::vector<float> cameraAdvances(test::TestWorld& tw, FrameList& list, FrameList::Motion motion, int frames,
+                                  std::vector<float>* riderAdvances = nullptr) {
+  std::vector<float> advances;
+  float last = 0.0f, lastRider = 0.0f;
+  for (int k = 0; k <= frames; ++k) {
+    tw.frames(1);
+    list.build(*tw.world, atlas(), RenderLook{}, 540, 960, motion);
+    const float z = list.cameraPos.z;
+    // The view matrix says the same as the position.
+    EXPECT_NEAR(Vec3(glm::inverse(list.view)[3]).z, z, 1e-3f);
+    const float rider = riderAdvances ? zsOf(list, list.opaqueBatches).at(0) : 0.0f;
+    if (k > 0) {
+      advances.push_back(z - last);
+      if (riderAdvances) riderAdvances->push_back(rider - lastRider);
+    }
+    last = z;
+    lastRider = rider;
+  }
+  return advances;
+}
+
+void expectEven(const std::vector<float>& advances, float speed, const char* what) {
+  const float mean =
+      std::accumulate(advances.begin(), advances.end(), 0.0f) / static_cast<float>(advances.size());
+  EXPECT_NEAR(mean, speed / 60.0f, 0.01f) << what;
+  const auto [least, most] = std::minmax_element(advances.begin(), advances.end());
+  EXPECT_GT(*least, 0.9f * mean) << what;
+  EXPECT_LT(*most, 1.1f * mean) << what;
+}
+
+// The couple walks in fixed steps of 0.02 s and frames come every 1/60 s: drawn where the last step
+// left it, the camera that rides with the couple advances 0.09 five frames running, then stands
+// still. Drawn between the last two steps, it advances the same every frame.
+TEST(FrameList, TheCameraAdvancesEvenlyEveryFrameAt60Hz) {
+  for (const FrameList::Motion motion : {FrameList::Motion::Interpolated, FrameList::Motion::Current}) {
+    Fixture f;
+    Node* couple = f.scene->addRoot("Couple");
+    couple->addComponent<StepWalker>();
+    f.camera->setParent(couple);
+    f.camera->setLocalPosition({0, 2.8f, -4.64f});
+    f.mesh("Man", "capsule", "Lit", {0.5f, 1, 0}, couple);
+    f.start();
+    f.tw.frames(3);
+    std::vector<float> manAdvances;
+    const std::vector<float> advances = cameraAdvances(f.tw, f.list, motion, 30, &manAdvances);
+    if (motion == FrameList::Motion::Interpolated) {
+      expectEven(advances, 4.5f, "a fixture");
+      // What rides with the couple moves with the camera, so it stands still on screen.
+      for (size_t i = 0; i < advances.size(); ++i) EXPECT_NEAR(manAdvances[i], advances[i], 1e-4f) << i;
+    } else {
+      EXPECT_FLOAT_EQ(*std::min_element(advances.begin(), advances.end()), 0.0f)
+          << "every sixth frame has no step";
+    }
+    // Drawing changed nothing of the simulation: the couple stands where its steps put it.
+    const double steps = std::floor(34.0 / 60.0 / 0.02 + 1e-6);
+    EXPECT_NEAR(couple->position().z, 0.09 * steps, 1e-3);
+  }
+}
+
+TEST(FrameList, TheCameraAdvancesEvenlyOnAWalkThroughLevel1) {
+  registerEngineTypes();
+  registerGameTypes();
+  PlayerInfo::PlayerLv = 1;
+  PlayerInfo::useStore(nullptr);
+  test::TestWorld tw;
+  Problems problems;
+  std::unique_ptr<Scene> scene =
+      tw.world->resources().loadSceneFile(SBS_ASSETS_DIR "/levels/level1.json", problems);
+  ASSERT_TRUE(scene) << "level1 does not load";
+  tw.world->setScene(std::move(scene));
+  tw.frames(1);
+  Node* root = tw.world->scene()->findWithTag("Player");
+  ASSERT_TRUE(root);
+  Camera* camera = tw.world->render().mainCamera();
+  ASSERT_TRUE(camera && camera->node()->isDescendantOf(root)) << "the camera rides with the couple";
+  root->getComponent<PlayerControl>()->MoveSpeed = 4.5f;  // walking, as after the first touch
+  tw.frames(3);
+  FrameList list;
+  expectEven(cameraAdvances(tw, list, FrameList::Motion::Interpolated, 30), 4.5f, "level 1");
+}
+
+// Where things are drawn between steps: at alpha of the way from their pose before the last step,
+// their children with them, everything else where it is.
+TEST(FrameList, DrawsWhatTheStepsMovedBetweenItsLastTwoPoses) {
+  Fixture f;
+  Node* walker = f.mesh("Walker", "box", "Lit", {0, 0, 10});
+  auto* walk = walker->addComponent<StepWalker>();
+  walk->speed = 50.0f;  // 1 unit per step
+  walk->turn = 90.0f;
+  Node* rider = f.mesh("Rider", "box", "Flat", {0, 0, 2}, walker);
+  Node* still = f.mesh("Still", "box", "Glass", {-2, 0, 10});
+  f.start();
+  // One step (z 10 -> 11, a quarter turn), then half a step more in the accumulator.
+  f.tw.world->frame(0.02f);
+  f.tw.world->frame(0.01f);
+  ASSERT_NEAR(f.tw.world->stepAlpha(), 0.5f, 1e-4f);
+  EXPECT_EQ(f.tw.world->motion().movedCount(), 1u);
+  const FrameList& list = f.build(FrameList::Motion::Interpolated);
+  ASSERT_EQ(list.opaqueBatches.size(), 2u);
+  const Mat4 walkerDrawn = list.instances[list.opaqueBatches[0].first].model;
+  const Mat4 riderDrawn = list.instances[list.opaqueBatches[1].first].model;
+  const Mat4 stillDrawn = list.instances[list.seeThroughBatches.at(0).first].model;
+  EXPECT_NEAR(walkerDrawn[3].z, 10.5f, 1e-4f);
+  // Half of the quarter turn: 45 degrees about y, so +z of the walker points along (1, 0, 1).
+  EXPECT_NEAR(glm::dot(glm::normalize(Vec3(walkerDrawn[2])), glm::normalize(Vec3(1, 0, 1))), 1.0f, 1e-4f);
+  // The rider keeps its place on the walker: 2 along the walker's drawn forward.
+  const Vec3 expectedRider = Vec3(walkerDrawn[3]) + 2.0f * Vec3(walkerDrawn[2]);
+  EXPECT_NEAR(glm::length(Vec3(riderDrawn[3]) - expectedRider), 0.0f, 1e-4f);
+  EXPECT_EQ(stillDrawn, still->worldMatrix());
+  // The nodes themselves stay where the step left them.
+  EXPECT_NEAR(walker->position().z, 11.0f, 1e-5f);
+  EXPECT_NEAR(rider->position().x, 2.0f, 1e-4f);
+  // Drawn as they are: the pose after the step.
+  const FrameList& current = f.build(FrameList::Motion::Current);
+  EXPECT_EQ(current.instances[current.opaqueBatches[0].first].model, walker->worldMatrix());
+}
+
+// A node that changes parent inside a step (a gift picked up, the couple taking hands) has a
+// local pose from before that means nothing under the new parent: it is drawn where it is, not
+// swept through the space between.
+TEST(FrameList, WhatChangesParentInAStepIsDrawnWhereItIs) {
+  Fixture f;
+  Node* from = f.scene->addRoot("From");
+  from->setLocalPosition({-1, 0, 12});
+  Node* to = f.scene->addRoot("To");
+  to->setLocalPosition({0, 0, 12});
+  to->setLocalEulerAngles({0, 90, 0});
+  Node* item = f.mesh("Item", "box", "Lit", {0, 1, 0}, from);
+  from->addComponent<StepAction>()->action = [&](Node&) {
+    if (item->parent() == from) item->setParent(to, false);  // the same local pose, now under To
+    item->setLocalPosition(item->localPosition() + Vec3(0, 0, 1));
+  };
+  f.start();
+  f.tw.world->frame(0.02f);
+  f.tw.world->frame(0.01f);
+  const FrameList& list = f.build(FrameList::Motion::Interpolated);
+  EXPECT_EQ(list.instances.at(list.opaqueBatches.at(0).first).model, item->worldMatrix());
+  // In the next step it only moves, and is drawn between again.
+  f.tw.world->frame(0.01f);
+  f.tw.world->frame(0.01f);
+  const FrameList& next = f.build(FrameList::Motion::Interpolated);
+  const Vec3 drawn(next.instances.at(next.opaqueBatches.at(0).first).model[3]);
+  EXPECT_NEAR(glm::length(drawn - (item->position() - 0.5f * to->forward())), 0.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace sbs
