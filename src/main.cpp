@@ -39,12 +39,13 @@ const char* kUsage =
     "  sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script PATH|-] [--size WxH]\n"
     "  sidebyside validate FILE...\n"
     "  sidebyside solve (--level N | --scene-file PATH) [--dt SECONDS] [--seed N] [--out DIR]\n"
-    "             [--beam N] [--runs N]\n"
+    "             [--beam N] [--runs N] [--jobs N]\n"
     "             find a script that reaches each ending (wedding, dance, parting, pit) from a fresh\n"
     "             store; one line per ending, exit 0 when the wedding, the dance and the parting are\n"
     "             all reached. --out DIR writes DIR/<level>-<ending>.txt (e.g. --out tests/levels),\n"
     "             otherwise the scripts follow the summary on stdout; --beam: plans kept per ending\n"
-    "             and stretch (2); --runs: random plans tried per ending the search missed (300)\n";
+    "             and stretch (2); --runs: random plans tried per ending the search missed (300);\n"
+    "             --jobs: plans played at once (one per core; the same scripts for any number)\n";
 
 sbs::GameHooks gameHooks() {
   sbs::GameHooks hooks;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,12 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#ifndef __EMSCRIPTEN__
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
@@ -135,6 +142,7 @@ struct Move {
 };
 
 struct Run {
+  int number = 0;        // which run of the search it was, from 1
   int ending = -1;       // kWedding.. once reached
   bool stopped = false;  // reached the z it was asked to stop at
   float heart = 0.0f;
@@ -149,11 +157,79 @@ struct Plan {
   Run run;
 };
 
+// A run as bytes, so that a forked copy of the process can hand back the runs it played.
+class RunCodec {
+ public:
+  static void put(std::string& out, const Run& r) {
+    putNumber(out, r.number);
+    putNumber(out, r.ending);
+    putNumber(out, r.stopped ? 1 : 0);
+    putNumber(out, r.heart);
+    putNumber(out, r.missedFlights);
+    putNumber(out, r.laneChanges);
+    putText(out, r.error);
+    putNumber(out, r.moves.size());
+    for (const Move& m : r.moves) {
+      putNumber(out, m.drag ? 1 : 0);
+      putNumber(out, m.axis);
+      putNumber(out, m.frames);
+      putText(out, m.note);
+    }
+  }
+
+  // False when the bytes end early (a copy that died mid-write).
+  static bool get(const std::string& in, size_t& at, Run& r) {
+    int stopped = 0;
+    size_t moves = 0;
+    if (!getNumber(in, at, r.number) || !getNumber(in, at, r.ending) || !getNumber(in, at, stopped) ||
+        !getNumber(in, at, r.heart) || !getNumber(in, at, r.missedFlights) ||
+        !getNumber(in, at, r.laneChanges) || !getText(in, at, r.error) || !getNumber(in, at, moves) ||
+        moves > in.size())
+      return false;
+    r.stopped = stopped != 0;
+    r.moves.resize(moves);
+    for (Move& m : r.moves) {
+      int drag = 0;
+      if (!getNumber(in, at, drag) || !getNumber(in, at, m.axis) || !getNumber(in, at, m.frames) ||
+          !getText(in, at, m.note))
+        return false;
+      m.drag = drag != 0;
+    }
+    return true;
+  }
+
+ private:
+  template <class T>
+  static void putNumber(std::string& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  static void putText(std::string& out, const std::string& text) {
+    putNumber(out, text.size());
+    out += text;
+  }
+  template <class T>
+  static bool getNumber(const std::string& in, size_t& at, T& v) {
+    if (in.size() - at < sizeof v) return false;
+    std::memcpy(&v, in.data() + at, sizeof v);
+    at += sizeof v;
+    return true;
+  }
+  static bool getText(const std::string& in, size_t& at, std::string& text) {
+    size_t n = 0;
+    if (!getNumber(in, at, n) || in.size() - at < n) return false;
+    text.assign(in, at, n);
+    at += n;
+    return true;
+  }
+};
+
 class Simulator {
  public:
   Simulator(const SolveOptions& options, const GameHooks& hooks) : options_(options), hooks_(hooks) {}
 
   int runs() const { return runs_; }
+  // Runs played elsewhere (by a forked copy of this process) count as this simulator's.
+  void setRuns(int runs) { runs_ = runs; }
 
   // Looks at the course once: what lies where, and so the stretches and lanes of the plans.
   bool survey(Course& course, std::string& error) {
@@ -251,8 +327,8 @@ class Simulator {
   // Plays the plan on a fresh session until an ending, the time limit, or the couple's z reaching
   // stopZ.
   Run play(const Course& course, const std::vector<float>& plan, float stopZ) {
-    ++runs_;
     Run run;
+    run.number = ++runs_;
     freshProgress();
     QuietSink sink;
     HeadlessSession session(options_.runner, hooks_, sink);
@@ -589,8 +665,75 @@ class Search {
     const int e = run.ending;
     if (e < 0 || !wanted_[e] || found_[e] || !run.error.empty()) return;
     found_[e] = true;
-    foundAt_[e] = {sim_.runs(), std::chrono::duration<double>(Clock::now() - began_).count()};
+    foundAt_[e] = {run.number, std::chrono::duration<double>(Clock::now() - began_).count()};
     plans_[e] = {lanes, std::move(run)};
+  }
+
+  struct Job {
+    std::vector<float> lanes;
+    float stopZ = INFINITY;
+  };
+
+  // Plays every job and gives their runs in the jobs' order, numbered as one process playing them
+  // in that order would number them. With more than one job at a time (--jobs) the jobs are shared
+  // out among forked copies of this process, each on worlds of its own; the runs are the same, the
+  // copies only play them sooner. A copy that fails leaves its jobs to this process.
+  std::vector<Run> playAll(const std::vector<Job>& jobs) {
+    std::vector<Run> runs(jobs.size());
+    std::vector<bool> played(jobs.size(), false);
+    const int first = sim_.runs();
+#ifndef __EMSCRIPTEN__
+    const size_t copies = std::min(static_cast<size_t>(std::max(options_.jobs, 1)), jobs.size());
+    if (copies > 1) {
+      std::vector<std::pair<pid_t, int>> children;
+      for (size_t c = 0; c < copies; ++c) {
+        int fd[2];
+        if (pipe(fd) != 0) break;
+        const pid_t pid = fork();
+        if (pid < 0) {
+          close(fd[0]);
+          close(fd[1]);
+          break;
+        }
+        if (pid == 0) {
+          close(fd[0]);
+          std::string bytes;
+          for (size_t i = c; i < jobs.size(); i += copies) {
+            sim_.setRuns(first + static_cast<int>(i));
+            RunCodec::put(bytes, sim_.play(course_, jobs[i].lanes, jobs[i].stopZ));
+          }
+          for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n = write(fd[1], bytes.data() + at, bytes.size() - at);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+          }
+          _exit(0);  // no exit handlers, no flush of what the parent had buffered
+        }
+        close(fd[1]);
+        children.emplace_back(pid, fd[0]);
+      }
+      for (size_t c = 0; c < children.size(); ++c) {
+        std::string bytes;
+        char buf[1 << 16];
+        for (ssize_t n; (n = read(children[c].second, buf, sizeof buf)) > 0;)
+          bytes.append(buf, static_cast<size_t>(n));
+        close(children[c].second);
+        waitpid(children[c].first, nullptr, 0);
+        size_t at = 0;
+        for (size_t i = c; i < jobs.size(); i += copies) {
+          if (!RunCodec::get(bytes, at, runs[i])) break;
+          played[i] = true;
+        }
+      }
+    }
+#endif
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      if (played[i]) continue;
+      sim_.setRuns(first + static_cast<int>(i));
+      runs[i] = sim_.play(course_, jobs[i].lanes, jobs[i].stopZ);
+    }
+    sim_.setRuns(first + static_cast<int>(jobs.size()));
+    return runs;
   }
 
   // Stretch by stretch, every lane worth trying after each plan kept; of the plans still walking,
@@ -599,23 +742,28 @@ class Search {
     std::vector<Plan> kept(1);
     for (size_t k = 0; k < course_.rows.size() && !kept.empty() && !allFound(); ++k) {
       const float stopZ = k + 1 < course_.rows.size() ? course_.starts[k + 1] : INFINITY;
-      std::vector<Plan> next;
-      std::set<std::tuple<long, float, int>> seen;
+      std::vector<Job> jobs;
       for (const Plan& p : kept) {
         const float current = p.lanes.empty() ? -kInnerLane : p.lanes.back();
         for (float lane : sim_.lanesFor(course_, k, current)) {
-          std::vector<float> lanes = p.lanes;
-          lanes.push_back(lane);
-          Run run = sim_.play(course_, lanes, stopZ);
-          if (run.ending >= 0) {
-            note(lanes, std::move(run));
-            continue;
-          }
-          if (!run.stopped || !run.error.empty()) continue;
-          const auto key = std::make_tuple(std::lround(run.heart * 1000.0f), lane, run.missedFlights);
-          if (!seen.insert(key).second) continue;
-          next.push_back({std::move(lanes), std::move(run)});
+          jobs.push_back({p.lanes, stopZ});
+          jobs.back().lanes.push_back(lane);
         }
+      }
+      std::vector<Run> runs = playAll(jobs);
+      std::vector<Plan> next;
+      std::set<std::tuple<long, float, int>> seen;
+      for (size_t j = 0; j < jobs.size(); ++j) {
+        std::vector<float>& lanes = jobs[j].lanes;
+        Run& run = runs[j];
+        if (run.ending >= 0) {
+          note(lanes, std::move(run));
+          continue;
+        }
+        if (!run.stopped || !run.error.empty()) continue;
+        const auto key = std::make_tuple(std::lround(run.heart * 1000.0f), lanes.back(), run.missedFlights);
+        if (!seen.insert(key).second) continue;
+        next.push_back({std::move(lanes), std::move(run)});
       }
       kept.clear();
       std::set<size_t> chosen;
@@ -635,19 +783,33 @@ class Search {
     }
   }
 
-  // Random lanes, each stretch keeping the last lane half of the time.
+  // Random lanes, each stretch keeping the last lane half of the time. They are drawn in the same
+  // order whatever --jobs says, and played a batch at a time; the first that reaches the ending is
+  // kept, and the runs counted stop there, as if they had been played one by one.
   void randomPlans(int ending) {
     std::mt19937 random(options_.runner.seed + static_cast<uint32_t>(ending));
-    for (int i = 0; i < options_.randomRuns && !found_[ending]; ++i) {
-      std::vector<float> lanes;
-      float current = -kInnerLane;
-      for (size_t k = 0; k < course_.rows.size(); ++k) {
-        const std::vector<float> choice = sim_.lanesFor(course_, k, current);
-        if (random() % 2 == 0) current = choice[random() % choice.size()];
-        lanes.push_back(current);
+    const int batch = std::max(options_.jobs, 1) * 2;
+    for (int i = 0; i < options_.randomRuns && !found_[ending];) {
+      std::vector<Job> jobs;
+      for (; i < options_.randomRuns && static_cast<int>(jobs.size()) < batch; ++i) {
+        std::vector<float> lanes;
+        float current = -kInnerLane;
+        for (size_t k = 0; k < course_.rows.size(); ++k) {
+          const std::vector<float> choice = sim_.lanesFor(course_, k, current);
+          if (random() % 2 == 0) current = choice[random() % choice.size()];
+          lanes.push_back(current);
+        }
+        jobs.push_back({std::move(lanes), INFINITY});
       }
-      Run run = sim_.play(course_, lanes, INFINITY);
-      note(lanes, std::move(run));
+      std::vector<Run> runs = playAll(jobs);
+      for (size_t j = 0; j < jobs.size(); ++j) {
+        const int number = runs[j].number;
+        note(jobs[j].lanes, std::move(runs[j]));
+        if (found_[ending]) {
+          sim_.setRuns(number);
+          break;
+        }
+      }
     }
   }
 
@@ -666,29 +828,36 @@ class Search {
 
 bool parseSolveOptions(const std::vector<std::string>& args, SolveOptions& options, std::string& error) {
   std::vector<std::string> runnerArgs;
+  options.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool takesValue = a == "--out" || a == "--beam" || a == "--runs" || a == "--level" ||
-                            a == "--scene-file" || a == "--dt" || a == "--seed";
+    const bool takesValue = a == "--out" || a == "--beam" || a == "--runs" || a == "--jobs" ||
+                            a == "--level" || a == "--scene-file" || a == "--dt" || a == "--seed";
     if (takesValue && i + 1 >= args.size()) {
       error = a + " needs a value";
       return false;
     }
     if (a == "--out") {
       options.outDir = args[++i];
-    } else if (a == "--beam" || a == "--runs") {
+    } else if (a == "--beam" || a == "--runs" || a == "--jobs") {
       const std::string& v = args[++i];
+      const long least = a == "--runs" ? 0 : 1, most = a == "--jobs" ? 256 : 100000;
       char* end = nullptr;
       const long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || n < (a == "--beam" ? 1 : 0) || n > 100000) {
+      if (v.empty() || *end != '\0' || n < least || n > most) {
         error = a;
-        error += a == "--beam" ? " needs a whole number from 1" : " needs a whole number from 0";
-        error += " to 100000, got \"";
+        error += " needs a whole number from ";
+        error += std::to_string(least);
+        error += " to ";
+        error += std::to_string(most);
+        error += ", got \"";
         error += v;
         error += "\"";
         return false;
       }
-      (a == "--beam" ? options.beam : options.randomRuns) = static_cast<int>(n);
+      (a == "--beam"   ? options.beam
+       : a == "--runs" ? options.randomRuns
+                       : options.jobs) = static_cast<int>(n);
     } else if (takesValue) {
       runnerArgs.push_back(a);
       runnerArgs.push_back(args[++i]);

@@ -160,11 +160,33 @@ TEST(Solver, SaysWhichEndingsTheCourseWithThePitCannotReach) {
   EXPECT_EQ(pageAfter({"--scene-file", course}, file), "TRY AGAIN");
 }
 
+// Plans played by forked copies come back in the order one process plays them: the same scripts
+// and the same counts for any number of jobs, the random plans (which the pit course needs) too.
+TEST(Solver, FindsTheSameWhateverTheNumberOfJobs) {
+  const std::string course = SBS_FIXTURES_DIR "/course.json";
+  std::string first;
+  for (const char* jobs : {"1", "3", "8"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const ProcessResult r = runSidebyside({"solve", "--scene-file", course, "--runs", "20", "--jobs", jobs});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    // The summary's times and the speed line differ from run to run; the rest must not.
+    std::string kept;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("solver:", 0) != 0)
+        kept += std::regex_replace(line, std::regex(", [0-9.]+ s\\)"), ")") + "\n";
+    if (first.empty()) first = kept;
+    EXPECT_EQ(kept, first);
+  }
+  EXPECT_NE(first.find("# course-pit.txt"), std::string::npos) << first;
+}
+
 TEST(Solver, RefusesBadOptions) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"solve"},
                                              {"solve", "--level"},
                                              {"solve", "--level", "1", "--beam", "0"},
+                                             {"solve", "--level", "1", "--jobs", "0"},
                                              {"solve", "--scene", "demo"}}) {
     const ProcessResult r = runSidebyside(args);
     EXPECT_EQ(r.exitCode, 2) << args.back() << "\n" << r.out;
