@@ -50,6 +50,8 @@ def paths(node, prefix, out):
 
 
 def main():
+    if len(sys.argv) != 2:
+        sys.exit('usage: tools/level_paths.py LEVEL.json')
     with open(sys.argv[1], encoding='utf-8') as f:
         level = json.load(f)
     out = []
