@@ -30,6 +30,13 @@ class ObjectPoolManager : public UnAutoMonoSingleBase<ObjectPoolManager> {
   void onCreate() override;
   void onDestroy() override;
 
+  // Nodes kept for reuse, over all names (read by the soak benchmark: it must not grow with play).
+  size_t pooledCount() const {
+    size_t n = 0;
+    for (const auto& entry : poolDic) n += entry.second.size();
+    return n;
+  }
+
  private:
   std::map<std::string, std::vector<NodeRef>> poolDic;
 };
