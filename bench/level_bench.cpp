@@ -10,23 +10,13 @@
 
 #include "alloc_counter.h"
 #include "couple/climb_stairs.h"
-#include "game/scene_loading.h"
-#include "game/startup_scene.h"
-#include "game_types.h"
-#include "platform/app/headless.h"
-#include "platform/engine_types.h"
+#include "game_session.h"
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
-#include "platform/services/event_sink.h"
 
 namespace sbs {
 namespace {
-
-class NullSink : public EventSink {
- public:
-  void emit(const Json&) override {}
-};
 
 constexpr int kRunFrames = 600;
 
@@ -37,26 +27,10 @@ RunnerOptions level5() {
   return options;
 }
 
-GameHooks hooks() {
-  GameHooks h;
-  h.levelScene = levelSceneName;
-  h.onWorldCreated = installLevelFallback;
-  return h;
-}
-
-void registerTypes() {
-  static const bool done = [] {
-    registerEngineTypes();
-    registerGameTypes();
-    return true;
-  }();
-  (void)done;
-}
-
 void BM_Level5PhysicsStep(benchmark::State& state) {
-  registerTypes();
-  NullSink sink;
-  const GameHooks h = hooks();
+  bench::registerGameTypesOnce();
+  bench::NullSink sink;
+  const GameHooks h = bench::gameHooks();
   HeadlessSession session(level5(), h, sink);
   if (!session.open()) {
     state.SkipWithError("level 5 did not load");
@@ -91,10 +65,10 @@ void BM_Level5PhysicsStep(benchmark::State& state) {
 BENCHMARK(BM_Level5PhysicsStep)->Unit(benchmark::kMicrosecond);
 
 void BM_Level5SolverRun(benchmark::State& state) {
-  registerTypes();
-  const GameHooks h = hooks();
+  bench::registerGameTypesOnce();
+  const GameHooks h = bench::gameHooks();
   for (auto _ : state) {
-    NullSink sink;
+    bench::NullSink sink;
     HeadlessSession session(level5(), h, sink);
     if (!session.open()) {
       state.SkipWithError("level 5 did not load");
