@@ -4,7 +4,7 @@
 // covers about one copy of the course, so whatever grows with the copies is paid for what is far.
 //   frame_us          World::frame, per frame
 //   bot_us            the bot's step (reading the scene, queueing input), per frame
-//   allocs_after_1st  heap allocations in every frame after the first, the bot's included
+//   allocs_after_1st  heap allocations in the frames after the first, per run, the bot's included
 //
 // BM_Level1ByBot plays the shipped level 1 to its ending with the bot, as the headless runner
 // does, and reports how many times faster than real time that is (game seconds / wall seconds).
@@ -77,7 +77,8 @@ void BM_GrownCourse(benchmark::State& state) {
   const auto n = static_cast<double>(frames ? frames : 1);
   state.counters["frame_us"] = microseconds(inFrame) / n;
   state.counters["bot_us"] = microseconds(inBot) / n;
-  state.counters["allocs_after_1st"] = static_cast<double>(allocations);
+  state.counters["allocs_after_1st"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());  // per run
   state.counters["colliders"] = static_cast<double>(colliders);
 }
 BENCHMARK(BM_GrownCourse)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
