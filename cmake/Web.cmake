@@ -56,3 +56,6 @@ add_custom_command(
   COMMENT "Writing site/index.html")
 add_custom_target(sbs_web_page ALL DEPENDS "${SBS_SITE_DIR}/index.html")
 
+# `cmake --install build/wasm --prefix P` puts the site, a static folder, in P/share/sidebyside/web
+# (component "web"): any static web server serves it as it is.
+install(DIRECTORY "${SBS_SITE_DIR}/" DESTINATION share/sidebyside/web COMPONENT web)
