@@ -24,12 +24,12 @@ set(SBS_PACKAGE_CONTACT "The Side by Side developers <maintainers@sidebyside.inv
     CACHE STRING "The maintainer the package names")
 set(CPACK_PACKAGE_CONTACT "${SBS_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "a couple walks a course side by side (3D casual game)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A man and a woman walk a straight course together; your finger steers them\n"
-    "mirror-symmetrically, brings them together to hold hands and parts them again.\n"
-    "Gifts, diamonds and water pools move a love meter that picks their outfits and,\n"
-    "at the gate, a wedding, a dance party or a parting. Five levels play in a cycle.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# One string: a semicolon would split it into a CMake list.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A man and a woman walk a straight course together: your finger steers them\n"
+       "mirror-symmetrically, brings them together to hold hands and parts them again.\n"
+       "Gifts, diamonds and water pools move a love meter that picks their outfits and,\n"
+       "at the gate, a wedding, a dance party or a parting. Five levels play in a cycle.")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
