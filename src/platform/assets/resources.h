@@ -72,9 +72,11 @@ class Resources {
 
 // The assets folder a world uses: its setting, or the one built in.
 std::string assetsDirOf(const std::string& setting);
-// Replaces the built-in folder (the compiled SBS_ASSETS_DIR) for the whole program. The browser
-// bundle mounts its packaged assets at a fixed path of its own file system, which no build
-// machine's source path should name.
+// Sets the built-in folder for the whole program (otherwise found from the executable, see
+// assets_location.h). The browser bundle mounts its packaged assets at a fixed path of its own
+// file system; the command line's --assets lands here too.
 void setBuiltInAssetsDir(std::string dir);
+// Whether the program has set one.
+bool builtInAssetsDirChosen();
 
 }  // namespace sbs
