@@ -50,8 +50,6 @@ class Material : public Object {
   // The material's own value, else the shader's default, else transparent black.
   Color color(std::string_view colorName) const;
   bool hasColor(std::string_view colorName) const;
-  // Only the colours set on this material, in the order they were first set.
-  const NamedColors& ownColors() const { return colors_; }
   void setColors(const NamedColors& colors) { colors_ = colors; }
 
   // A new material with the same shader and colours, named "<name> (Instance)".
