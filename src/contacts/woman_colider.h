@@ -44,7 +44,7 @@ class WomanColider : public Behaviour {
   PlayerControl* controller() const { return pc.get(); }
   UIManager* overlay() const { return uim.get(); }
   bool inPool() const { return isInPool; }
-  float inPoolTime() const { return InPoolTime; }
+  double inPoolTime() const { return InPoolTime; }
 
  private:
   // --- reactions, in the order the dispatch tests them ------------------------------------------
@@ -61,7 +61,7 @@ class WomanColider : public Behaviour {
   Handle<UIManager> uim;
   NodeRef Terrain;
   bool isInPool = false;
-  float InPoolTime = 0.0f;  // game time of the entry or the last drain tick
+  double InPoolTime = 0.0;  // game time of the entry or the last drain tick
 };
 
 }  // namespace sbs

@@ -67,7 +67,8 @@ Node* ObjectPoolManager::GetObject(std::string_view objName) {
     return this->node()->addChild(std::move(made));
   }
   node->setActive(true);
-  node->setParent(nullptr);
+  // To the scene's root; a pool outside any scene keeps it under its own node, as it does a new one.
+  if (node->scene()) node->setParent(nullptr);
   return node;
 }
 
