@@ -56,6 +56,13 @@ void Node::setActive(bool active) {
 
 // --- tree ------------------------------------------------------------------------------------
 
+int Node::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : scene_ ? scene_->roots_ : children_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
+
 Node* Node::find(std::string_view path) const {
   const Node* n = this;
   while (!path.empty() && n) {

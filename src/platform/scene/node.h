@@ -61,6 +61,8 @@ class Node : public Object {
     SBS_ASSERT(i < children_.size());
     return children_[i].get();
   }
+  // Where this node stands among its siblings (the roots, for a root): the order things draw in.
+  int siblingIndex() const;
   // Child by slash path of names ("Man/Body/Hat"), inactive children included. "" is this node.
   Node* find(std::string_view path) const;
   // Moves this node under `parent` (null: a root of its scene), keeping its world position and
