@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 namespace sbs::test {
 
@@ -21,7 +22,15 @@ float channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-XScreen::XScreen() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignoreXError); }
+// A display of its own that has just started can refuse a connection for a moment on a busy
+// machine; a few more tries keep that from failing a test that has a display.
+XScreen::XScreen() {
+  XSetErrorHandler(ignoreXError);
+  for (int tries = 0; tries < 50 && !display_; ++tries) {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) usleep(100 * 1000);
+  }
+}
 
 XScreen::~XScreen() {
   if (display_) XCloseDisplay(static_cast<Display*>(display_));
