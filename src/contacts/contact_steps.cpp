@@ -23,10 +23,6 @@ namespace {
 constexpr float kButtonPressedY = -0.18f;
 constexpr float kButtonPressSeconds = 0.4f;
 
-// The pool a floor button drains, and its volume.
-constexpr const char* kPoolDownTag = "PoolDown";
-constexpr const char* kPoolDownVolume = "Cube.003";
-
 // A pool-made effect with a timer that gives it back: the one it already has, or a new one.
 void timeOut(Node& effect) {
   if (effect.getComponent<TimerToPool>()) return;
@@ -39,6 +35,23 @@ Flight* firstFlight(Node& flights) {
 }
 
 }  // namespace
+
+const LookupTable<PressedGroupParts>& PressedGroupParts::lookups() {
+  static const auto table = LookupTable<PressedGroupParts>()
+                                .child(std::string(kFlightsNode), &PressedGroupParts::flights)
+                                .child("BasicZoneYellow", &PressedGroupParts::zone)
+                                .in(kByMan);
+  return table;
+}
+
+const LookupTable<PoolDownParts>& PoolDownParts::lookups() {
+  static const auto table = LookupTable<PoolDownParts>()
+                                .tag("PoolDown", &PoolDownParts::volume, "Cube.003")
+                                .optional()
+                                .tag("PoolDown", &PoolDownParts::box, "Cube.003")
+                                .optional();
+  return table;
+}
 
 Node* showEffectOver(Node& character, const char* effectName, float height) {
   ObjectPoolManager* pool = ObjectPoolManager::Instance();
@@ -94,7 +107,11 @@ void pressFloorButton(Node& button, bool byMan) {
   if (byMan && world) world->audio().play(sounds::kFloorButton);
 
   Node* group = button.parent();
-  Node* flights = group ? group->find(kFlightsNode) : nullptr;
+  PressedGroupParts parts;
+  if (group)
+    PressedGroupParts::lookups().resolve(*group, parts,
+                                         byMan ? PressedGroupParts::kByMan : PressedGroupParts::kByWoman);
+  Node* flights = parts.flights.get();
   if (flights) flights->setActive(true);
 
   if (world) world->tweens().moveLocalAxis(button, Axis::Y, kButtonPressedY, kButtonPressSeconds);
@@ -114,15 +131,15 @@ void pressFloorButton(Node& button, bool byMan) {
     if (five) five->StartAnima();
   }
 
-  if (byMan && group)
-    if (Node* zone = group->find("BasicZoneYellow")) zone->setActive(false);
+  if (Node* zone = parts.zone.get()) zone->setActive(false);
 
-  Node* poolDown = scene ? scene->findWithTag(kPoolDownTag) : nullptr;
-  if (!poolDown) return;
-  if (Node* volume = poolDown->find(kPoolDownVolume)) {
+  // Looked up after the flights start, as the pool's tag is only seen on an active node.
+  PoolDownParts pool;
+  PoolDownParts::lookups().resolve(button, pool);
+  if (Node* volume = pool.volume.get()) {
     // Switching the volume off ends the contacts of whoever stands in it now (the end still reads
     // the "Pool" tag), so a character in that pool stops being drained.
-    if (auto* box = volume->getComponent<BoxCollider>()) box->setEnabled(false);
+    if (pool.box) pool.box->setEnabled(false);
     volume->tag = "Untagged";
   }
 }
