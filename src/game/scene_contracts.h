@@ -6,7 +6,7 @@
 //
 // so a level that would play with a piece missing fails in the editor's loop first. What is checked
 // is each behaviour's own lookup table (platform/scene/lookup_table.h), the one its creation
-// resolves; the stair flights and the sight line are checked by their tables alone.
+// resolves; the button flights and the sight line are checked by their tables and nothing else.
 #pragma once
 
 #include <string>
