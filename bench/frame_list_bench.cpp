@@ -1,6 +1,10 @@
 // Building the frame list (no GL): level 1 mid-walk, the couple driven by the bot, each frame's
 // list built with every node where it is (0) and with what the steps move drawn between steps (1).
 // The difference is what interpolation costs a frame.
+// GrownCourse builds the list in each of the first 2,200 frames of level 1 grown 1, 2, 4 and 10
+// times along z (render/grown_course.h), played by the bot: the same view over ever more objects
+// that are out of it, so what it grows by is the cost of what is not drawn. The time is this
+// thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,9 +20,11 @@
 #include "platform/loop/world.h"
 #include "platform/render/frame_list.h"
 #include "platform/render/gl/ui_atlas.h"
+#include "platform/render/render.h"
 #include "platform/services/event_sink.h"
 #include "platform/services/key_value_store.h"
 #include "platform/services/services.h"
+#include "render/grown_course.h"
 
 namespace sbs {
 namespace {
@@ -61,6 +67,33 @@ void BM_FrameListLevel1Walk(benchmark::State& state) {
   state.counters["moved"] = static_cast<double>(world.motion().movedCount());
 }
 BENCHMARK(BM_FrameListLevel1Walk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameListGrownCourse(benchmark::State& state) {
+  GrownCoursePlay play;
+  UiAtlas atlas;
+  std::string error;
+  if (!play.open(static_cast<int>(state.range(0)), error) ||
+      !atlas.build(assetsDirOf("") + "/fonts/Comfortaa-Bold.ttf", error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  FrameList list;
+  double instances = 0, culled = 0;
+  for (auto _ : state) {
+    play.frame();  // off the clock: only the list is timed
+    const double t0 = threadSeconds();
+    list.build(play.world(), atlas, RenderLook{}, 540, 960, FrameList::Motion::Interpolated);
+    state.SetIterationTime(threadSeconds() - t0);
+    benchmark::DoNotOptimize(list.instances.data());
+    instances += static_cast<double>(list.instances.size());
+    culled += list.culled;
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["instances"] = instances / frames;
+  state.counters["culled"] = culled / frames;
+  state.counters["renderers"] = static_cast<double>(play.world().render().renderers().size());
+}
+BENCHMARK(BM_FrameListGrownCourse)->Apply(growthRuns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sbs

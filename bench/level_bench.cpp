@@ -1,7 +1,7 @@
-// The shipped level 5, the longest course, with its stair flights: what the solver pays for.
-//   BM_Level5PhysicsStep  every flight's probe ray (as ClimbStairs casts it each step until the
-//                         flight lifts the couple) and one contact pass, with the couple on the
-//                         course; heap allocations per step (must be 0).
+// The shipped levels with their stair flights: what the solver pays for.
+//   BM_LevelPhysicsStep/N every flight's probe ray on level N (as ClimbStairs casts it each step
+//                         until the flight lifts the couple) and one contact pass, with the couple
+//                         4 s into the course; heap allocations per step (must be 0).
 //   BM_Level5SolverRun    one simulated run as `sidebyside solve` makes it: a fresh headless
 //                         world on level 5, the press, then 10 s of walking at 1/60 s frames.
 #include <benchmark/benchmark.h>
@@ -10,56 +10,31 @@
 
 #include "alloc_counter.h"
 #include "couple/climb_stairs.h"
-#include "game/scene_loading.h"
-#include "game/startup_scene.h"
-#include "game_types.h"
-#include "platform/app/headless.h"
-#include "platform/engine_types.h"
+#include "game_session.h"
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
-#include "platform/services/event_sink.h"
 
 namespace sbs {
 namespace {
 
-class NullSink : public EventSink {
- public:
-  void emit(const Json&) override {}
-};
-
 constexpr int kRunFrames = 600;
 
-RunnerOptions level5() {
+RunnerOptions level(int n) {
   RunnerOptions options;
   options.source = RunnerOptions::SceneSource::Level;
-  options.level = 5;
+  options.level = n;
   return options;
 }
 
-GameHooks hooks() {
-  GameHooks h;
-  h.levelScene = levelSceneName;
-  h.onWorldCreated = installLevelFallback;
-  return h;
-}
-
-void registerTypes() {
-  static const bool done = [] {
-    registerEngineTypes();
-    registerGameTypes();
-    return true;
-  }();
-  (void)done;
-}
-
-void BM_Level5PhysicsStep(benchmark::State& state) {
-  registerTypes();
-  NullSink sink;
-  const GameHooks h = hooks();
-  HeadlessSession session(level5(), h, sink);
+void BM_LevelPhysicsStep(benchmark::State& state) {
+  bench::registerGameTypesOnce();
+  bench::NullSink sink;
+  const GameHooks h = bench::gameHooks();
+  const RunnerOptions options = level(static_cast<int>(state.range(0)));
+  HeadlessSession session(options, h, sink);
   if (!session.open()) {
-    state.SkipWithError("level 5 did not load");
+    state.SkipWithError("the level did not load");
     return;
   }
   session.press();
@@ -88,14 +63,15 @@ void BM_Level5PhysicsStep(benchmark::State& state) {
   state.counters["probes"] = static_cast<double>(probes.size());
   state.counters["colliders"] = static_cast<double>(physics.colliderCount());
 }
-BENCHMARK(BM_Level5PhysicsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelPhysicsStep)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 
 void BM_Level5SolverRun(benchmark::State& state) {
-  registerTypes();
-  const GameHooks h = hooks();
+  bench::registerGameTypesOnce();
+  const GameHooks h = bench::gameHooks();
   for (auto _ : state) {
-    NullSink sink;
-    HeadlessSession session(level5(), h, sink);
+    bench::NullSink sink;
+    const RunnerOptions options = level(5);
+    HeadlessSession session(options, h, sink);
     if (!session.open()) {
       state.SkipWithError("level 5 did not load");
       return;

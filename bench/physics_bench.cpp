@@ -2,9 +2,15 @@
 // 1,000 trigger volumes, at the game's walking speed. Reports the time of one contact pass, the
 // heap allocations per step (must be 0) and the contact calls per step; ray casts as the stair
 // probe and the camera's sight line make them.
+//
+// BM_PhysicsPeerWorkload is the workload a general engine was measured on: three lanes of 0.8-unit
+// trigger boxes along the course, two 0.3 x 1.6 capsules walking it while weaving across by
+// +-1.6 sin t, 300 or 1,000 volumes; a contact pass per step.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "platform/loop/world.h"
@@ -151,6 +157,74 @@ void BM_PhysicsRaycastAllSightLine(benchmark::State& state) {
   state.counters["hits_per_cast"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PhysicsRaycastAllSightLine)->Unit(benchmark::kMicrosecond);
+
+struct PeerCourse {
+  explicit PeerCourse(int volumes) {
+    WorldSettings settings;
+    settings.seed = 1;
+    settings.persistentStore = false;
+    world = std::make_unique<World>(settings, sink);
+    auto scene = std::make_unique<Scene>("peer");
+    for (float side : {-0.6f, 0.6f}) {
+      Node* person = scene->addRoot(side < 0 ? "Man" : "Woman");
+      person->addComponent<Body>();
+      auto* capsule = person->addComponent<CapsuleCollider>();
+      capsule->radius = 0.3f;
+      capsule->height = 1.6f;
+      capsule->isTrigger = true;
+      person->addComponent<ContactCounter>();
+      people.push_back(person);
+    }
+    const int perLane = (volumes + 2) / 3;
+    for (int i = 0; i < volumes; ++i) {
+      Node* box = scene->addRoot("Box");
+      box->setLocalPosition({-1.6f + 1.6f * static_cast<float>(i % 3), 0.4f,
+                             kTrackLength * static_cast<float>(i / 3) / static_cast<float>(perLane)});
+      auto* collider = box->addComponent<BoxCollider>();
+      collider->size = {0.8f, 0.8f, 0.8f};
+      collider->isTrigger = true;
+      box->addComponent<ContactCounter>();
+    }
+    world->setScene(std::move(scene));
+    world->physics().step();
+  }
+
+  void walk() {
+    t += 0.02f;
+    z += kStepDistance;
+    if (z > kTrackLength) z = 0.0f;
+    const float weave = 1.6f * std::sin(t);
+    people[0]->setLocalPosition({-weave - 0.3f, 0.8f, z});
+    people[1]->setLocalPosition({weave + 0.3f, 0.8f, z});
+  }
+
+  QuietSink sink;
+  std::unique_ptr<World> world;
+  std::vector<Node*> people;
+  float z = 0.0f;
+  float t = 0.0f;
+};
+
+void BM_PhysicsPeerWorkload(benchmark::State& state) {
+  PeerCourse course(static_cast<int>(state.range(0)));
+  Physics& physics = course.world->physics();
+  const int lap = static_cast<int>(kTrackLength / kStepDistance) + 2;
+  for (int i = 0; i < lap; ++i) {
+    course.walk();
+    physics.step();
+  }
+  const uint64_t allocationsBefore = bench::allocationCount();
+  const uint64_t callsBefore = ContactCounter::calls;
+  for (auto _ : state) {
+    course.walk();
+    physics.step();
+  }
+  const auto steps = static_cast<double>(state.iterations());
+  state.counters["allocs_per_step"] =
+      static_cast<double>(bench::allocationCount() - allocationsBefore) / steps;
+  state.counters["contact_calls_per_step"] = static_cast<double>(ContactCounter::calls - callsBefore) / steps;
+}
+BENCHMARK(BM_PhysicsPeerWorkload)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sbs

@@ -1,6 +1,6 @@
 // One effect taken from the scene's pool and given back, over and over, as every pick-up does.
-// After a warm-up (the first use makes the node from its prefab) the cycles should make no new
-// node and no heap allocation; both are counted and reported.
+// After a warm-up (the first use makes the node from its prefab, a frame starts its behaviours)
+// the cycles make no new node and no heap allocation; both are counted and reported.
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
@@ -40,6 +40,11 @@ void BM_PoolTakeAndReturnEffect(benchmark::State& state) {
     warm->setLocalPosition({0, 1.5f, 0});
     pool->AddObjectToPool(name, warm);
   }
+  // A frame, as the game runs between pick-ups: the effect's behaviours start once. Without it
+  // every switch-on would queue them for a start again and the queue would grow.
+  warm = pool->GetObject(name);
+  world.frame(1.0f / 60.0f);
+  pool->AddObjectToPool(name, warm);
 
   uint64_t newNodes = 0;
   const size_t liveBefore = ObjectRegistry::liveCount();
@@ -74,6 +79,7 @@ void BM_EffectSwitchOffAndOn(benchmark::State& state) {
   auto* pool = scene->addRoot("Pool")->addComponent<ObjectPoolManager>();
   world.setScene(std::move(scene));
   Node* fx = pool->GetObject("Heart filled with");
+  world.frame(1.0f / 60.0f);  // its behaviours start, as in play
   for (int i = 0; i < 10; ++i) {
     fx->setActive(false);
     fx->setActive(true);

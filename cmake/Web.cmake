@@ -24,16 +24,9 @@ list(REMOVE_ITEM SBS_WEB_GL_SOURCES ${SBS_CPU_GL_SOURCES})  # in sbs_platform
 add_library(sbs_render_gl STATIC ${SBS_WEB_GL_SOURCES})
 target_link_libraries(sbs_render_gl PUBLIC sbs_platform PRIVATE sbs_warnings)
 
-# The assets folder is not compiled into the engine here: each program sets its own at start-up
-# (web/assets_dir.cpp), so the browser bundle carries no source path.
-foreach(_property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
-  get_target_property(_definitions sbs_platform ${_property})
-  list(FILTER _definitions EXCLUDE REGEX "^SBS_ASSETS_DIR=")
-  set_target_properties(sbs_platform PROPERTIES ${_property} "${_definitions}")
-endforeach()
-
-add_executable(sidebyside src/main.cpp web/assets_dir.cpp web/browser_window.cpp)
-add_executable(sidebyside_web src/main.cpp web/assets_dir.cpp web/browser_window.cpp)
+# Each program sets its own assets folder at start-up (web/assets_dir.cpp).
+add_executable(sidebyside src/main.cpp ${SBS_VERSION_SOURCE} web/assets_dir.cpp web/browser_window.cpp)
+add_executable(sidebyside_web src/main.cpp ${SBS_VERSION_SOURCE} web/assets_dir.cpp web/browser_window.cpp)
 foreach(_runner sidebyside sidebyside_web)
   target_link_libraries(${_runner} PRIVATE sbs_core sbs_render_gl sbs_warnings)
   target_link_options(${_runner} PRIVATE -lopenal -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -62,3 +55,7 @@ add_custom_command(
   DEPENDS sidebyside_web web/index.html.in web/page.cmake
   COMMENT "Writing site/index.html")
 add_custom_target(sbs_web_page ALL DEPENDS "${SBS_SITE_DIR}/index.html")
+
+# `cmake --install build/wasm --prefix P` puts the site, a static folder, in P/share/sidebyside/web
+# (component "web"): any static web server serves it as it is.
+install(DIRECTORY "${SBS_SITE_DIR}/" DESTINATION share/sidebyside/web COMPONENT web)

@@ -8,7 +8,11 @@
 //   sidebyside --screenshot FILE [options]   run a script, then draw the last frame into a PNG
 //   sidebyside validate FILE...       check scene, prefab and controller files
 //   sidebyside solve [options]        find a script for each ending of a level
-//   sidebyside --help
+//   sidebyside --help | --version
+//
+// Every command takes --assets DIR (else SIDEBYSIDE_ASSETS, else the folder found from the
+// executable: see platform/assets/assets_location.h).
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,8 +26,10 @@
 #include "game_types.h"
 #include "platform/app/headless.h"
 #include "platform/app/window.h"
+#include "platform/assets/assets_location.h"
 #include "platform/assets/validate.h"
 #include "platform/engine_types.h"
+#include "version.h"
 
 namespace {
 
@@ -45,7 +51,24 @@ const char* kUsage =
     "             all reached. --out DIR writes DIR/<level>-<ending>.txt (e.g. --out tests/levels),\n"
     "             otherwise the scripts follow the summary on stdout; --beam: plans kept per ending\n"
     "             and stretch (2); --runs: random plans tried per ending the search missed (300);\n"
-    "             --jobs: plans played at once (one per core; the same scripts for any number)\n";
+    "             --jobs: plans played at once (one per core; the same scripts for any number)\n"
+    "  sidebyside --version\n"
+    "Any command takes --assets DIR: the game's assets folder (else $SIDEBYSIDE_ASSETS, else the\n"
+    "installed share/sidebyside/assets beside bin/, else the build tree's source assets).\n";
+
+// Takes `--assets DIR` out of the arguments, wherever it stands, so each command reads only its
+// own options. False when DIR is missing.
+bool takeAssetsOption(std::vector<std::string>& args, std::string& dir) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--assets") continue;
+    if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+    dir = args[i + 1];
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    --i;
+  }
+  return true;
+}
 
 sbs::GameHooks gameHooks() {
   sbs::GameHooks hooks;
@@ -66,6 +89,19 @@ int main(int argc, char** argv) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << kUsage;
     return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    std::cout << "sidebyside " << sbs::kGameVersion << " (commit " << sbs::kGameCommit << ")\n";
+    return 0;
+  }
+  std::string assets;
+  if (!takeAssetsOption(args, assets)) {
+    std::cerr << "sidebyside: --assets needs a folder\n" << kUsage;
+    return 2;
+  }
+  if (std::string why; !sbs::settleAssetsDir(assets, why)) {
+    std::cerr << "sidebyside: " << why << "\n";
+    return 1;
   }
   sbs::registerEngineTypes();
   sbs::registerGameTypes();

@@ -24,6 +24,8 @@ SBS_WEB_PACKAGES=(
 
 SBS_TEST_PACKAGES=(
   clang-format clang-tidy
+  # The asan build: clang and its sanitizer runtimes.
+  clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The render tests: Xvfb for a display, xdotool to play the real window with X pointer and key
   # events (libx11-dev above reads its pixels back).

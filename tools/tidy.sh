@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the repository's .clang-tidy over src/ (or the files given), using the
-# compile commands of a configured build: build/dev unless SBS_TIDY_BUILD names another (./test
-# uses its build/ci). Every finding is an error.
+# Runs clang-tidy with the repository's .clang-tidy over src/ (or the files, headers or folders
+# given), using the compile commands of a configured build: build/dev unless SBS_TIDY_BUILD names
+# another (./test uses its build/ci). Every finding is an error. Only the units that changed since
+# the last run are checked again (tools/tidy.py keeps each unit's result under BUILD/tidy-cache,
+# keyed by its compile command and the content of every file it includes); a fresh build folder
+# checks everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${SBS_TIDY_BUILD:-build/dev}"
@@ -12,11 +15,4 @@ if [ ! -f "$build/compile_commands.json" ]; then
   fi
   cmake --preset dev >/dev/null
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
-run-clang-tidy-14 -p "$build" -quiet -j "$jobs" -extra-arg=-Wno-unknown-warning-option "${@:-src/}" \
-  > "$build/clang-tidy.log" 2>&1 || {
-  grep -E "(error|warning):" "$build/clang-tidy.log" | sed 's/\x1b\[[0-9;]*m//g' | sort -u
-  echo "clang-tidy found problems (all of its output: $build/clang-tidy.log)" >&2
-  exit 1
-}
-echo "clang-tidy: no findings in ${*:-src/}"
+exec python3 tools/tidy.py "$build" "$@"

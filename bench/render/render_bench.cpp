@@ -4,9 +4,17 @@
 // draw calls per frame. "Submit" is the CPU cost of building and issuing a frame; "Frame" also
 // waits for the GPU (with Mesa's llvmpipe that is the software rasteriser's time).
 // The Level1 benchmarks draw the shipped first level at its start, at 540x960 and 1080x1920, and
-// play it through (Level1Play).
+// play it through (Level1Play). GrownCourseSubmit draws the first 2,200 frames of level 1 grown
+// 1, 2, 4 and 10 times along z (grown_course.h) as the bot plays them: the time is the submit's
+// CPU (this thread's, building the frame list and issuing the calls; the software rasteriser's
+// threads are not in it), drawWall_ms adds waiting for the GPU. WindowPresent is the window's
+// whole drawing, into a real window's back buffer and swapped to the screen (no vertical sync), in
+// wall time.
+#include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +41,7 @@
 #include "platform/services/key_value_store.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui_components.h"
+#include "render/grown_course.h"
 
 namespace sbs {
 namespace {
@@ -47,7 +56,8 @@ struct Fixture {
 
   bool setUp() {
     registerEngineTypes();
-    if (!window.open(64, 64, "render bench", false, error)) return false;
+    // Visible and at the game's size, so the window's own framebuffer is there to present.
+    if (!window.open(540, 960, "render bench", true, error)) return false;
     if (!renderer.init(assetsDirOf(""), error)) return false;
     if (!target.create(540, 960, error)) return false;
     WorldSettings s;
@@ -263,6 +273,90 @@ void BM_Level1Play(benchmark::State& state) {
   state.counters["runsEnded"] = static_cast<double>(runs);
 }
 BENCHMARK(BM_Level1Play)->Iterations(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The grown course played frame by frame; `drawOne` draws a frame and returns the seconds the
+// benchmark reports, the counters say the rest.
+template <typename Draw>
+void playGrown(benchmark::State& state, Draw drawOne) {
+  Fixture* f = fixture();
+  if (!f->error.empty()) {
+    state.SkipWithError(("needs a display with OpenGL ES 3 (xvfb-run -a): " + f->error).c_str());
+    return;
+  }
+  GrownCoursePlay play;
+  std::string error;
+  if (!play.open(static_cast<int>(state.range(0)), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double cpu = 0, wall = 0, instances = 0, culled = 0;
+  int mostDrawCalls = 0;
+  for (auto _ : state) {
+    play.frame();  // off the clock
+    const double c0 = threadSeconds(), w0 = wallSeconds();
+    const double reported = drawOne(play.world());
+    cpu += threadSeconds() - c0;
+    wall += wallSeconds() - w0;
+    state.SetIterationTime(reported);
+    instances += f->renderer.stats().meshInstances;
+    culled += f->renderer.stats().culled;
+    mostDrawCalls = std::max(mostDrawCalls, f->renderer.stats().drawCalls);
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu * 1e3 / frames;
+  state.counters["wall_ms"] = wall * 1e3 / frames;
+  state.counters["instances"] = instances / frames;
+  state.counters["culled"] = culled / frames;
+  state.counters["mostDrawCalls"] = mostDrawCalls;
+}
+
+void BM_GrownCourseSubmit(benchmark::State& state) {
+  Fixture* f = fixture();
+  OffscreenTarget target;
+  std::string error;
+  if (f->error.empty() && !target.create(540, 960, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  playGrown(state, [&](World& world) {
+    target.bind();
+    const double c0 = threadSeconds();
+    f->renderer.draw(world, 540, 960, FrameList::Motion::Interpolated);
+    const double submit = threadSeconds() - c0;
+    glFinish();
+    return submit;
+  });
+}
+BENCHMARK(BM_GrownCourseSubmit)->Apply(growthRuns)->Unit(benchmark::kMillisecond);
+
+// The window's frame as runWindow draws it, swapped without waiting for a vertical blank: what a
+// frame costs, not the screen's rate.
+void BM_WindowPresent(benchmark::State& state) {
+  Fixture* f = fixture();
+  GLFWwindow* window = f->window.handle();
+  if (window) glfwSwapInterval(0);
+  playGrown(state, [&](World& world) {
+    glfwPollEvents();
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(window, &w, &h);
+    const double w0 = wallSeconds();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    f->renderer.draw(world, w, h, FrameList::Motion::Interpolated);
+    glfwSwapBuffers(window);
+    glFinish();
+    return wallSeconds() - w0;
+  });
+}
+BENCHMARK(BM_WindowPresent)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(2200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RenderSubmit300(benchmark::State& state) { run(state, false); }
 void BM_RenderFrame300(benchmark::State& state) { run(state, true); }

@@ -23,11 +23,12 @@ namespace {
 constexpr float kButtonPressedY = -0.18f;
 constexpr float kButtonPressSeconds = 0.4f;
 
-// A pool-made effect with a timer that gives it back: the one it already has, or a new one.
-void timeOut(Node& effect) {
-  if (effect.getComponent<TimerToPool>()) return;
-  effect.addComponent<TimerToPool>();
-}
+// A pool drains again at the first physics step more than this long after the last loss. Game
+// time counts whole fixed steps, and two readings of the clock 0.8 s apart can differ from 0.8 by
+// a rounding error either way; the slack keeps a step that lands on 0.8 itself from counting as
+// later than 0.8.
+constexpr double kDrainPeriod = 0.8;
+constexpr double kClockSlack = 1e-4;
 
 template <class Flight>
 Flight* firstFlight(Node& flights) {
@@ -52,6 +53,27 @@ const LookupTable<PoolDownParts>& PoolDownParts::lookups() {
                                 .optional();
   return table;
 }
+
+void timeOut(Node& effect) {
+  TimerToPool* kept = nullptr;
+  for (const auto& c : effect.components()) {
+    auto* timer = dynamic_cast<TimerToPool*>(c.get());
+    if (!timer) continue;
+    if (!kept) {
+      kept = timer;
+      continue;
+    }
+    timer->setEnabled(false);
+  }
+  if (!kept) {
+    effect.addComponent<TimerToPool>();
+    return;
+  }
+  kept->interval = TimerToPool::kDefaultInterval;
+  kept->setEnabled(true);  // a prefab's switched-off timer counts from now
+}
+
+bool poolDrainDue(double now, double last) { return now - last > kDrainPeriod + kClockSlack; }
 
 Node* showEffectOver(Node& character, const char* effectName, float height) {
   ObjectPoolManager* pool = ObjectPoolManager::Instance();

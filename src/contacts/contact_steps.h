@@ -44,6 +44,17 @@ inline constexpr float kBothGiftLove = 1.2f;
 // pool.
 Node* showEffectOver(Node& character, const char* effectName, float height);
 
+// Gives a pool-made effect the one timer that sends it back 3 s after it was taken: the timer it
+// already carries, set to 3 s whatever its prefab said, or a new one. Any further timer a prefab
+// carries is switched off, so none can send the effect back early or keep it out late.
+void timeOut(Node& effect);
+
+// Whether a character in a pool since, or last drained at, game time `last` is drained again at
+// `now`: the first physics step more than 0.8 s later. Both are readings of the world's clock as
+// doubles; kept as a float, a time 35 minutes in is off by up to 1.2e-4 s and a drain can come a
+// step early.
+bool poolDrainDue(double now, double last);
+
 // A one-person gift: listed in the track's ZhangAis (so the course reset shows it again) and
 // hidden where it stands.
 void takeGift(CreateTerrain* ct, Node& gift);

@@ -21,12 +21,6 @@ namespace sbs {
 namespace {
 
 constexpr float kPoolLoss = 1.0f;
-// A pool drains again at the first physics step more than this long after the last loss. Game
-// time counts whole fixed steps, and two readings of the clock 0.8 s apart can differ from 0.8 by
-// a rounding error either way; the slack keeps a step that lands on 0.8 itself from counting as
-// later than 0.8.
-constexpr double kDrainPeriod = 0.8;
-constexpr double kClockSlack = 1e-4;
 
 // Joined in a pool with the meter at exactly these values, the couple changes pose.
 constexpr float kSadHeart = 2.0f;
@@ -61,7 +55,9 @@ const TypeInfo& ManColider::staticType() {
           .computed("CT", FieldKind::Ref, [](const ManColider& m) { return pathOf(m.CT.get()); })
           .state("Terrain", &ManColider::Terrain)
           .state("isInPool", &ManColider::isInPool)
-          .state("InPoolTime", &ManColider::InPoolTime)
+          // Shown as the float it always was: dumps read the same.
+          .computed("InPoolTime", FieldKind::Float,
+                    [](const ManColider& c) { return floatJson(static_cast<float>(c.InPoolTime)); })
           .build();
   return type;
 }
@@ -152,15 +148,15 @@ void ManColider::onBothItem(Node& gift) {
 void ManColider::onPool() {
   isInPool = true;
   world()->audio().play(sounds::kSplash);
-  InPoolTime = static_cast<float>(world()->time());
+  InPoolTime = world()->time();
   loseInPool();
 }
 
 void ManColider::onFixedUpdate() {
   if (!isInPool) return;
   const double now = world()->time();
-  if (now - static_cast<double>(InPoolTime) <= kDrainPeriod + kClockSlack) return;
-  InPoolTime = static_cast<float>(now);
+  if (!poolDrainDue(now, InPoolTime)) return;
+  InPoolTime = now;
   loseInPool();
 }
 

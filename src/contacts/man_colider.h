@@ -52,7 +52,7 @@ class ManColider : public Behaviour {
   PlayerControl* controller() const;
   UIManager* overlay() const;
   bool inPool() const { return isInPool; }
-  float inPoolTime() const { return InPoolTime; }
+  double inPoolTime() const { return InPoolTime; }
 
  private:
   // --- reactions, in the order the dispatch tests them ------------------------------------------
@@ -78,7 +78,7 @@ class ManColider : public Behaviour {
   Handle<UIManager> uim;
   NodeRef Terrain;
   bool isInPool = false;
-  float InPoolTime = 0.0f;  // game time of the entry or the last drain tick
+  double InPoolTime = 0.0;  // game time of the entry or the last drain tick
 };
 
 }  // namespace sbs

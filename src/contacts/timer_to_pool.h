@@ -12,7 +12,8 @@ class TimerToPool : public Behaviour {
   SBS_COMPONENT(TimerToPool)
 
  public:
-  float interval = 3.0f;  // seconds from activation to the return
+  static constexpr float kDefaultInterval = 3.0f;
+  float interval = kDefaultInterval;  // seconds from activation to the return
 
   void onEnable() override;
   void onUpdate() override;

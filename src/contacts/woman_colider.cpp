@@ -14,11 +14,6 @@ namespace sbs {
 
 namespace {
 
-// As the man's pool (see man_colider.cpp): the first physics step more than 0.8 s after the last
-// hit, with a slack for the rounding of the clock.
-constexpr double kDrainPeriod = 0.8;
-constexpr double kClockSlack = 1e-4;
-
 Json pathOf(const Component* c) { return componentRefJson(c); }
 
 }  // namespace
@@ -31,7 +26,9 @@ const TypeInfo& WomanColider::staticType() {
           .state("Terrain", &WomanColider::Terrain)
           .computed("CT", FieldKind::Ref, [](const WomanColider& w) { return pathOf(w.CT.get()); })
           .state("isInPool", &WomanColider::isInPool)
-          .state("InPoolTime", &WomanColider::InPoolTime)
+          // Shown as the float it always was: dumps read the same.
+          .computed("InPoolTime", FieldKind::Float,
+                    [](const WomanColider& c) { return floatJson(static_cast<float>(c.InPoolTime)); })
           .build();
   return type;
 }
@@ -117,15 +114,15 @@ void WomanColider::onDiamond(Node& diamond) {
 
 void WomanColider::onPool() {
   isInPool = true;
-  InPoolTime = static_cast<float>(world()->time());
+  InPoolTime = world()->time();
   showPoolHit();
 }
 
 void WomanColider::onFixedUpdate() {
   if (!isInPool) return;
   const double now = world()->time();
-  if (now - static_cast<double>(InPoolTime) <= kDrainPeriod + kClockSlack) return;
-  InPoolTime = static_cast<float>(now);
+  if (!poolDrainDue(now, InPoolTime)) return;
+  InPoolTime = now;
   showPoolHit();
 }
 

@@ -48,7 +48,7 @@ class WomanColider : public Behaviour {
   PlayerControl* controller() const;
   UIManager* overlay() const;
   bool inPool() const { return isInPool; }
-  float inPoolTime() const { return InPoolTime; }
+  double inPoolTime() const { return InPoolTime; }
 
  private:
   // --- reactions, in the order the dispatch tests them ------------------------------------------
@@ -70,7 +70,7 @@ class WomanColider : public Behaviour {
   Handle<UIManager> uim;
   NodeRef Terrain;
   bool isInPool = false;
-  float InPoolTime = 0.0f;  // game time of the entry or the last drain tick
+  double InPoolTime = 0.0;  // game time of the entry or the last drain tick
 };
 
 }  // namespace sbs

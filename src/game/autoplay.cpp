@@ -1,5 +1,6 @@
 #include "game/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "couple/player_control.h"
@@ -35,6 +36,27 @@ double rounded(double v, double unit) { return std::round(v / unit) * unit; }
 
 }  // namespace
 
+void TaggedNodes::refresh(const Scene& scene) {
+  if (scene_ == &scene && std::all_of(nodes_.begin(), nodes_.end(), [](const NodeRef& n) { return n.get(); }))
+    return;
+  scene_ = &scene;
+  nodes_.clear();
+  scene.forEachNode([&](const Node& n) {
+    if (n.tag == tag_) nodes_.emplace_back(const_cast<Node*>(&n));
+  });
+}
+
+PlayerControl* Autoplay::couple(const Scene& scene) {
+  PlayerControl* pc = couple_.get();
+  const Node* root = pc ? pc->node() : nullptr;
+  if (root && root->scene() == &scene && root->activeInHierarchy() && root->tag == "Player") return pc;
+  // The first active "Player" carries the couple, as a search of the tree finds it.
+  Node* found = scene.findWithTag("Player");
+  pc = found ? found->getComponent<PlayerControl>() : nullptr;
+  couple_ = pc;
+  return pc;
+}
+
 bool Autoplay::finish(World& world) {
   // The finger lifts when the run is over, so whoever plays next (a script, the mouse) starts
   // with a press of its own rather than a move of the bot's held finger.
@@ -45,9 +67,8 @@ bool Autoplay::finish(World& world) {
 
 bool Autoplay::step(World& world) {
   if (done_) return false;
-  Scene* scene = world.scene();
-  Node* root = scene ? scene->findWithTag("Player") : nullptr;
-  PlayerControl* couple = root ? root->getComponent<PlayerControl>() : nullptr;
+  const Scene* scene = world.scene();
+  PlayerControl* couple = scene ? this->couple(*scene) : nullptr;
   Node* man = couple ? couple->ManTrs.get() : nullptr;
   if (!man) {
     world.sink().emit(Json{{"event", "error"}, {"text", "autoplay: the scene has no couple to play"}});
@@ -64,7 +85,7 @@ bool Autoplay::step(World& world) {
     return true;
   }
   if (ending_.empty()) {
-    ending_ = endingOf(world, *couple);
+    ending_ = endingOf(*scene, *couple);
     endedAt_ = world.time();
   }
   if (!ending_.empty()) {
@@ -80,7 +101,7 @@ bool Autoplay::step(World& world) {
     return finish(world);
   }
   float x = 0.0f;
-  if (couple->isControl && targetX(world, *man, x)) {
+  if (couple->isControl && targetX(*scene, *man, x)) {
     const float gap = x - man->position().x;
     if (std::fabs(gap) > 1e-4f) input.queueAxis(gap / kDragFactor);
   }
@@ -98,53 +119,59 @@ std::string_view endingShown(const CreateTerrain* track, const PlayerControl& co
   return {};
 }
 
-std::string_view Autoplay::endingOf(World& world, const PlayerControl& couple) const {
-  Node* terrain = world.scene()->findWithTag("Terrain");
-  return endingShown(terrain ? terrain->getComponent<CreateTerrain>() : nullptr, couple);
+std::string_view Autoplay::endingOf(const Scene& scene, const PlayerControl& couple) {
+  // The first active "Terrain" holds the track, as a search of the tree finds it; kept while it
+  // stays so.
+  const CreateTerrain* track = track_.get();
+  const Node* root = track ? track->node() : nullptr;
+  if (trackScene_ != &scene || !root || root->scene() != &scene || !root->activeInHierarchy() ||
+      root->tag != "Terrain") {
+    Node* terrain = scene.findWithTag("Terrain");
+    track_ = terrain ? terrain->getComponent<CreateTerrain>() : nullptr;
+    trackScene_ = &scene;
+    track = track_.get();
+  }
+  return endingShown(track, couple);
 }
 
-bool Autoplay::targetX(World& world, const Node& man, float& x) {
-  const Scene& scene = *world.scene();
+bool Autoplay::targetX(const Scene& scene, const Node& man, float& x) {
   const Vec3 at = man.position();
 
-  buttons_.clear();
-  scene.findAllWithTag("Button", buttons_);
   float best = kButtonReach;
   bool found = false;
-  for (const Node* b : buttons_) {
-    const Vec3 p = b->position();
+  buttons_.forEach(scene, [&](const Node& b) {
+    const Vec3 p = b.position();
     const float ahead = p.z - at.z;
     if (ahead > -kBehind && ahead < best) {
       best = ahead;
       x = p.x;
       found = true;
     }
-  }
+  });
   if (found) return true;
 
-  gifts_.clear();
-  scene.findAllWithTag("ManItem", gifts_);
-  scene.findAllWithTag("BothItem", gifts_);
-  traps_.clear();
-  scene.findAllWithTag("WomanItem", traps_);
+  // Only the traps not yet behind the man can be on the way to a gift.
+  traps_.refresh(scene);
+  trapsAhead_.clear();
+  trapsAhead_.reserve(traps_.found());
+  traps_.forEach(scene, [&](const Node& t) {
+    if (t.position().z - at.z > -kBehind) trapsAhead_.push_back(&t);
+  });
   best = INFINITY;
-  for (const Node* g : gifts_) {
-    const Vec3 p = g->position();
+  auto consider = [&](const Node& g) {
+    const Vec3 p = g.position();
     const float ahead = p.z - at.z;
-    if (ahead <= -kBehind || ahead >= best) continue;
-    bool blocked = false;
-    for (const Node* t : traps_) {
+    if (ahead <= -kBehind || ahead >= best) return;
+    for (const Node* t : trapsAhead_) {
       const Vec3 q = t->position();
-      if (std::fabs(q.x - p.x) < kLaneHalfWidth && q.z - at.z > -kBehind && q.z <= p.z + kBehind) {
-        blocked = true;
-        break;
-      }
+      if (std::fabs(q.x - p.x) < kLaneHalfWidth && q.z <= p.z + kBehind) return;
     }
-    if (blocked) continue;
     best = ahead;
     x = p.x;
     found = true;
-  }
+  };
+  manGifts_.forEach(scene, consider);
+  bothGifts_.forEach(scene, consider);
   return found;
 }
 

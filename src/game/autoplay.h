@@ -11,6 +11,11 @@
 // lands on the target's x in one physics step and never overshoots it. Everything it reads is the
 // scene's own state, so the same level and frame time give the same run every time.
 //
+// The bot costs little next to the game's own frame: it finds the couple, the track and the tagged
+// nodes once and keeps handles to them, searching the tree again only when one of them is gone
+// (destroyed, or the scene replaced). Each frame it reads those that are active and still carry
+// their tag, in the order a search of the tree would give them.
+//
 //   Autoplay bot;
 //   while (bot.step(world)) world.frame(dt);
 #pragma once
@@ -18,16 +23,40 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/handle_types.h"
+#include "platform/scene/node.h"
+
 namespace sbs {
 
 class CreateTerrain;
 class Node;
+class Scene;
 class World;
 class PlayerControl;
 
 // How the walk has ended so far: "wedding", "dance" or "parting" once the gate shows that end
 // scene, "pit" once the couple sinks after a fall, empty while it goes on. `track` may be null.
 std::string_view endingShown(const CreateTerrain* track, const PlayerControl& couple);
+
+// The nodes of a scene that carry one tag, found once (in scene order, inactive ones too) and kept
+// as handles. forEach() visits those a tree search would find now: alive, active in the hierarchy
+// and still tagged so. A gone node, or another scene, makes it search again.
+class TaggedNodes {
+ public:
+  explicit TaggedNodes(std::string_view tag) : tag_(tag) {}
+
+  template <class Fn>
+  void forEach(const Scene& scene, Fn&& visit);  // visit(const Node&)
+  // Searches the scene again if a kept node is gone or the scene is another.
+  void refresh(const Scene& scene);
+  // How many the last search found (some may be inactive now).
+  size_t found() const { return nodes_.size(); }
+
+ private:
+  std::string_view tag_;
+  const Scene* scene_ = nullptr;
+  std::vector<NodeRef> nodes_;
+};
 
 class Autoplay {
  public:
@@ -39,9 +68,11 @@ class Autoplay {
   std::string_view ending() const { return ending_; }
 
  private:
-  std::string_view endingOf(World& world, const PlayerControl& couple) const;
+  std::string_view endingOf(const Scene& scene, const PlayerControl& couple);
   // The x the man should be at now, or false when nothing worth steering for lies ahead.
-  bool targetX(World& world, const Node& man, float& x);
+  bool targetX(const Scene& scene, const Node& man, float& x);
+  // The couple, kept between frames while its node stays active and tagged "Player".
+  PlayerControl* couple(const Scene& scene);
 
   bool finish(World& world);  // lifts the finger and ends the run; always false
 
@@ -49,9 +80,23 @@ class Autoplay {
   bool done_ = false;
   std::string_view ending_;
   double endedAt_ = 0.0;
-  std::vector<Node*> gifts_;  // scratch lists, kept between frames so steering does not allocate
-  std::vector<Node*> traps_;
-  std::vector<Node*> buttons_;
+  Handle<PlayerControl> couple_;
+  Handle<CreateTerrain> track_;
+  const Scene* trackScene_ = nullptr;
+  TaggedNodes buttons_{"Button"};
+  TaggedNodes manGifts_{"ManItem"};
+  TaggedNodes bothGifts_{"BothItem"};
+  TaggedNodes traps_{"WomanItem"};
+  std::vector<const Node*> trapsAhead_;  // scratch, kept between frames so steering does not allocate
 };
+
+template <class Fn>
+void TaggedNodes::forEach(const Scene& scene, Fn&& visit) {
+  refresh(scene);
+  for (const NodeRef& ref : nodes_) {
+    const Node* n = ref.get();
+    if (n->activeInHierarchy() && n->tag == tag_) visit(*n);
+  }
+}
 
 }  // namespace sbs

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "contacts/effect_warmup.h"
 #include "platform/assets/resources.h"
 #include "platform/loop/world.h"
 #include "platform/services/services.h"
@@ -26,9 +27,19 @@ const TypeInfo& ObjectPoolManager::staticType() {
 
 void ObjectPoolManager::onCreate() { instance = this; }
 
+void ObjectPoolManager::onStart() { warmEffects(*this); }
+
 void ObjectPoolManager::onDestroy() { DestroyAll(); }
 
-Node* ObjectPoolManager::GetObject(const std::string& objName) {
+std::vector<NodeRef>& ObjectPoolManager::listOf(std::string_view objName) {
+  auto it = poolDic.find(objName);
+  if (it == poolDic.end()) it = poolDic.emplace(std::string(objName), std::vector<NodeRef>()).first;
+  return it->second;
+}
+
+void ObjectPoolManager::Reserve(std::string_view objName, size_t count) { listOf(objName).reserve(count); }
+
+Node* ObjectPoolManager::GetObject(std::string_view objName) {
   Node* node = nullptr;
   auto it = poolDic.find(objName);
   if (it != poolDic.end() && !it->second.empty()) {
@@ -40,12 +51,13 @@ Node* ObjectPoolManager::GetObject(const std::string& objName) {
   World* w = world();
   if (!node) {
     std::unique_ptr<Node> made;
-    if (w) made = w->resources().instantiate("Prefabs/" + objName);
+    const std::string name(objName);
+    if (w) made = w->resources().instantiate("Prefabs/" + name);
     if (!made) {
       // A missing resource must not take the caller down: it gets an empty node of that name, and
       // the gap is in the log for whoever assembles the assets.
-      if (w) w->services().log.error("ObjectPoolManager: no resource Prefabs/" + objName);
-      made = std::make_unique<Node>(objName);
+      if (w) w->services().log.error("ObjectPoolManager: no resource Prefabs/" + name);
+      made = std::make_unique<Node>(name);
     }
     made->name = objName;
     made->setActive(true);
@@ -55,18 +67,19 @@ Node* ObjectPoolManager::GetObject(const std::string& objName) {
     return this->node()->addChild(std::move(made));
   }
   node->setActive(true);
-  node->setParent(nullptr);
+  // To the scene's root; a pool outside any scene keeps it under its own node, as it does a new one.
+  if (node->scene()) node->setParent(nullptr);
   return node;
 }
 
-Node* ObjectPoolManager::GetObject(const std::string& objName, const Vec3& position, const Quat& rotation) {
+Node* ObjectPoolManager::GetObject(std::string_view objName, const Vec3& position, const Quat& rotation) {
   Node* node = GetObject(objName);
   node->setPosition(position);
   node->setRotation(rotation);
   return node;
 }
 
-void ObjectPoolManager::AddObjectToPool(const std::string& objName, Node* obj) {
+void ObjectPoolManager::AddObjectToPool(std::string_view objName, Node* obj) {
   if (!obj) return;
   Node* self = node();
   if (self->isDescendantOf(obj)) {
@@ -76,7 +89,7 @@ void ObjectPoolManager::AddObjectToPool(const std::string& objName, Node* obj) {
       w->services().log.error("ObjectPoolManager: cannot keep \"" + obj->path() + "\", it holds the pool");
     return;
   }
-  std::vector<NodeRef>& list = poolDic[objName];
+  std::vector<NodeRef>& list = listOf(objName);
   // A node given back twice (two timers, two characters touching one diamond in a step) is listed
   // once, so two callers are never handed the same node.
   const NodeRef ref(obj);

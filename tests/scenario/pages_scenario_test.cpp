@@ -1,8 +1,8 @@
 // The retry page and the level scenes through the headless runner. The pit fixture is the couple
 // fixture with the man's contacts and a pit across the track 3 units ahead: walking into it shows
 // the retry page 1.5 s later, and a tap on Retry puts the couple back at the start of the same
-// level. A level whose scene does not exist falls back on level1; with level1 missing as well
-// (no level scene ships yet) the run names both and fails.
+// level. A level whose scene does not exist falls back on level1 (with level1 missing as well the
+// run names both and fails; the unit tests of the fallback cover that with their own assets).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -137,11 +137,9 @@ bool mentions(const Json& line, const std::string& what) {
   return line.value("text", "").find(what) != std::string::npos;
 }
 
-// No level scene ships yet, so level1 is missing too: the run must say so and fail, never crash
-// or silently open something else.
-// Only level1 ships so far: a missing level scene is logged and level1 opens instead. (A missing
-// level1 as well is one error naming both; the unit tests of the fallback cover that with their own
-// assets folders.)
+// All five level scenes ship: the cycle opens each of them, and a scene named outside it is logged
+// and level1 opens instead. (A missing level1 as well is one error naming both; the unit tests of
+// the fallback cover that with their own assets folders.)
 TEST(LevelFallback, LevelsFollowTheCycleAndAMissingLevelSceneOpensLevel1) {
   struct Case {
     const char* name;

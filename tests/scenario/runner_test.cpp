@@ -136,5 +136,128 @@ TEST(Validate, ABrokenFileListsItsProblemsAndExitsOne) {
   EXPECT_EQ(good.exitCode, 0) << good.out;
 }
 
+TEST(Runner, AScriptThatIsNotAReadableFileIsRefusedAndNothingRuns) {
+  const std::string dir = tempDir();
+  struct Case {
+    std::string path;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir, "it is a folder"},
+      {dir + "/none.txt", "No such file"},
+      {dir + "/none/deeper.txt", "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ProcessResult r = runSidebyside({"--headless", "--scene", "demo", "--script", c.path});
+    EXPECT_EQ(r.exitCode, 2);
+    const auto errors = texts(r.of("error"));
+    ASSERT_EQ(errors.size(), 1u) << r.out;
+    EXPECT_NE(errors[0].find("cannot read the script \"" + c.path + "\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    EXPECT_TRUE(r.of("scene").empty());
+  }
+}
+
+TEST(Runner, SecondsThatWouldRunPastTheFrameCapAreRefused) {
+  // Past the longest a command may ask for: refused when the script is read.
+  const ProcessResult far = runSidebyside(kDemo, "seconds 1e300\n");
+  EXPECT_EQ(far.exitCode, 2);
+  ASSERT_EQ(far.of("error").size(), 1u);
+  EXPECT_NE(texts(far.of("error"))[0].find("from 0 to 1000000"), std::string::npos) << far.out;
+  // Within it, but at a frame time so short that it would take more frames than a command may run:
+  // refused at run time, and the script goes on.
+  std::vector<std::string> tiny = kDemo;
+  tiny.insert(tiny.end(), {"--dt", "0.000001"});
+  const ProcessResult r = runSidebyside(tiny, "seconds 1000\ndump tag:Player\n");
+  EXPECT_EQ(r.exitCode, 1);
+  const auto errors = texts(r.of("error"));
+  ASSERT_EQ(errors.size(), 1u) << r.out;
+  EXPECT_NE(errors[0].find("line 1: seconds 1000 at --dt 1e-06 needs"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("more than the 100000000"), std::string::npos) << errors[0];
+  ASSERT_EQ(r.of("dump").size(), 1u);
+  EXPECT_EQ(r.of("dump")[0]["frame"], 0);
+}
+
+// --level N and a stored level N open the same scene, by the game's one cycle rule: 0 and the
+// negatives too, as a store edited by hand may hold them.
+TEST(Runner, LevelOptionOpensWhatTheSameStoredLevelOpens) {
+  const std::string dir = tempDir();
+  struct Case {
+    int level;
+    const char* scene;
+  };
+  const Case cases[] = {{1, "level1"},  {5, "level5"}, {0, "level5"},          {-3, "level2"},
+                        {-5, "level5"}, {8, "level3"}, {2147483647, "level2"}, {-2147483647 - 1, "level2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const ProcessResult byOption =
+        runSidebyside({"--headless", "--level", std::to_string(c.level)}, "frames 1\n");
+    const std::string store = dir + "/store" + std::to_string(c.level) + ".json";
+    std::ofstream(store) << "{\"Level\":" << c.level << "}";
+    const ProcessResult byStore = runSidebyside({"--headless", "--store", store}, "frames 1\n");
+    ASSERT_FALSE(byOption.of("scene").empty()) << byOption.out;
+    ASSERT_FALSE(byStore.of("scene").empty()) << byStore.out;
+    EXPECT_EQ(byOption.of("scene")[0]["name"], c.scene);
+    EXPECT_EQ(byStore.of("scene")[0]["name"], c.scene);
+    EXPECT_TRUE(byOption.of("error").empty()) << byOption.out;
+    EXPECT_TRUE(byStore.of("error").empty()) << byStore.out;
+  }
+}
+
+// A tap a button cannot take is still made (its two frames run), and a click-ignored line says why,
+// so a script that clicks too early or the wrong button shows it.
+TEST(Runner, AClickTheButtonCannotTakeIsReportedWithItsReason) {
+  const std::string dir = tempDir();
+  const std::string scene = dir + "/buttons.json";
+  auto button = [](const std::string& name, int y, const std::string& extra,
+                   const std::string& size = "200,100", const std::string& buttonFields = "") {
+    return R"({"name":")" + name + R"(","layer":"UI")" + extra +
+           R"(,"components":[{"type":"RectTransform","anchorMin":[0.5,0.5],"anchorMax":[0.5,0.5],"sizeDelta":[)" +
+           size + R"(],"anchoredPosition":[0,)" + std::to_string(y) + R"(]},{"type":"Button")" +
+           buttonFields + "}]}";
+  };
+  std::ofstream(scene)
+      << R"({"name":"buttons","nodes":[{"name":"Canvas","layer":"UI","components":[{"type":"Canvas"}],"children":[)"
+      << button("Open", 600, "") << "," << button("Hidden", 300, R"(,"active":false)") << ","
+      << button("Locked", 0, "", "200,100", R"(,"interactable":false)") << ","
+      << button("Off", -300, "", "200,100", R"(,"enabled":false)") << "," << button("Under", -600, "") << ","
+      << button("Over", -600, "") << "," << button("Flat", -800, "", "0,0") << "]}]}";
+  struct Case {
+    const char* button;
+    const char* reason;  // empty: the tap reaches it
+  };
+  const Case cases[] = {{"Open", ""},
+                        {"Hidden", "hidden"},
+                        {"Locked", "not interactable"},
+                        {"Off", "disabled"},
+                        {"Under", "covered by \"Canvas/Over\""},
+                        {"Over", ""},
+                        {"Flat", "its rect has no area"}};
+  std::string script;
+  for (const Case& c : cases) script += std::string("click Canvas/") + c.button + "\n";
+  script += "dump Canvas\n";
+  const ProcessResult r = runSidebyside({"--headless", "--scene-file", scene}, script);
+  EXPECT_EQ(r.exitCode, 0) << r.out;  // a line to read, not a failure
+  const auto ignored = r.of("click-ignored");
+  size_t next = 0;
+  int frame = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    if (*c.reason) {
+      ASSERT_LT(next, ignored.size()) << r.out;
+      const Json& line = ignored[next++];
+      EXPECT_EQ(line["selector"], std::string("Canvas/") + c.button);
+      EXPECT_EQ(line["path"], std::string("Canvas/") + c.button);
+      EXPECT_EQ(line["reason"], c.reason);
+      EXPECT_EQ(line["frame"], frame);  // written before the tap's two frames
+    }
+    frame += 2;
+  }
+  EXPECT_EQ(next, ignored.size()) << r.out;
+  ASSERT_EQ(r.of("dump").size(), 1u);
+  EXPECT_EQ(r.of("dump")[0]["frame"], frame);
+}
+
 }  // namespace
 }  // namespace sbs::test

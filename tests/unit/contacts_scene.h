@@ -22,9 +22,11 @@
 
 namespace sbs::test {
 
-inline WorldSettings phone() {
+// A phone's world; `startTime` starts its clock that far into a play.
+inline WorldSettings phone(double startTime = 0.0) {
   WorldSettings s;
   s.touchDevice = true;
+  s.startTime = startTime;
   return s;
 }
 
@@ -48,7 +50,7 @@ struct ContactsScene {
   Animator* manAm = nullptr;
   Animator* womanAm = nullptr;
 
-  ContactsScene() {
+  explicit ContactsScene(double startTime = 0.0) : tw(phone(startTime)) {
     PlayerInfo::PlayerLv = 1;
     PlayerInfo::PlayerCoin = 0;
     PlayerInfo::useStore(nullptr);

@@ -216,6 +216,132 @@ TEST(FrameList, TextIsLaidOutInsideItsRectByItsAlignment) {
   }
 }
 
+// Names are looked up when they change, not every frame: whatever changes after the first frame
+// drawn must show in the next one, and a renderer out of view must not keep a stale answer for
+// when it comes into view.
+TEST(FrameList, ChangedNamesAndColoursShowInTheNextFrame) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&, MeshRenderer&)> change;
+    uint32_t mesh;  // expected afterwards
+    bool lit, seeThrough;
+    Color color;
+  };
+  const Color lit{0.8f, 0.3f, 0.2f, 1.0f}, flat{0.2f, 0.3f, 0.8f, 1.0f};
+  const std::vector<Case> cases{
+      {"nothing", [](Fixture&, MeshRenderer&) {}, 0, true, false, lit},
+      {"mesh name", [](Fixture&, MeshRenderer& r) { r.mesh = "cylinder"; }, 3, true, false, lit},
+      {"a name that is no mesh draws a box", [](Fixture&, MeshRenderer& r) { r.mesh = "teapot"; }, 0, true,
+       false, lit},
+      {"material name", [](Fixture&, MeshRenderer& r) { r.materialNames = {"Flat"}; }, 0, false, false, flat},
+      {"the shared material's colour",
+       [](Fixture& f, MeshRenderer&) {
+         f.tw.world->render().material("Lit")->setColor("_Color", {0.1f, 0.9f, 0.1f, 1.0f});
+       },
+       0,
+       true,
+       false,
+       {0.1f, 0.9f, 0.1f, 1.0f}},
+      {"a colour set for the first time",
+       [](Fixture& f, MeshRenderer& r) {
+         Render& render = f.tw.world->render();
+         render.defineMaterial("Plain", render.shader("Standard"));
+         r.materialNames = {"Plain"};
+         f.build();  // drawn once in the shader's white
+         render.material("Plain")->setColor("_Color", {0.5f, 0.5f, 0.0f, 1.0f});
+       },
+       0,
+       true,
+       false,
+       {0.5f, 0.5f, 0.0f, 1.0f}},
+      {"the material's shader",
+       [](Fixture&, MeshRenderer& r) {
+         Material* own = r.materials().front();
+         own->shader = r.world()->render().shader("VelkShader/OcclusionTransparent");
+         own->setColor("_Color", {1.0f, 1.0f, 1.0f, 0.25f});
+       },
+       0,
+       true,
+       true,
+       {1.0f, 1.0f, 1.0f, 0.25f}},
+      {"its colours replaced",
+       [flat](Fixture&, MeshRenderer& r) {
+         r.materials().front()->setColors({{"_Color", flat}});
+       },
+       0, true, false, flat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    Node* n = f.mesh("Thing", "box", "Lit", {0, 0, 5});
+    Node* away = f.mesh("Away", "box", "Lit", {0, 0, -5});  // behind the camera
+    f.start();
+    f.build();
+    auto& r = *n->getComponent<MeshRenderer>();
+    c.change(f, r);
+    c.change(f, *away->getComponent<MeshRenderer>());
+    away->setLocalPosition({0, 0, 6});  // and now in view, behind Thing
+    const FrameList& list = f.build();
+    const auto& batches = c.seeThrough ? list.seeThroughBatches : list.opaqueBatches;
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].mesh, c.mesh);
+    EXPECT_EQ(batches[0].lit, c.lit);
+    ASSERT_EQ(batches[0].count, 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+      const Color got = list.instances[batches[0].first + i].color;
+      EXPECT_NEAR(glm::length(got - c.color), 0.0f, 1e-6f) << i;
+    }
+  }
+}
+
+// The overlay draws what has a live Image or Text, in scene order whatever order they came in,
+// later on top; it follows moves in the tree and enable changes.
+TEST(FrameList, TheOverlayDrawsItsImagesInSceneOrder) {
+  Fixture f;
+  Node* canvas = f.scene->addRoot("Canvas");
+  canvas->addComponent<Canvas>();
+  // Told apart by their widths: A 10, B 20, C 30, D 40 reference pixels.
+  const auto image = [&](Node* parent, const char* name, float width) {
+    Node* n = parent->addChild(name);
+    n->addComponent<RectTransform>()->sizeDelta = {width, 10};
+    n->addComponent<Image>();
+    return n;
+  };
+  Node* a = image(canvas, "A", 10);
+  Node* b = image(canvas, "B", 20);
+  Node* c = image(b, "C", 30);  // inside B: after it
+  f.start();
+  // Each image is one quad of six vertices, its first two along its top edge.
+  const auto order = [&] {
+    const FrameList& list = f.build();
+    const float perPixel = f.tw.world->ui().screenRect(*a).width / 10.0f;
+    std::string names;
+    for (size_t v = 0; v + 1 < list.ui.size(); v += 6)
+      names +=
+          static_cast<char>('A' - 1 + std::lround((list.ui[v + 1].pos.x - list.ui[v].pos.x) / perPixel / 10));
+    return names;
+  };
+  EXPECT_EQ(order(), "ABC");
+  a->setParent(c);  // now the last in scene order
+  EXPECT_EQ(order(), "BCA");
+  Node* d = image(canvas, "D", 40);  // the last child of the canvas
+  EXPECT_EQ(order(), "BCAD");
+  b->setParent(d);  // B, and C and A with it, now below D
+  EXPECT_EQ(order(), "DBCA");
+  c->setActive(false);  // C and A under it go
+  b->getComponent<Image>()->setEnabled(false);
+  EXPECT_EQ(order(), "D");
+  c->setActive(true);
+  b->getComponent<Image>()->setEnabled(true);
+  EXPECT_EQ(order(), "DBCA");
+  // A text on a node that has an image too draws once, after the image.
+  auto* text = b->addComponent<Text>();
+  text->text = "I";
+  text->color = {1, 1, 1, 1};
+  f.build();
+  EXPECT_EQ(f.list.uiQuads, 5) << "four images and one glyph";
+}
+
 // The camera's drawn z, frame by frame at 60 Hz, over `frames` frames (and their advances).
 std::vector<float> cameraAdvances(test::TestWorld& tw, FrameList& list, FrameList::Motion motion, int frames,
                                   std::vector<float>* riderAdvances = nullptr) {

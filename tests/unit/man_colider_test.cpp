@@ -96,7 +96,7 @@ TEST(ManColiderTest, PoolEntryTakesOneWithoutFloorAndShowsTheDebuff) {
   Node* pool = s.add("Pool", "Water");
   s.touchMan(*pool);
   EXPECT_TRUE(s.manColider->inPool());
-  EXPECT_FLOAT_EQ(s.manColider->inPoolTime(), static_cast<float>(s.world().time()));
+  EXPECT_EQ(s.manColider->inPoolTime(), s.world().time());
   EXPECT_FLOAT_EQ(s.pc->Heart, -1.0f);
   EXPECT_EQ(s.haptics("pop"), 1u);
   EXPECT_EQ(s.manOutfit(), "sailor_suit_man");
@@ -123,25 +123,30 @@ std::vector<double> lossTimes(ContactsScene& s, int steps) {
 }
 
 TEST(ManColiderTest, PoolDrainsOneAtTheFirstStepMoreThanPointEightSecondsAfterTheLastLoss) {
-  ContactsScene s;
-  s.pc->Heart = 10.0f;
-  Node* pool = s.add("Pool", "Water");
-  s.touchMan(*pool);
-  const double entry = s.world().time();
-  const std::vector<double> losses = lossTimes(s, 150);  // 3 s
-  ASSERT_GE(losses.size(), 3u);
-  double previous = entry;
-  for (double t : losses) {
-    EXPECT_GT(t - previous, 0.8 + 1e-6) << "a loss at " << t;
-    EXPECT_LE(t - previous, 0.8 + 0.02 + 1e-6) << "the first step past 0.8 s, not a later one";
-    previous = t;
-  }
-  EXPECT_FLOAT_EQ(s.pc->Heart, 10.0f - 1.0f - static_cast<float>(losses.size()));
-  EXPECT_EQ(s.haptics("pop"), 1u + losses.size());
+  // At the start of a play, and 35 minutes into one, where a float clock reading is off by more
+  // than a step's rounding and a loss came at exactly 0.8 s now and then.
+  for (const double start : {0.0, 2100.0}) {
+    SCOPED_TRACE(testing::Message() << "clock started at " << start << " s");
+    ContactsScene s(start);
+    s.pc->Heart = 100.0f;
+    Node* pool = s.add("Pool", "Water");
+    s.touchMan(*pool);
+    const double entry = s.world().time();
+    const std::vector<double> losses = lossTimes(s, 1000);  // 20 s
+    ASSERT_GE(losses.size(), 20u);
+    double previous = entry;
+    for (double t : losses) {
+      EXPECT_GT(t - previous, 0.8 + 1e-6) << "a loss at " << t;
+      EXPECT_LE(t - previous, 0.8 + 0.02 + 1e-6) << "the first step past 0.8 s, not a later one";
+      previous = t;
+    }
+    EXPECT_FLOAT_EQ(s.pc->Heart, 100.0f - 1.0f - static_cast<float>(losses.size()));
+    EXPECT_EQ(s.haptics("pop"), 1u + losses.size());
 
-  // Out of the pool: the drain stops.
-  s.manColider->onContactEnd(*pool);
-  EXPECT_TRUE(lossTimes(s, 100).empty());
+    // Out of the pool: the drain stops.
+    s.manColider->onContactEnd(*pool);
+    EXPECT_TRUE(lossTimes(s, 100).empty());
+  }
 }
 
 TEST(ManColiderTest, PoolLossesOfAJoinedCoupleOnTwoOrSixChangeTheirPose) {

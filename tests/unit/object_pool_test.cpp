@@ -188,6 +188,21 @@ TEST_F(ObjectPoolTest, NamesThatAreNotPlainLoadNothing) {
 
 // --- the single instance -------------------------------------------------------------------
 
+TEST(ObjectPoolOutsideAScene, HandsOutWhatItWasGivenBackUnderItsOwnNode) {
+  // A pool on a tree that no scene holds: nothing has a scene root to stand at, so what it hands
+  // out, made or parked, stays under the pool's node.
+  Node holder("Holder");
+  auto* pool = holder.addComponent<ObjectPoolManager>();
+  Node* made = pool->GetObject("HitDebuff");
+  ASSERT_NE(made, nullptr);
+  pool->AddObjectToPool("HitDebuff", made);
+  EXPECT_FALSE(made->activeSelf());
+  Node* again = pool->GetObject("HitDebuff");
+  EXPECT_EQ(again, made);
+  EXPECT_TRUE(again->activeSelf());
+  EXPECT_EQ(again->parent(), &holder);
+}
+
 TEST(ObjectPoolInstance, EmptyUntilAPoolIsCreatedAndAgainOnceItsSceneIsGone) {
   registerEngineTypes();
   TestWorld tw;

@@ -90,11 +90,9 @@ TEST(SceneTree, ReparentingKeepsWorldPositionAndRotation) {
   // Moving the parent now moves the child.
   a->setPosition({0, 0, 0});
   expectNear(b->position(), pos - Vec3(10, 0, 5));
-  // Back to a root, still in place; a cycle is refused.
+  // Back to a root, still in place (refused moves: tree_moves_test.cpp).
   ASSERT_TRUE(b->setParent(nullptr));
-  EXPECT_FALSE(a->setParent(a));
-  b->addChild("C");
-  EXPECT_FALSE(b->setParent(b->find("C")));
+  expectNear(b->position(), pos - Vec3(10, 0, 5));
 }
 
 TEST(SceneTree, ReparentingUnderAnInactiveNodeDeactivates) {

@@ -53,7 +53,19 @@ TEST(Script, ReportsEveryBadLineWithItsNumber) {
       {"frames", "usage: frames N"},
       {"frames 2.5", "whole number"},
       {"frames -1", "whole number"},
+      {"frames 0x10", "whole number"},
+      {"frames 1e3", "whole number"},
+      {"frames 100000001", "whole number of frames from 0 to 100000000"},
       {"seconds abc", "number of seconds"},
+      {"seconds 1e300", "number of seconds from 0 to 1000000"},
+      {"seconds 1000000.5", "number of seconds from 0 to 1000000"},
+      {"seconds -1", "number of seconds"},
+      {"seconds inf", "number of seconds"},
+      {"seconds 0x10", "number of seconds"},
+      {"drag 1 +3", "drag needs an axis value"},
+      {"drag 0x1 3", "drag needs an axis value"},
+      {"axis 1e400", "axis needs a number"},
+      {"press 1,2 3", "two numbers"},
       {"press 10", "usage: press [X Y]"},
       {"press a b", "two numbers"},
       {"drag 1", "usage: drag V N"},
@@ -75,6 +87,16 @@ TEST(Script, ReportsEveryBadLineWithItsNumber) {
   EXPECT_EQ(formatProblem(s.problems[0]),
             "bad.txt: line 2: unknown command \"jump\" (frames, seconds, press, "
             "release, axis, drag, click, dump, quit)");
+}
+
+TEST(Script, TheLongestCommandsStillParse) {
+  const Script s =
+      parseScript("frames 100000000\nseconds 1000000\nseconds 0\ndrag -2.5e-1 100000000\n", "s.txt");
+  ASSERT_TRUE(s.problems.empty()) << formatProblem(s.problems.front());
+  ASSERT_EQ(s.commands.size(), 4u);
+  EXPECT_EQ(s.commands[0].count, kMaxScriptFrames);
+  EXPECT_DOUBLE_EQ(s.commands[1].value, kMaxScriptSeconds);
+  EXPECT_DOUBLE_EQ(s.commands[3].value, -0.25);
 }
 
 TEST(Selector, ResolvesTagsPathsAndChildPaths) {

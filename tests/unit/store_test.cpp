@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/services/event_sink.h"
 #include "platform/services/file_store.h"
 #include "platform/services/services.h"
@@ -47,6 +50,14 @@ class StoreTest : public ::testing::Test {
   std::unique_ptr<FileStore> open(const fs::path& p) { return std::make_unique<FileStore>(p.string(), log); }
   std::unique_ptr<FileStore> open() { return open(path); }
   std::vector<Json> errors() const { return sink.of("error"); }
+  // The temp files of any writer now in the folder.
+  std::vector<std::string> tempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (FileStore::isTempFile(path.string(), e.path().filename().string()))
+        names.push_back(e.path().filename().string());
+    return names;
+  }
 
   fs::path dir;
   fs::path path;
@@ -120,7 +131,7 @@ TEST_P(StoreCrashTest, CrashLeavesOldOrNewValue) {
   }
   auto reopened = open();
   EXPECT_EQ(reopened->get("Level"), GetParam().newValueSurvives ? 2 : 1);
-  EXPECT_FALSE(fs::exists(reopened->tempPath()));
+  EXPECT_TRUE(tempFiles().empty());
   EXPECT_TRUE(errors().empty());
 }
 
@@ -148,27 +159,96 @@ INSTANTIATE_TEST_SUITE_P(Stages, StoreCrashTest,
                                            CrashCase{Stage::Renamed, true}),
                          [](const auto& param) { return std::string(stageName(param.param.stage)); });
 
-TEST_F(StoreTest, LeftoverTempFileIsIgnoredAndRemoved) {
+// The id of a process that has ended.
+long finishedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return static_cast<long>(child);
+}
+
+TEST_F(StoreTest, LeftoverTempFilesOfGoneWritersAreIgnoredAndRemoved) {
+  const long gone = finishedProcessId();
+  const long self = static_cast<long>(::getpid());
   struct Case {
     const char* name;
     std::optional<std::string> main;
+    std::string tempName;  // in the store's folder
     std::string temp;
     std::map<std::string, int> expected;
   };
   const Case cases[] = {
-      {"truncated temp beside a good file", "{\"Level\":1}", "{\"Level\":", {{"Level", 1}}},
-      {"complete temp beside a good file", "{\"Level\":1}", "{\"Level\":2}", {{"Level", 1}}},
-      {"complete temp and no file", std::nullopt, "{\"Level\":2}", {}},
-      {"empty temp", "{\"Level\":1}", "", {{"Level", 1}}},
+      {"truncated temp of a killed writer",
+       "{\"Level\":1}",
+       "store.json.tmp." + std::to_string(gone) + ".3",
+       "{\"Level\":",
+       {{"Level", 1}}},
+      {"complete temp of a killed writer",
+       "{\"Level\":1}",
+       "store.json.tmp." + std::to_string(gone) + ".0",
+       "{\"Level\":2}",
+       {{"Level", 1}}},
+      {"complete temp and no file",
+       std::nullopt,
+       "store.json.tmp." + std::to_string(gone) + ".1",
+       "{\"Level\":2}",
+       {}},
+      {"this process's own, cut short",
+       "{\"Level\":1}",
+       "store.json.tmp." + std::to_string(self) + ".9",
+       "{\"Level\":2}",
+       {{"Level", 1}}},
+      {"the fixed name of earlier builds", "{\"Level\":1}", "store.json.tmp", "", {{"Level", 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(path);
     if (c.main) writeText(path, *c.main);
-    writeText(dir / "store.json.tmp", c.temp);
+    writeText(dir / c.tempName, c.temp);
+    EXPECT_EQ(tempFiles(), std::vector<std::string>{c.tempName});
     auto store = open();
     EXPECT_EQ(store->all(), c.expected);
-    EXPECT_FALSE(fs::exists(dir / "store.json.tmp"));
+    EXPECT_TRUE(tempFiles().empty());
+  }
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(StoreTest, TempFilesOfRunningWritersAndOtherFilesAreLeftAlone) {
+  // Process 1 always runs; names that only look alike belong to someone else.
+  const std::vector<std::string> kept = {"store.json.tmp.1.0", "store.json.tmpfile", "store.json.tmp.x.1",
+                                         "store.json.tmp.12",  "other.json.tmp",     "store.json.damaged"};
+  for (const auto& name : kept) writeText(dir / name, "{\"Level\":9}");
+  writeText(path, "{\"Level\":1}");
+  open()->set("Level", 2);
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(tempFiles(), std::vector<std::string>{"store.json.tmp.1.0"});
+  EXPECT_EQ(open()->get("Level"), 2);
+}
+
+// Two games on one store: one writes while the other's write stands at each of its stages (as two
+// processes interleave). Each has its own temp file, so every rename puts a whole file in place and
+// no write lands in the other's temp file.
+TEST_F(StoreTest, TwoStoresOnOneFileNeverWriteIntoEachOthersTempFile) {
+  for (const Stage at : {Stage::TempCreated, Stage::TempWritten, Stage::TempSynced, Stage::BeforeRename}) {
+    SCOPED_TRACE(static_cast<int>(at));
+    fs::remove(path);
+    auto first = open();
+    auto second = open();
+    bool interleaved = false;
+    first->setWriteHook([&](Stage s) {
+      if (s == at && !interleaved) {
+        interleaved = true;
+        second->set("Teaching", 7);
+        EXPECT_EQ(readText(path), "{\"Teaching\":7}\n");
+      }
+      return true;
+    });
+    first->set("Level", 3);
+    EXPECT_TRUE(interleaved);
+    // The later rename wins, whole.
+    EXPECT_EQ(readText(path), "{\"Level\":3}\n");
+    EXPECT_TRUE(tempFiles().empty());
   }
   EXPECT_TRUE(errors().empty());
 }
@@ -191,6 +271,21 @@ TEST_F(StoreTest, DamagedFileIsReportedOnceReadAsEmptyAndKeptAsideOnNextWrite) {
       {"huge number", "{\"Level\":123456789012345678901234567890}", "/Level"},
       {"array", "[1,2,3]", "object"},
       {"number", "3", "object"},
+      {"string", "\"Level\"", "object"},
+      {"null", "null", "object"},
+      {"past a double", "{\"Level\":1e400}", "overflow"},
+      {"past a double, negative", "{\"Teaching\":0,\"Level\":-1e400}", "overflow"},
+      {"below a double's smallest", "{\"Level\":1e-400}", "/Level"},
+      {"exponent", "{\"Level\":1e3}", "/Level"},
+      {"past 64 bits", "{\"Level\":18446744073709551616}", "/Level"},
+      {"largest 64 bits", "{\"Level\":18446744073709551615}", "/Level"},
+      {"NaN", "{\"Level\":NaN}", "parse error"},
+      {"Infinity", "{\"Level\":-Infinity}", "parse error"},
+      {"nested object", "{\"Level\":{\"n\":1}}", "/Level"},
+      {"truncated after the key", "{\"Level\"", "parse error"},
+      {"trailing text", "{\"Level\":1} x", "parse error"},
+      {"binary bytes", std::string("\x00\xff\x7f\x01{\"Level\":1}", 15), "parse error"},
+      {"invalid UTF-8 in a key", "{\"\xff\xfe\":1}", "parse error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

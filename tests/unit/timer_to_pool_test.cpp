@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "contacts/contact_steps.h"
 #include "contacts/power_up.h"
 #include "contacts/timer_to_pool.h"
 #include "platform/scene/scene.h"
@@ -79,6 +80,48 @@ TEST_F(TimerToPoolTest, ReusedEffectCountsAFreshIntervalAndGoesBackOnceWithAllIt
   Node* next = pool_->GetObject(effect_->name);
   EXPECT_NE(next, effect_) << "the effect was listed once, not once per timer";
   EXPECT_EQ(next->name, effect_->name);
+}
+
+TEST_F(TimerToPoolTest, AnEffectTakenByTheContactsGoesBackAfterThreeSecondsWhateverTimersItsPrefabCarries) {
+  Node* man = tw_.world->scene()->addRoot("Man");
+  struct Authored {
+    float interval;
+    bool enabled;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Authored> timers;
+  };
+  const Case cases[] = {
+      {"a shorter timer", {{1.0f, true}}},
+      {"a longer timer", {{10.0f, true}}},
+      {"a switched-off timer", {{3.0f, false}}},
+      {"two timers, one short", {{5.0f, true}, {0.5f, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A fresh effect parked in the pool with the prefab's timers on it.
+    effect_ = tw_.world->scene()->addRoot(std::make_unique<Node>("Heart filled with"));
+    for (const Authored& a : c.timers) {
+      auto* t = effect_->addComponent<TimerToPool>();
+      t->interval = a.interval;
+      t->setEnabled(a.enabled);
+    }
+    pool_->AddObjectToPool(effect_->name, effect_);
+    // Taken twice: a first use, and a reuse of the same node.
+    for (int use = 0; use < 2; ++use) {
+      ASSERT_EQ(showEffectOver(*man, effect_->name.c_str(), 1.5f), effect_);
+      EXPECT_EQ(framesUntilParked(0.5f), 6) << "use " << use;
+    }
+    std::vector<TimerToPool*> timers;
+    effect_->getComponentsInChildren<TimerToPool>(timers, true);
+    EXPECT_EQ(timers.size(), c.timers.size()) << "no timer added to a prefab that has one";
+    // Out of the way of the next case.
+    Node* taken = pool_->GetObject(effect_->name);
+    ASSERT_EQ(taken, effect_);
+    tw_.world->destroy(taken);
+    tw_.frames(1);
+  }
 }
 
 TEST(TimerToPoolWithoutPool, EffectStillEndsAndTheGapIsLoggedOnce) {

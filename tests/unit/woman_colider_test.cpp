@@ -100,40 +100,44 @@ TEST(WomanColiderTest, TagsThatActThroughTheManOnlyChangeNothing) {
 }
 
 TEST(WomanColiderTest, HerPoolShowsTheDebuffAndRedrawsTheGaugeEachTickWithoutTouchingTheMeter) {
-  ContactsScene s;
-  s.pc->Heart = 5.0f;
-  Node* pool = s.add("Pool", "Water");
-  s.loveLine->fillAmount = kSentinelFill;
-  s.touchWoman(*pool);
-  EXPECT_TRUE(s.womanColider->inPool());
-  EXPECT_NE(s.loveLine->fillAmount, kSentinelFill);
-  Node* debuff = s.effectOver(*s.woman, "HitDebuff");
-  ASSERT_NE(debuff, nullptr);
-  EXPECT_EQ(debuff->localPosition(), Vec3(0.0f, 1.5f, 0.0f));
-
-  // Each tick redraws the gauge: mark it and watch for the first step that replaces the mark.
-  double last = s.world().time();
-  int ticks = 0;
-  s.loveLine->fillAmount = kSentinelFill;
-  for (int i = 0; i < 150; ++i) {
-    s.step();
-    if (s.loveLine->fillAmount == kSentinelFill) continue;
-    const double now = s.world().time();
-    EXPECT_GT(now - last, 0.8 + 1e-6);
-    EXPECT_LE(now - last, 0.82 + 1e-6);
-    EXPECT_FLOAT_EQ(s.womanColider->inPoolTime(), static_cast<float>(now));
-    last = now;
-    ++ticks;
+  // As the man's drain: from the start, and with the clock 35 minutes in.
+  for (const double start : {0.0, 2100.0}) {
+    SCOPED_TRACE(testing::Message() << "clock started at " << start << " s");
+    ContactsScene s(start);
+    s.pc->Heart = 5.0f;
+    Node* pool = s.add("Pool", "Water");
     s.loveLine->fillAmount = kSentinelFill;
-  }
-  EXPECT_GE(ticks, 3);
-  EXPECT_FLOAT_EQ(s.pc->Heart, 5.0f);
-  EXPECT_TRUE(s.tw.sink.of("haptic").empty());
+    s.touchWoman(*pool);
+    EXPECT_TRUE(s.womanColider->inPool());
+    EXPECT_NE(s.loveLine->fillAmount, kSentinelFill);
+    Node* debuff = s.effectOver(*s.woman, "HitDebuff");
+    ASSERT_NE(debuff, nullptr);
+    EXPECT_EQ(debuff->localPosition(), Vec3(0.0f, 1.5f, 0.0f));
 
-  s.womanColider->onContactEnd(*pool);
-  EXPECT_FALSE(s.womanColider->inPool());
-  s.steps(100);
-  EXPECT_EQ(s.loveLine->fillAmount, kSentinelFill) << "no ticks out of the pool";
+    // Each tick redraws the gauge: mark it and watch for the first step that replaces the mark.
+    double last = s.world().time();
+    int ticks = 0;
+    s.loveLine->fillAmount = kSentinelFill;
+    for (int i = 0; i < 1000; ++i) {
+      s.step();
+      if (s.loveLine->fillAmount == kSentinelFill) continue;
+      const double now = s.world().time();
+      EXPECT_GT(now - last, 0.8 + 1e-6);
+      EXPECT_LE(now - last, 0.82 + 1e-6);
+      EXPECT_EQ(s.womanColider->inPoolTime(), now);
+      last = now;
+      ++ticks;
+      s.loveLine->fillAmount = kSentinelFill;
+    }
+    EXPECT_GE(ticks, 20);
+    EXPECT_FLOAT_EQ(s.pc->Heart, 5.0f);
+    EXPECT_TRUE(s.tw.sink.of("haptic").empty());
+
+    s.womanColider->onContactEnd(*pool);
+    EXPECT_FALSE(s.womanColider->inPool());
+    s.steps(100);
+    EXPECT_EQ(s.loveLine->fillAmount, kSentinelFill) << "no ticks out of the pool";
+  }
 }
 
 TEST(WomanColiderTest, HerButtonRaisesTheFlightWithoutAPulseAndLeavesTheZone) {

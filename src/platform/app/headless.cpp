@@ -1,11 +1,17 @@
 #include "platform/app/headless.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
+#include "platform/app/decimal_text.h"
 #include "platform/app/dump.h"
 #include "platform/app/launch_scene.h"
 #include "platform/app/script.h"
@@ -23,10 +29,28 @@ namespace sbs {
 
 namespace {
 
-bool parseDouble(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+// The script's text; false with `error` set when PATH is not a file that can be read (a folder
+// opens as a stream on some systems and reads as an empty script, which would run nothing and pass).
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    error = "cannot read the script \"" + path + "\": " + (ec ? ec.message() : "no such file");
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    error = "cannot read the script \"" + path + "\": it is a folder";
+    return false;
+  }
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  if (f) ss << f.rdbuf();
+  if (!f || f.bad()) {
+    error = "cannot read the script \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
+  text = ss.str();
+  return true;
 }
 
 class Runner {
@@ -47,14 +71,11 @@ class Runner {
       ss << stdinScript.rdbuf();
       text = ss.str();
     } else if (!options_.script.empty()) {
-      std::ifstream f(options_.script, std::ios::binary);
-      if (!f) {
-        error("cannot read the script \"" + options_.script + "\"");
+      std::string why;
+      if (!readScriptFile(options_.script, text, why)) {
+        error(why);
         return 2;
       }
-      std::stringstream ss;
-      ss << f.rdbuf();
-      text = ss.str();
     }
     Script script = parseScript(text, scriptName == "-" ? "stdin" : scriptName);
     if (!script.problems.empty()) {
@@ -104,8 +125,20 @@ class Runner {
         for (int i = 0; i < c.count; ++i) frame();
         return true;
       case Kind::Seconds: {
+        // Game time moves by the frame time the world takes (dt, capped), so the frames this asks
+        // for are known before it starts; more than `frames` may run is refused, not begun.
+        const double perFrame = std::min(static_cast<double>(static_cast<float>(options_.dt)),
+                                         static_cast<double>(world().settings().maxFrameTime));
+        const double needed = std::ceil(c.value / perFrame);
+        if (needed > kMaxScriptFrames) {
+          std::ostringstream says;
+          says << std::setprecision(15) << "seconds " << c.value << " at --dt " << options_.dt << " needs "
+               << needed << " frames, more than the " << kMaxScriptFrames << " one command may run";
+          scriptError(says.str());
+          return true;
+        }
         const double target = world().time() + c.value;
-        while (world().time() + 1e-9 < target) frame();
+        for (int ran = 0; world().time() + 1e-9 < target && ran <= kMaxScriptFrames; ++ran) frame();
         return true;
       }
       case Kind::Press:
@@ -146,10 +179,33 @@ class Runner {
       session_.release();
       frame();
     }
-    session_.press(world().ui().screenRect(*n).center());
+    const Vec2 at = world().ui().screenRect(*n).center();
+    // The tap still happens, as a finger on that spot would, and takes its two frames; the line only
+    // tells the script's author that this button will not hear it.
+    const std::string why = whyTapIsIgnored(*n, at);
+    if (!why.empty())
+      sink_.emit(Json{{"event", "click-ignored"},
+                      {"selector", selector},
+                      {"path", n->path()},
+                      {"reason", why},
+                      {"frame", world().frameCount()}});
+    session_.press(at);
     frame();
     session_.release();
     frame();
+  }
+
+  // Empty when a press and release at `at` in the next frames would click the button on `node`: the
+  // UI takes the press the next frame begins with, so what it would hit now is what it will hit.
+  std::string whyTapIsIgnored(const Node& node, Vec2 at) {
+    const Button* button = node.getComponent<Button>();
+    if (!node.activeInHierarchy()) return "hidden";
+    if (!button->enabled()) return "disabled";
+    if (!button->interactable) return "not interactable";
+    const Button* hit = world().ui().buttonAt(at);
+    if (hit == button) return {};
+    if (hit) return "covered by \"" + hit->node()->path() + "\"";
+    return "its rect has no area";
   }
 
   void dump(const std::vector<std::string>& selectors) {
@@ -254,13 +310,16 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
     };
     std::string v;
     if (a == "--level") {
-      double d = 0;
-      if (!value(v) || !parseDouble(v, d) || d != std::floor(d) || d < -1e9 || d > 1e9) {
-        if (error.empty()) error = "--level needs a whole number, got \"" + v + "\"";
+      int64_t n = 0;
+      if (!value(v) || !parseDecimalInteger(v, std::numeric_limits<int32_t>::min(),
+                                            std::numeric_limits<int32_t>::max(), n)) {
+        if (error.empty())
+          error = "--level needs a whole number in decimal digits from -2147483648 to 2147483647, got \"" +
+                  v + "\"";
         return false;
       }
       o.source = RunnerOptions::SceneSource::Level;
-      o.level = static_cast<int>(d);
+      o.level = static_cast<int>(n);
       ++sceneOptions;
     } else if (a == "--scene") {
       if (!value(o.scene)) return false;
@@ -277,26 +336,27 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
     } else if (a == "--store") {
       if (!value(o.store)) return false;
     } else if (a == "--seed") {
-      double d = 0;
-      if (!value(v) || !parseDouble(v, d) || d < 0 || d > 4294967295.0 || d != std::floor(d)) {
+      int64_t n = 0;
+      if (!value(v) || !parseDecimalInteger(v, 0, std::numeric_limits<uint32_t>::max(), n)) {
         if (error.empty()) error = "--seed needs a whole number from 0 to 4294967295, got \"" + v + "\"";
         return false;
       }
-      o.seed = static_cast<uint32_t>(d);
+      o.seed = static_cast<uint32_t>(n);
     } else if (a == "--dt") {
+      // Below a microsecond the frame time would round to nothing and game time would stand still.
       double d = 0;
-      if (!value(v) || !parseDouble(v, d) || d <= 0 || d > 1) {
-        if (error.empty()) error = "--dt needs a frame time in seconds (0 < dt <= 1), got \"" + v + "\"";
+      if (!value(v) || !parseDecimalNumber(v, d) || d < 1e-6 || d > 1) {
+        if (error.empty()) error = "--dt needs a frame time in seconds from 0.000001 to 1, got \"" + v + "\"";
         return false;
       }
       o.dt = d;
     } else if (a == "--size") {
       if (!value(v)) return false;
       const size_t x = v.find('x');
-      double w = 0, h = 0;
-      if (x == std::string::npos || !parseDouble(v.substr(0, x), w) || !parseDouble(v.substr(x + 1), h) ||
-          w < 1 || h < 1 || w > 16384 || h > 16384) {
-        error = "--size needs WIDTHxHEIGHT in pixels, got \"" + v + "\"";
+      int64_t w = 0, h = 0;
+      if (x == std::string::npos || !parseDecimalInteger(v.substr(0, x), 1, 16384, w) ||
+          !parseDecimalInteger(v.substr(x + 1), 1, 16384, h)) {
+        error = "--size needs WIDTHxHEIGHT in whole pixels from 1 to 16384, got \"" + v + "\"";
         return false;
       }
       o.size = {static_cast<float>(w), static_cast<float>(h)};

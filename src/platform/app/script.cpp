@@ -1,9 +1,8 @@
 #include "platform/app/script.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <sstream>
+
+#include "platform/app/decimal_text.h"
 
 namespace sbs {
 
@@ -31,18 +30,12 @@ bool splitWords(const std::string& line, std::vector<std::string>& words) {
   return true;
 }
 
-bool parseNumber(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
-}
+bool parseNumber(const std::string& s, double& out) { return parseDecimalNumber(s, out); }
 
 bool parseCount(const std::string& s, int& out) {
-  double d = 0.0;
-  if (!parseNumber(s, d) || d < 0 || d > 1e8 || std::floor(d) != d) return false;
-  out = static_cast<int>(d);
+  int64_t n = 0;
+  if (!parseDecimalInteger(s, 0, kMaxScriptFrames, n)) return false;
+  out = static_cast<int>(n);
   return true;
 }
 
@@ -78,14 +71,16 @@ Script parseScript(const std::string& text, const std::string& file) {
     if (cmd == "frames") {
       if (!wantArgs(1, "frames N")) continue;
       if (!parseCount(w[1], c.count)) {
-        problem("frames needs a whole number of frames, got \"" + w[1] + "\"");
+        problem("frames needs a whole number of frames from 0 to " + std::to_string(kMaxScriptFrames) +
+                ", got \"" + w[1] + "\"");
         continue;
       }
       c.kind = ScriptCommand::Kind::Frames;
     } else if (cmd == "seconds") {
       if (!wantArgs(1, "seconds S")) continue;
-      if (!parseNumber(w[1], c.value) || c.value < 0) {
-        problem("seconds needs a number of seconds, got \"" + w[1] + "\"");
+      if (!parseNumber(w[1], c.value) || c.value < 0 || c.value > kMaxScriptSeconds) {
+        problem("seconds needs a number of seconds from 0 to " +
+                std::to_string(static_cast<int>(kMaxScriptSeconds)) + ", got \"" + w[1] + "\"");
         continue;
       }
       c.kind = ScriptCommand::Kind::Seconds;

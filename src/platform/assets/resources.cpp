@@ -4,16 +4,13 @@
 #include <map>
 #include <mutex>
 
+#include "platform/assets/assets_location.h"
 #include "platform/assets/json_file.h"
 #include "platform/assets/resource_names.h"
 #include "platform/assets/validate.h"
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 #include "platform/services/services.h"
-
-#ifndef SBS_ASSETS_DIR
-#define SBS_ASSETS_DIR "assets"
-#endif
 
 namespace sbs {
 
@@ -45,15 +42,31 @@ ContractMemos& contractMemos() {
   return memos;
 }
 
-std::string& builtInAssetsDir() {
-  static std::string dir = SBS_ASSETS_DIR;
+// Set by the program (the browser bundle's mount point, or what its command line chose).
+std::string& chosenAssetsDir() {
+  static std::string dir;
+  return dir;
+}
+
+// Found once from the executable and the environment, for programs that choose nothing (tests,
+// benchmarks); "assets" under the working folder when there is none to find.
+const std::string& foundAssetsDir() {
+  static const std::string dir = [] {
+    std::string found = findAssetsDirForThisProgram("").dir;
+    return found.empty() ? std::string("assets") : found;
+  }();
   return dir;
 }
 }  // namespace
 
-std::string assetsDirOf(const std::string& setting) { return setting.empty() ? builtInAssetsDir() : setting; }
+std::string assetsDirOf(const std::string& setting) {
+  if (!setting.empty()) return setting;
+  return chosenAssetsDir().empty() ? foundAssetsDir() : chosenAssetsDir();
+}
 
-void setBuiltInAssetsDir(std::string dir) { builtInAssetsDir() = std::move(dir); }
+bool builtInAssetsDirChosen() { return !chosenAssetsDir().empty(); }
+
+void setBuiltInAssetsDir(std::string dir) { chosenAssetsDir() = std::move(dir); }
 
 Resources::Resources(World& world) : world_(world), prefabs_(assetsDirOf(world.settings().assetsDir)) {
   world.sceneLoader = [this](const std::string& name) { return loadScene(name); };

@@ -11,6 +11,7 @@
 // mesh files are parsed once and kept by name.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,7 +56,10 @@ class Resources {
   void clearCache() {
     prefabs_.clear();
     meshes_.clear();
+    ++generation_;
   }
+  // Bumped by clearCache: whoever keeps a mesh pointer looks the name up again when it moves.
+  uint32_t generation() const { return generation_; }
 
  private:
   void logProblems(const Problems& problems);
@@ -68,13 +72,16 @@ class Resources {
   PrefabLibrary prefabs_;
   // Null for a name that failed (already logged). std::less<> finds by string_view without a copy.
   std::map<std::string, std::unique_ptr<MeshFile>, std::less<>> meshes_;
+  uint32_t generation_ = 0;
 };
 
 // The assets folder a world uses: its setting, or the one built in.
 std::string assetsDirOf(const std::string& setting);
-// Replaces the built-in folder (the compiled SBS_ASSETS_DIR) for the whole program. The browser
-// bundle mounts its packaged assets at a fixed path of its own file system, which no build
-// machine's source path should name.
+// Sets the built-in folder for the whole program (otherwise found from the executable, see
+// assets_location.h). The browser bundle mounts its packaged assets at a fixed path of its own
+// file system; the command line's --assets lands here too.
 void setBuiltInAssetsDir(std::string dir);
+// Whether the program has set one.
+bool builtInAssetsDirChosen();
 
 }  // namespace sbs

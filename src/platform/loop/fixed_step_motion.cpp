@@ -15,9 +15,8 @@ FixedStepMotion::Moved* FixedStepMotion::entryOf(Node& node) {
   return nullptr;
 }
 
-void FixedStepMotion::noteMove(Node& node) { entryOf(node); }
-
 void FixedStepMotion::noteReparent(Node& node) {
+  if (!inStep_) return;
   entryOf(node);
   moved_[node.motionSlot_].snap = true;
 }

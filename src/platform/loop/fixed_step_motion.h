@@ -27,15 +27,22 @@ class FixedStepMotion {
  public:
   FixedStepMotion() { moved_.reserve(64); }
 
-  // A fixed step starts: what the one before moved no longer needs drawing between poses.
-  void beginStep() { forget(); }
+  // A fixed step starts: what the one before moved no longer needs drawing between poses. Moves
+  // are noted from here to endStep.
+  void beginStep() {
+    forget();
+    inStep_ = true;
+  }
+  void endStep() { inStep_ = false; }
   // The scene goes: nothing of it is drawn again.
   void forget() {
     ++step_;
     moved_.clear();
   }
   // `node`'s local pose is about to change inside a step (the first change in a step counts).
-  void noteMove(Node& node);
+  void noteMove(Node& node) {
+    if (inStep_) entryOf(node);
+  }
   // `node` changed parent inside a step: its earlier local pose means nothing under the new one,
   // so it is drawn where it is.
   void noteReparent(Node& node);
@@ -64,6 +71,7 @@ class FixedStepMotion {
   uint64_t step_ = 1;  // nodes store the step of their entry; 0 never matches
   uint64_t draw_ = 0;
   float alpha_ = 1.0f;
+  bool inStep_ = false;
 };
 
 }  // namespace sbs

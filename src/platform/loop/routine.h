@@ -77,6 +77,5 @@ struct Wait {
 };
 
 inline Wait seconds(float s) { return Wait{s}; }
-inline Wait nextFrame() { return Wait{0.0f}; }
 
 }  // namespace sbs

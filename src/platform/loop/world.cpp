@@ -1,12 +1,14 @@
 #include "platform/loop/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "platform/anim/animation.h"
 #include "platform/assets/material_library.h"
 #include "platform/assets/resources.h"
 #include "platform/audio/audio.h"
+#include "platform/core/assert.h"
 #include "platform/core/scratch.h"
 #include "platform/input/input.h"
 #include "platform/loop/fixed_step_motion.h"
@@ -32,6 +34,8 @@ World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(sett
   render_ = std::make_unique<Render>(*this);
   audio_ = std::make_unique<Audio>(*this);
   motion_ = std::make_unique<FixedStepMotion>();
+  fixedSteps_ = static_cast<uint64_t>(std::llround(std::max(0.0, settings_.startTime) / settings_.fixedStep));
+  time_ = frameTime_ = static_cast<double>(fixedSteps_) * settings_.fixedStep;
   loadMaterials();
   behaviours_.reserve(1024);
   pendingStart_.reserve(1024);
@@ -46,6 +50,7 @@ void World::loadMaterials() {
 }
 
 World::~World() {
+  swapping_ = true;  // a hook's setScene now has no frame to wait for: it is dropped
   unloadScene();
   audio_.reset();
   render_.reset();
@@ -60,9 +65,13 @@ World::~World() {
 
 void World::activateComponent(Component& c) {
   if (c.destroyed_ || !c.node_ || !c.node_->activeInHierarchy()) return;
+  if (c.isBehaviour() && !c.listed_) {
+    // Listed at its first activation in this world: at creation, or when it comes back to it.
+    c.listed_ = true;
+    behaviours_.push_back(static_cast<Behaviour*>(&c));
+  }
   if (!c.created_) {
     c.created_ = true;
-    if (c.isBehaviour()) behaviours_.push_back(static_cast<Behaviour*>(&c));
     c.onCreate();
     // onCreate may have deactivated its own node or disabled itself.
     if (c.destroyed_ || !c.node_->activeInHierarchy()) return;
@@ -115,10 +124,48 @@ void collectAll(Node& n, std::vector<Handle<Node>>& out) {
 }
 }  // namespace
 
-void World::activateSubtree(Node& node) {
+void World::enterSubtree(Node& node) {
+  SBS_ASSERT(inThisWorld(node));
   Scratch<Handle<Node>> nodes;
   collectActive(node, *nodes);
   activationChanged(*nodes);
+}
+
+void World::leaveSubtree(Node& node) {
+  SBS_ASSERT(inThisWorld(node));
+  Scratch<Handle<Node>> subtree;
+  collectAll(node, *subtree);
+  Scratch<Handle<Component>> comps;
+  for (const auto& h : *subtree) {
+    Node* n = h.get();
+    if (!n) continue;
+    comps->clear();
+    for (const auto& c : n->components()) comps->emplace_back(c.get());
+    for (const auto& ch : *comps)
+      if (Component* c = ch.get()) {
+        deactivateComponent(*c);
+        release(*c);
+      }
+  }
+  // What a hook left behind, and what the world keeps by node rather than by component.
+  for (const auto& h : *subtree)
+    if (Node* n = h.get()) {
+      scheduler_->stopRoutinesOf(*n);
+      tweens_->kill(*n);
+      n->motionStep_ = 0;  // its entry in this world's motion list means nothing elsewhere
+    }
+  std::erase_if(pendingStart_, [&node](const Handle<Component>& h) {
+    Component* c = h.get();
+    return !c || c->node_->isDescendantOf(&node);
+  });
+}
+
+void World::release(Component& c) {
+  forgetBehaviour(c);
+  if (!c.isBehaviour()) return;
+  auto& b = static_cast<Behaviour&>(c);
+  scheduler_->cancelInvokes(b);
+  scheduler_->stopRoutines(b);
 }
 
 void Component::setEnabled(bool on) {
@@ -158,36 +205,66 @@ void World::runPendingStarts() {
 // --- scene -----------------------------------------------------------------------------------
 
 void World::setScene(std::unique_ptr<Scene> scene) {
-  unloadScene();
-  scene_ = std::move(scene);
-  if (!scene_) return;
-  scene_->world_ = this;
-  Json line = {{"event", "scene"}, {"name", scene_->name()}};
-  sink_.emit(line);
-  // All behaviours of the scene are created (and enabled) before any of them starts.
-  for (const auto& root : scene_->roots()) activateSubtree(*root);
+  if (busy()) {
+    // A hook is running on the scene being replaced: the swap waits for the end of the frame.
+    pendingScene_.kind = PendingScene::Kind::Given;
+    pendingScene_.name.clear();
+    pendingScene_.scene = std::move(scene);
+    return;
+  }
+  swapScene(std::move(scene));
 }
 
 void World::requestScene(const std::string& name) {
-  pendingScene_ = name;
-  sceneRequested_ = true;
+  pendingScene_.kind = PendingScene::Kind::Named;
+  pendingScene_.name = name;
+  pendingScene_.scene.reset();
+}
+
+void World::swapScene(std::unique_ptr<Scene> scene) {
+  SBS_ASSERT(!scene || !scene->world_);
+  const bool wasSwapping = swapping_;
+  swapping_ = true;  // a hook's setScene below waits for the end of the frame
+  unloadScene();
+  scene_ = std::move(scene);
+  if (scene_) {
+    scene_->world_ = this;
+    Json line = {{"event", "scene"}, {"name", scene_->name()}};
+    sink_.emit(line);
+    // All behaviours of the scene are created (and enabled) before any of them starts.
+    for (size_t i = 0; i < scene_->roots().size(); ++i) enterSubtree(*scene_->roots()[i]);
+  }
+  swapping_ = wasSwapping;
+}
+
+void World::applyPendingScene() {
+  if (pendingScene_.kind == PendingScene::Kind::None) return;
+  // Taken first: a hook of the swap may ask for another, which then waits for the next frame.
+  PendingScene pending = std::move(pendingScene_);
+  pendingScene_ = PendingScene{};
+  std::unique_ptr<Scene> next = std::move(pending.scene);
+  if (pending.kind == PendingScene::Kind::Named) {
+    if (sceneLoader) next = sceneLoader(pending.name);
+    if (!next) return;  // the loader has said why; the current scene stays
+  }
+  swapScene(std::move(next));
+  // The front end draws as soon as this frame returns, and what it draws is the new scene: its
+  // behaviours start now, so that picture is the scene as it starts (labels written, pages
+  // hidden), not as the file left it. Their first per-frame and physics calls still come in the
+  // next frame; a scene opened by setScene from outside a frame starts at the next frame.
+  runPendingStarts();
 }
 
 void World::unloadScene() {
   motion_->forget();
   if (!scene_) return;
-  // Disable, then destroy, every behaviour of the old scene, so their hooks see a whole scene.
-  for (const auto& root : scene_->roots())
-    if (root->activeSelf()) root->setActive(false);
-  std::vector<Component*> all;
-  scene_->forEachNode([&](Node& n) {
-    for (const auto& c : n.components()) all.push_back(c.get());
-  });
-  for (Component* c : all) {
-    if (c->created_ && !c->destroyed_) c->onDestroy();
-    c->destroyed_ = true;
-  }
+  // Disable every behaviour of the old scene, then destroy them all, so their hooks see a whole
+  // scene; the same steps as a destroyed node's, over all the roots at once.
+  for (size_t i = 0; i < scene_->roots().size(); ++i)
+    if (Node* root = scene_->roots()[i].get(); root->activeSelf()) root->setActive(false);
+  for (size_t i = 0; i < scene_->roots().size(); ++i) retireSubtree(*scene_->roots()[i]);
   behaviours_.clear();
+  behavioursHaveHoles_ = false;
   pendingStart_.clear();
   pendingNodeDestroy_.clear();
   pendingComponentDestroy_.clear();
@@ -196,30 +273,45 @@ void World::unloadScene() {
 }
 
 void World::destroy(Node* node) {
-  if (!node || node->pendingDestroy_) return;
+  SBS_ASSERT(!node || inThisWorld(*node));
+  if (!node || node->pendingDestroy_ || !inThisWorld(*node)) return;
   node->pendingDestroy_ = true;
   pendingNodeDestroy_.emplace_back(node);
 }
 
 void World::destroy(Component* component) {
-  if (!component || component->destroyed_) return;
+  SBS_ASSERT(!component || (component->node_ && inThisWorld(*component->node_)));
+  if (!component || component->destroyed_ || !component->node_ || !inThisWorld(*component->node_)) return;
   pendingComponentDestroy_.emplace_back(component);
 }
 
 void World::destroyComponentNow(Component& c) {
+  Node* n = c.node_;
+  if (!inThisWorld(*n)) return;  // taken out of the world since: no longer the world's to destroy
   deactivateComponent(c);
   if (c.created_) c.onDestroy();
   c.destroyed_ = true;
-  forgetBehaviour(c);
-  Node* n = c.node_;
+  release(c);
   auto& list = n->components_;
   auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
   if (it != list.end()) list.erase(it);
 }
 
 void World::destroyNow(Node& node) {
+  if (!inThisWorld(node)) {
+    node.pendingDestroy_ = false;  // moved out of the world since: its new owner decides
+    return;
+  }
   // Deactivate first (disable hooks, contacts end), then destroy hooks deepest first.
+  const Handle<Node> handle(&node);
   if (node.activeSelf()) node.setActive(false);
+  if (Node* n = handle.get(); n && inThisWorld(*n)) {
+    retireSubtree(*n);
+    std::unique_ptr<Node> owned = n->takeFromOwner();  // freed here
+  }
+}
+
+void World::retireSubtree(Node& node) {
   Scratch<Handle<Node>> subtree;
   collectAll(node, *subtree);
   Scratch<Handle<Component>> comps;
@@ -233,23 +325,16 @@ void World::destroyNow(Node& node) {
       if (!c || c->destroyed_) continue;
       if (c->created_) c->onDestroy();
       c->destroyed_ = true;
-      forgetBehaviour(*c);
+      release(*c);
     }
-  }
-  Node* n = subtree->front().get();
-  if (!n) return;
-  if (Node* parent = n->parent()) {
-    auto& list = parent->children_;
-    auto it = std::find_if(list.begin(), list.end(), [n](const auto& p) { return p.get() == n; });
-    if (it != list.end()) list.erase(it);
-  } else if (scene_) {
-    scene_->takeRoot(n);  // the returned owner frees it here
   }
 }
 
 void World::forgetBehaviour(Component& c) {
   if (!c.isBehaviour()) return;
   // A null keeps the per-frame walk's indices valid; the hole is swept at the end of the frame.
+  if (!c.listed_) return;
+  c.listed_ = false;
   auto it = std::find(behaviours_.begin(), behaviours_.end(), static_cast<Behaviour*>(&c));
   if (it != behaviours_.end()) {
     *it = nullptr;
@@ -267,7 +352,6 @@ void World::compactBehaviours() {
 
 void World::fixedStep() {
   motion_->beginStep();
-  inFixedStep_ = true;
   deltaTime_ = settings_.fixedStep;
   runPendingStarts();
   // Behaviours added during the pass wait for the next step; removed ones leave a null.
@@ -279,7 +363,7 @@ void World::fixedStep() {
     b->onFixedUpdate();
   }
   physics_->step();
-  inFixedStep_ = false;
+  motion_->endStep();
 }
 
 void World::updateBehaviours() {
@@ -310,6 +394,9 @@ float World::stepAlpha() const {
 }
 
 void World::frame(float dt) {
+  SBS_ASSERT(!busy());  // a frame from inside a hook would run hooks of a frame still running
+  if (busy()) return;
+  inFrame_ = true;
   dt = std::clamp(dt, 0.0f, settings_.maxFrameTime);
   input_->beginFrame();
   ui_->processPointer();
@@ -334,22 +421,11 @@ void World::frame(float dt) {
   scheduler_->update(dt);
   finishFrame();
   ++frameCount_;
+  inFrame_ = false;
 }
 
 void World::finishFrame() {
-  if (sceneRequested_) {
-    sceneRequested_ = false;
-    const std::string name = pendingScene_;
-    std::unique_ptr<Scene> next = sceneLoader ? sceneLoader(name) : nullptr;
-    if (next) {
-      setScene(std::move(next));
-      // The front end draws as soon as this frame returns, and what it draws is the new scene: its
-      // behaviours start now, so that picture is the scene as it starts (labels written, pages
-      // hidden), not as the file left it. Their first per-frame and physics calls still come in the
-      // next frame; a scene opened by setScene from outside a frame starts at the next frame.
-      runPendingStarts();
-    }
-  }
+  applyPendingScene();
   for (size_t i = 0; i < pendingComponentDestroy_.size(); ++i)
     if (Component* c = pendingComponentDestroy_[i].get()) destroyComponentNow(*c);
   pendingComponentDestroy_.clear();
@@ -360,11 +436,14 @@ void World::finishFrame() {
 }
 
 void World::quit() {
+  const bool wasQuitting = quitting_;
+  quitting_ = true;  // a hook's setScene waits for the end of the next frame
   const size_t count = behaviours_.size();
   for (size_t i = 0; i < count; ++i) {
     Behaviour* b = behaviours_[i];
     if (b && b->isActiveAndEnabled()) b->onQuit();
   }
+  quitting_ = wasQuitting;
 }
 
 void Behaviour::invoke(const std::string& method, float seconds) {

@@ -49,6 +49,9 @@ struct WorldSettings {
   bool persistentStore = true;      // false: the store lives in memory only (headless runs)
   uint32_t seed = 0;                // shared random generator; 0 = seeded from the clock
   bool touchDevice = false;         // haptics only play on touch devices
+  // Game time at the start, rounded to whole fixed steps: a test of what happens far into a long
+  // play need not play up to it.
+  double startTime = 0.0;
 };
 
 class World {
@@ -78,12 +81,15 @@ class World {
 
   // --- scene ---------------------------------------------------------------------------------
   Scene* scene() const { return scene_.get(); }
-  // Replaces the current scene now: the old one's behaviours are disabled and destroyed, the new
-  // one's are all created, then each starts before its first frame call. Use requestScene from
-  // inside callbacks.
+  // Replaces the current scene (null: none): the old one's behaviours are disabled and destroyed,
+  // the new one's are all created, then each starts before its first frame call. Called from
+  // outside a frame it does so now, and the new scene starts at the next frame. Called while a
+  // frame, the quit steps or another swap runs (from any hook), it waits for the end of the frame
+  // as requestScene does, so no hook outlives the scene it runs in.
   void setScene(std::unique_ptr<Scene> scene);
   // Loads the named scene at the end of the current frame, after the running handler returns; its
-  // behaviours are created and started before that frame is drawn.
+  // behaviours are created and started before that frame is drawn. The last request or deferred
+  // setScene of a frame wins.
   void requestScene(const std::string& name);
   // How a scene name becomes a scene; set by the assets layer (or by tests).
   std::function<std::unique_ptr<Scene>(const std::string& name)> sceneLoader;
@@ -100,7 +106,6 @@ class World {
   float deltaTime() const { return deltaTime_; }
   double time() const { return time_; }
   float fixedStep() const { return settings_.fixedStep; }
-  bool inFixedStep() const { return inFixedStep_; }
   // How many physics steps frame(dt) would run now: what a bot must know to size its input, since
   // the axis of a frame acts once in each of its steps and not at all in a frame without one.
   int fixedStepsFor(float dt) const;
@@ -113,7 +118,13 @@ class World {
 
   // --- lifecycle plumbing (used by Node) -----------------------------------------------------
   void activationChanged(const std::vector<Handle<Node>>& nodes);
-  void activateSubtree(Node& node);
+  // The one way into this world: `node`'s subtree has just joined this world's scene. Its active
+  // components are created (once in their life), enabled and listed for their calls.
+  void enterSubtree(Node& node);
+  // The one way out short of destruction: `node`'s subtree is about to leave this world. Its live
+  // components are disabled, and nothing of the world keeps them: per-frame list, pending starts,
+  // delayed calls, routines, tweens, drawing between steps.
+  void leaveSubtree(Node& node);
   void activateComponent(Component& component);
   void deactivateComponent(Component& component);
   // Runs onStart if the behaviour has not started; every per-frame, step and contact call goes
@@ -129,11 +140,20 @@ class World {
   void fixedStep();
   void updateBehaviours();
   void finishFrame();
+  bool busy() const { return inFrame_ || swapping_ || quitting_; }
+  void swapScene(std::unique_ptr<Scene> scene);
+  void applyPendingScene();
   void destroyNow(Node& node);
+  // Destroy hooks of the subtree deepest first, each component then let go (see release); the
+  // caller has deactivated it and frees it after.
+  void retireSubtree(Node& node);
   void destroyComponentNow(Component& component);
   void unloadScene();
+  // Takes a component off every list of the world: what leaving and destruction share.
+  void release(Component& component);
   void forgetBehaviour(Component& component);
   void compactBehaviours();
+  bool inThisWorld(const Node& node) const { return scene_ && node.scene() == scene_.get(); }
 
   WorldSettings settings_;
   EventSink& sink_;
@@ -150,8 +170,16 @@ class World {
   std::unique_ptr<FixedStepMotion> motion_;
 
   std::unique_ptr<Scene> scene_;
-  std::string pendingScene_;
-  bool sceneRequested_ = false;
+  // The scene swap waiting for the end of the frame: a name for the loader, or a scene given.
+  struct PendingScene {
+    enum class Kind { None, Named, Given } kind = Kind::None;
+    std::string name;
+    std::unique_ptr<Scene> scene;
+  };
+  PendingScene pendingScene_;
+  bool inFrame_ = false;
+  bool swapping_ = false;
+  bool quitting_ = false;
 
   std::vector<Behaviour*> behaviours_;
   std::vector<Handle<Component>> pendingStart_;
@@ -164,7 +192,6 @@ class World {
   double frameTime_ = 0.0;
   uint64_t fixedSteps_ = 0;
   float deltaTime_ = 0.0f;
-  bool inFixedStep_ = false;
   uint64_t frameCount_ = 0;
 };
 

@@ -29,7 +29,6 @@ class Collider : public Component {
   Vec3 center{0.0f};
   bool isTrigger = false;
 
-  ShapeKind shapeKind() const { return kind_; }
   // The volume in world space, rebuilt if the node moved or a shape field changed since the last
   // time it was asked for.
   const WorldShape& worldShape();

@@ -153,7 +153,12 @@ void Physics::rebuildLists() {
 }
 
 void Physics::colliderMoved(Collider& c) {
-  if (c.queued_ || c.list_ != kSweepList) return;  // bodies and long volumes are looked at anyway
+  if (c.list_ != kSweepList) {
+    // Bodies and long volumes are few: all are looked at again once any of them has moved.
+    othersMoved_ = true;
+    return;
+  }
+  if (c.queued_) return;
   c.queued_ = true;
   moved_.push_back(&c);
 }
@@ -183,6 +188,8 @@ void Physics::resweep(Collider& c) {
 }
 
 void Physics::syncShapes(bool pollFields) {
+  // The probes of many flights cast in one step; after the first, nothing has moved in between.
+  if (!pollFields && !listsDirty_ && !othersMoved_ && moved_.empty()) return;
   if (!listsDirty_) {
     // Moves are reported by the nodes; edits of the shape fields (a box's size, a centre) are not,
     // so those are compared once per contact pass.
@@ -205,6 +212,7 @@ void Physics::syncShapes(bool pollFields) {
     }
   }
   if (listsDirty_) rebuildLists();
+  othersMoved_ = false;  // every body and long volume was refreshed above
 }
 
 // --- contact pass ------------------------------------------------------------------------------

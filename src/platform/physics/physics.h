@@ -155,6 +155,7 @@ class Physics {
   std::vector<Collider*> bodies_;  // body colliders by body serial, then serial
   std::vector<Collider*> moved_;   // swept volumes whose node moved since the last sync
   bool listsDirty_ = false;
+  bool othersMoved_ = true;  // a body or long volume moved since the last sync
 
   std::vector<Pair> found_;
   std::vector<Contact> contacts_;  // by body serial, body collider serial, other serial

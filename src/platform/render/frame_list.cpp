@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/assets/resources.h"
 #include "platform/loop/fixed_step_motion.h"
 #include "platform/loop/world.h"
 #include "platform/render/blob_shadow.h"
@@ -187,8 +186,10 @@ void FrameList::build(World& world, const UiAtlas& atlas, const RenderLook& base
   if (width <= 0 || height <= 0) return;
   buildView(world, width, height);
   if (hasCamera) {
-    buildMeshes(world, height);
-    buildQuads(world);
+    const ViewVolume viewVolume(viewProj, cameraPos, look.fogEnd,
+                                proj[1][1] * static_cast<float>(height) * 0.5f);
+    buildMeshes(world, viewVolume);
+    buildQuads(world, viewVolume);
   }
   buildUi(world, atlas, width, height);
 }
@@ -246,36 +247,32 @@ uint32_t FrameList::fileSlot(const MeshFile& file) {
   return static_cast<uint32_t>(kFirstFileSlot + meshFiles.size() - 1);
 }
 
-void FrameList::buildMeshes(World& world, int height) {
+void FrameList::buildMeshes(World& world, const ViewVolume& viewVolume) {
   Render& render = world.render();
-  const ViewVolume viewVolume(viewProj, cameraPos, look.fogEnd,
-                              proj[1][1] * static_cast<float>(height) * 0.5f);
   opaque_.clear();
   seeThrough_.clear();
+  // Most of a long course is out of view: the bounds test comes first, from the mesh looked up
+  // when its name changed and the drawn matrix; only what passes it reads its materials.
   for (MeshRenderer* mr : render.renderers()) {
+    const MeshRenderer::DrawnMesh& drawn = mr->drawnMesh();
+    const Mat4 model = drawnMatrix(world, *mr->node());
+    const BoundingSphere bounds =
+        drawn.file ? boundsOfMesh(model, drawn.file->radius) : boundsOfUnitShape(model);
+    if (!viewVolume.sees(bounds)) {
+      ++culled;
+      continue;
+    }
     const auto& mats = mr->drawnMaterials();
     const Material* m = mats.empty() ? &render.defaultMaterial() : mats.front();
     const Shader* shader = m->shader;
     const bool lit = !shader || shader->lit;
     const bool blended = shader && shader->transparent();
-    Color color = m->color(blended ? std::string_view(shader->blendColor) : std::string_view("_Color"));
+    Color color = m->drawnColor();
     if (!blended) color.w = 1.0f;
     if (blended && color.w <= 0.0f) continue;
-    const Mat4 model = drawnMatrix(world, *mr->node());
-    size_t mesh = primitiveMeshIndex(mr->mesh);
-    // A mesh file missing or broken draws as a box (Resources logged why, once); any other
-    // name, only possible from code, draws as a box too.
-    const MeshFile* file = mesh == kPrimitiveMeshNames.size() && isMeshFileName(mr->mesh)
-                               ? world.resources().mesh(mr->mesh)
-                               : nullptr;
-    if (mesh == kPrimitiveMeshNames.size()) mesh = 0;
-    const BoundingSphere bounds = file ? boundsOfMesh(model, file->radius) : boundsOfUnitShape(model);
-    if (!viewVolume.sees(bounds)) {
-      ++culled;
-      continue;
-    }
-    if (file)
-      mesh = fileSlot(*file);
+    size_t mesh = drawn.primitive;
+    if (drawn.file)
+      mesh = fileSlot(*drawn.file);
     else if (kRound[mesh] && viewVolume.pixelRadius(bounds) < kCoarseBelowPixels)
       mesh += kCoarse;
     const uint32_t key = (lit ? 0u : kUnlitBit) | static_cast<uint32_t>(mesh);
@@ -301,14 +298,18 @@ void FrameList::batch(std::vector<Item>& items, std::vector<MeshBatch>& out) {
   }
 }
 
-void FrameList::buildQuads(World& world) {
+void FrameList::buildQuads(World& world, const ViewVolume& viewVolume) {
   Render& render = world.render();
   for (BlobShadow* s : render.shadows()) {
     const Vec3 p(drawnMatrix(world, *s->node())[3]);
     const float above = std::max(0.0f, p.y - s->groundY);
     const float fade = s->fadeHeight > 0.0f ? std::clamp(1.0f - above / s->fadeHeight, 0.0f, 1.0f) : 1.0f;
     if (fade <= 0.0f || s->radius <= 0.0f) continue;
-    quads.push_back({p.x, s->groundY + 0.015f, p.z, s->radius * (0.6f + 0.4f * fade)});
+    const Vec3 centre(p.x, s->groundY + 0.015f, p.z);
+    const float size = s->radius * (0.6f + 0.4f * fade);
+    // The quad's corners are size * sqrt(2) from its centre.
+    if (!viewVolume.sees({centre, size * 1.4143f})) continue;
+    quads.push_back({centre, size});
     quads.push_back({s->opacity * fade, 0.0f, 0.0f, 0.0f});
   }
   shadowCount = quads.size() / 2;
@@ -333,12 +334,13 @@ void FrameList::buildUi(World& world, const UiAtlas& atlas, int width, int heigh
   const Vec2 screen = world.settings().screenSize;
   const Vec2 toFb(static_cast<float>(width) / std::max(screen.x, 1.0f),
                   static_cast<float>(height) / std::max(screen.y, 1.0f));
-  const UiSystem& uiSystem = world.ui();
-  scene->forEachNode([&](Node& n) {
-    if (!n.activeInHierarchy()) return;
+  UiSystem& uiSystem = world.ui();
+  for (Node* node : uiSystem.drawnNodes()) {
+    Node& n = *node;
+    if (!n.activeInHierarchy()) continue;
     const Image* image = n.getComponent<Image>();
     const Text* text = n.getComponent<Text>();
-    if (!(image && image->enabled()) && !(text && text->enabled() && !text->text.empty())) return;
+    if (!(image && image->enabled()) && !(text && text->enabled() && !text->text.empty())) continue;
     Rect rect = uiSystem.screenRect(n);
     rect = {rect.x * toFb.x, rect.y * toFb.y, rect.width * toFb.x, rect.height * toFb.y};
     if (image && image->enabled() && image->color.w > 0.0f) {
@@ -373,7 +375,7 @@ void FrameList::buildUi(World& world, const UiAtlas& atlas, int width, int heigh
     if (text && text->enabled() && !text->text.empty() && text->color.w > 0.0f)
       uiQuads += pushText(ui, atlas, *text, rect,
                           static_cast<float>(text->fontSize) * canvasScale(n, screen) * toFb.y);
-  });
+  }
 }
 
 }  // namespace sbs

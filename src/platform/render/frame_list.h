@@ -5,8 +5,11 @@
 //   meshes   one instance (model matrix, colour) per visible renderer: opaque ones grouped into
 //            batches of equal (shader variant, mesh), see-through ones far to near, a batch per run
 //            of equal keys; meshes outside the view or past the fog's end are left out (culled),
-//            round ones small on screen take the coarse mesh
-//   quads    blob shadows, then particles: two vec4 each (centre and size, then opacity or colour)
+//            round ones small on screen take the coarse mesh. The view test comes first, so what
+//            is out of view costs its matrix and a sphere test only (names are looked up when
+//            they change: MeshRenderer::drawnMesh, Material::drawnColor)
+//   quads    blob shadows, then particles: two vec4 each (centre and size, then opacity or colour);
+//            shadows outside the view are left out
 //   ui       the overlay's triangles in framebuffer pixels: images and laid-out glyphs
 //
 // Whatever the fixed steps move is placed between its last two steps (FixedStepMotion) when the
@@ -32,6 +35,7 @@ namespace sbs {
 class World;
 class UiAtlas;
 class Node;
+class ViewVolume;
 struct MeshFile;
 
 // The scene's look: sky, fog and ambient. Fog melts lit colours into the sky colour seen in the
@@ -120,8 +124,8 @@ class FrameList {
     MeshInstance instance;
   };
   void buildView(World& world, int width, int height);
-  void buildMeshes(World& world, int height);
-  void buildQuads(World& world);
+  void buildMeshes(World& world, const ViewVolume& viewVolume);
+  void buildQuads(World& world, const ViewVolume& viewVolume);
   void buildUi(World& world, const UiAtlas& atlas, int width, int height);
   uint32_t fileSlot(const MeshFile& file);
   Mat4 drawnMatrix(World& world, const Node& node) const;

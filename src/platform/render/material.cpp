@@ -29,6 +29,7 @@ void Material::setColor(std::string_view colorName, const Color& value) {
     }
   }
   colors_.emplace_back(std::string(colorName), value);
+  ++names_;
 }
 
 Color Material::color(std::string_view colorName) const {
@@ -43,6 +44,24 @@ bool Material::hasColor(std::string_view colorName) const {
   for (const auto& [n, c] : colors_)
     if (n == colorName) return true;
   return shader && shader->defaultColor(colorName);
+}
+
+Color Material::drawnColor() const {
+  if (drawnShader_ != shader || drawnNames_ != names_) {
+    drawnShader_ = shader;
+    drawnNames_ = names_;
+    const std::string_view drawn =
+        shader && shader->transparent() ? std::string_view(shader->blendColor) : std::string_view("_Color");
+    drawnSlot_ = -1;
+    for (size_t i = 0; i < colors_.size(); ++i)
+      if (colors_[i].first == drawn) {
+        drawnSlot_ = static_cast<int>(i);
+        break;
+      }
+    drawnDefault_ = shader ? shader->defaultColor(drawn) : nullptr;
+  }
+  if (drawnSlot_ >= 0) return colors_[static_cast<size_t>(drawnSlot_)].second;
+  return drawnDefault_ ? *drawnDefault_ : Color(0.0f);
 }
 
 std::unique_ptr<Material> Material::clone() const {

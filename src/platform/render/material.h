@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,9 +51,14 @@ class Material : public Object {
   // The material's own value, else the shader's default, else transparent black.
   Color color(std::string_view colorName) const;
   bool hasColor(std::string_view colorName) const;
-  // Only the colours set on this material, in the order they were first set.
-  const NamedColors& ownColors() const { return colors_; }
-  void setColors(const NamedColors& colors) { colors_ = colors; }
+  // The colour it is drawn with: the shader's blend colour when that is see-through, else
+  // "_Color". Found by name only when the shader or the names of the colours changed, so a
+  // renderer asks every frame for nothing.
+  Color drawnColor() const;
+  void setColors(const NamedColors& colors) {
+    colors_ = colors;
+    ++names_;
+  }
 
   // A new material with the same shader and colours, named "<name> (Instance)".
   std::unique_ptr<Material> clone() const;
@@ -62,6 +68,13 @@ class Material : public Object {
 
  private:
   NamedColors colors_;
+  uint32_t names_ = 1;  // bumped when a colour name is added or the colours are replaced
+  // drawnColor's lookup: for this shader and names_, the slot in colors_ (-1: none) and else the
+  // shader's default (null: none).
+  mutable const Shader* drawnShader_ = nullptr;
+  mutable uint32_t drawnNames_ = 0;
+  mutable int drawnSlot_ = -1;
+  mutable const Color* drawnDefault_ = nullptr;
 };
 
 }  // namespace sbs

@@ -1,5 +1,6 @@
 #include "platform/render/mesh_renderer.h"
 
+#include "platform/assets/resources.h"
 #include "platform/loop/world.h"
 #include "platform/render/mesh_file.h"
 #include "platform/render/primitive_mesh.h"
@@ -50,6 +51,23 @@ void MeshRenderer::resolve() {
     }
     shared_.push_back(m);
   }
+}
+
+const MeshRenderer::DrawnMesh& MeshRenderer::drawnMesh() {
+  World* w = world();
+  if (!w) return drawnMesh_;
+  Resources& resources = w->resources();
+  if (meshResolvedOnce_ && meshGeneration_ == resources.generation() && mesh == meshResolved_)
+    return drawnMesh_;
+  meshResolvedOnce_ = true;
+  meshResolved_ = mesh;
+  meshGeneration_ = resources.generation();
+  const size_t index = primitiveMeshIndex(mesh);
+  const bool primitive = index < kPrimitiveMeshNames.size();
+  // A mesh file missing or broken draws as a box (Resources logged why, once); any other name,
+  // only possible from code, draws as a box too.
+  drawnMesh_ = {primitive ? index : 0, !primitive && isMeshFileName(mesh) ? resources.mesh(mesh) : nullptr};
+  return drawnMesh_;
 }
 
 const std::vector<Material*>& MeshRenderer::sharedMaterials() {

@@ -10,7 +10,7 @@
 //   renderer->setSharedMaterials(saved);   // back to shared: the copies are freed now
 //
 // A name missing from the library is reported through the log and stands for the default
-// Standard material.
+// Standard material. Both names are looked up when they change, not each time they are drawn.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,8 @@
 #include "platform/scene/component.h"
 
 namespace sbs {
+
+struct MeshFile;
 
 class MeshRenderer : public Component {
   SBS_COMPONENT(MeshRenderer)
@@ -50,12 +52,26 @@ class MeshRenderer : public Component {
 
   static bool isPrimitiveMesh(std::string_view name);
 
+  // What `mesh` names: a primitive (its index in kPrimitiveMeshNames), or a mesh file (null
+  // when it is missing or broken: it draws as a box, as any other name does). Looked up again
+  // only when the name changed or the world's resources were read afresh.
+  struct DrawnMesh {
+    size_t primitive = 0;
+    const MeshFile* file = nullptr;
+  };
+  const DrawnMesh& drawnMesh();
+
   void onEnable() override;
   void onDisable() override;
 
  private:
   void resolve();
   void dropOwn();
+
+  std::string meshResolved_;
+  uint32_t meshGeneration_ = 0;
+  bool meshResolvedOnce_ = false;
+  DrawnMesh drawnMesh_;
 
   std::vector<Material*> shared_;
   std::vector<std::string> resolvedNames_;

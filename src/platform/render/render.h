@@ -52,8 +52,6 @@ class Render {
   // --- what there is to draw -----------------------------------------------------------------
   // Live components (enabled, node active), in the order they became live.
   const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
-  const std::vector<Camera*>& cameras() const { return cameras_; }
-  const std::vector<Light*>& lights() const { return lights_; }
   const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
   const std::vector<BlobShadow*>& shadows() const { return shadows_; }
   // The scene's sky, fog and ambient: the first live Environment, or null for the renderer's own.

@@ -72,7 +72,8 @@ class Component : public Object {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
-  bool live_ = false;  // onEnable has run and onDisable has not
+  bool live_ = false;    // onEnable has run and onDisable has not
+  bool listed_ = false;  // in its world's per-frame list (behaviours)
   bool destroyed_ = false;
 };
 

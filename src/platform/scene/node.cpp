@@ -1,14 +1,32 @@
 #include "platform/scene/node.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/scratch.h"
 #include "platform/loop/fixed_step_motion.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
+#include "platform/services/services.h"
 
 namespace sbs {
+
+namespace {
+
+World* worldOf(const Scene* scene) { return scene ? scene->world() : nullptr; }
+
+// Why a call on `node` was refused, where whoever made it will read it: the world's log, or stderr
+// for a node outside any world.
+void reportRefusal(const Node& node, const char* why) {
+  const std::string line = node.path() + ": " + why;
+  if (World* w = worldOf(node.scene()))
+    w->services().log.error(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
 
 Node::Node(std::string nodeName) : name(std::move(nodeName)) {}
 
@@ -33,10 +51,17 @@ void Node::setActive(bool active) {
   activeSelf_ = active;
   Scratch<Handle<Node>> changed;
   refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true, *changed);
-  if (World* w = scene_ ? scene_->world() : nullptr) w->activationChanged(*changed);
+  if (World* w = worldOf(scene_)) w->activationChanged(*changed);
 }
 
 // --- tree ------------------------------------------------------------------------------------
+
+int Node::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : scene_ ? scene_->roots_ : children_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
 
 Node* Node::find(std::string_view path) const {
   const Node* n = this;
@@ -73,21 +98,36 @@ bool Node::isDescendantOf(const Node* ancestor) const {
   return false;
 }
 
-int Node::siblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : scene_ ? scene_->roots_ : children_;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == this) return static_cast<int>(i);
-  return 0;
-}
-
 void Node::attachTo(Scene* scene) {
   scene_ = scene;
   for (const auto& c : children_) c->attachTo(scene);
 }
 
+std::unique_ptr<Node> Node::takeFromOwner() {
+  if (!parent_) return scene_ ? scene_->takeRoot(this) : nullptr;
+  auto& list = parent_->children_;
+  auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
+  std::unique_ptr<Node> self = std::move(*it);
+  list.erase(it);
+  return self;
+}
+
 Node* Node::addChild(std::unique_ptr<Node> child) {
   Node* c = child.get();
-  if (!c || c->parent_) return nullptr;
+  const bool detachedRoot = c && !c->parent_ && !c->scene_;
+  if (!detachedRoot) {
+    reportRefusal(*this, "addChild: the new child must be the root of a detached tree");
+    SBS_ASSERT(detachedRoot);
+    return nullptr;
+  }
+  if (isDescendantOf(c)) {
+    // The tree would hold itself. Freeing it here would free this node under its caller, so the
+    // refused tree is let go instead.
+    reportRefusal(*this, "addChild: the new child holds this node");
+    SBS_ASSERT(!isDescendantOf(c));
+    static_cast<void>(child.release());
+    return nullptr;
+  }
   c->parent_ = this;
   children_.push_back(std::move(child));
   c->attachTo(scene_);
@@ -95,34 +135,58 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
   // A detached subtree holds states computed as its own root; recompute them under the parent.
   Scratch<Handle<Node>> changed;
   c->refreshActiveInHierarchy(activeInHierarchy_, *changed);
-  if (World* w = scene_ ? scene_->world() : nullptr) w->activateSubtree(*c);
+  if (World* w = worldOf(scene_)) w->enterSubtree(*c);
   return c;
 }
 
 bool Node::setParent(Node* newParent, bool keepWorld) {
   if (newParent == parent_) return true;
-  if (newParent && newParent->isDescendantOf(this)) return false;
+  const bool cycle = newParent && newParent->isDescendantOf(this);
+  if (cycle) {
+    reportRefusal(*this, "setParent: the new parent is this node or one of its descendants");
+    SBS_ASSERT(!cycle);
+    return false;
+  }
+  const bool ownedByCaller = !parent_ && !scene_;
+  if (ownedByCaller) {
+    reportRefusal(*this, "setParent: a detached root belongs to its caller; use addChild or Scene::addRoot");
+    SBS_ASSERT(!ownedByCaller);
+    return false;
+  }
+  Scene* const target = newParent ? newParent->scene_ : scene_;
+  const bool rootless = !target && !newParent;
+  if (rootless) {
+    reportRefusal(*this, "setParent(null): a node of a detached tree has no scene to be a root of");
+    SBS_ASSERT(!rootless);
+    return false;
+  }
+
+  World* const from = worldOf(scene_);
+  World* const to = worldOf(target);
+  if (from && from != to) {
+    // Out of this world before the move: the disable hooks still see the subtree where it was.
+    Node* const oldParent = parent_;
+    from->leaveSubtree(*this);
+    const bool moved = parent_ != oldParent || worldOf(scene_) != from ||
+                       (newParent && (newParent->scene_ != target || newParent->isDescendantOf(this)));
+    if (moved) {
+      // A disable hook rearranged these nodes meanwhile; this move no longer means what it did.
+      if (World* w = worldOf(scene_)) w->enterSubtree(*this);
+      reportRefusal(*this, "setParent: a disable hook of the moving nodes moved them first");
+      SBS_ASSERT(!moved);
+      return false;
+    }
+  }
+
   const Vec3 worldPos = position();
   const Quat worldRot = rotation();
-
-  std::unique_ptr<Node> self;
-  if (parent_) {
-    auto& list = parent_->children_;
-    auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
-    self = std::move(*it);
-    list.erase(it);
-  } else if (scene_) {
-    self = scene_->takeRoot(this);
-  }
-  if (!self) return false;  // a detached node is owned by its caller; use addChild
-
+  std::unique_ptr<Node> self = takeFromOwner();
   parent_ = newParent;
-  if (newParent) {
+  if (newParent)
     newParent->children_.push_back(std::move(self));
-    attachTo(newParent->scene_);
-  } else {
-    scene_->roots_.push_back(std::move(self));
-  }
+  else
+    target->roots_.push_back(std::move(self));
+  attachTo(target);
   noteMotion(true);
   if (keepWorld) {
     setPosition(worldPos);
@@ -132,7 +196,10 @@ bool Node::setParent(Node* newParent, bool keepWorld) {
 
   Scratch<Handle<Node>> changed;
   refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true, *changed);
-  if (World* w = scene_ ? scene_->world() : nullptr) w->activationChanged(*changed);
+  if (to == from && to)
+    to->activationChanged(*changed);
+  else if (to)
+    to->enterSubtree(*this);
   return true;
 }
 
@@ -140,21 +207,16 @@ bool Node::setParent(Node* newParent, bool keepWorld) {
 
 Component* Node::addComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
+  const bool fresh = c && !c->node_;
+  if (!fresh) {
+    reportRefusal(*this, "addComponent: the component is null or already on a node");
+    SBS_ASSERT(fresh);
+    return nullptr;
+  }
   c->node_ = this;
   components_.push_back(std::move(component));
-  if (World* w = scene_ ? scene_->world() : nullptr; w && activeInHierarchy_) w->activateComponent(*c);
+  if (World* w = worldOf(scene_); w && activeInHierarchy_) w->activateComponent(*c);
   return c;
-}
-
-void Node::destroyComponent(Component* component) {
-  if (!component || component->node_ != this) return;
-  if (World* w = scene_ ? scene_->world() : nullptr) {
-    w->destroy(component);
-    return;
-  }
-  auto it = std::find_if(components_.begin(), components_.end(),
-                         [component](const auto& p) { return p.get() == component; });
-  if (it != components_.end()) components_.erase(it);
 }
 
 // --- transform -------------------------------------------------------------------------------
@@ -169,8 +231,8 @@ void Node::markTransformDirty() {
 }
 
 void Node::noteMotion(bool reparented) {
-  World* w = scene_ ? scene_->world() : nullptr;
-  if (!w || !w->inFixedStep()) return;
+  World* w = worldOf(scene_);
+  if (!w) return;
   if (reparented)
     w->motion().noteReparent(*this);
   else
@@ -222,9 +284,5 @@ void Node::setRotation(const Quat& q) {
 }
 
 Vec3 Node::transformPoint(const Vec3& local) const { return Vec3(worldMatrix() * Vec4(local, 1.0f)); }
-
-Vec3 Node::inverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1.0f));
-}
 
 }  // namespace sbs

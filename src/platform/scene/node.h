@@ -6,6 +6,21 @@
 //
 // Changing the tree from inside a callback is safe: activation and destruction walk a snapshot of
 // handles, and destruction itself waits for the end of the frame.
+//
+// Entering and leaving a world. A node is in a world when its tree is a scene the world runs. Every
+// way into one (addChild, Scene::addRoot, setParent under a node of that scene, World::setScene)
+// ends in the same step: the subtree's active components are created if they were not, enabled and
+// listed for their calls. Every way out (setParent under a node of a detached tree or of another
+// world's scene, World::destroy, the scene's unload) first disables the live ones and takes
+// everything of the subtree off the world's lists: per-frame calls, pending starts, delayed calls,
+// routines, tweens, contacts. So a detached tree may be freed by its owner at any time, and a tree
+// that comes back is enabled again (creation and start never run twice). A node outside any world
+// gets no hooks at all.
+//
+// Refused moves (false, a logged error, and SBS_ASSERT in dev and ci builds): a parent that is the
+// node itself or one of its descendants; setParent(null) on a node of a detached tree, which has no
+// scene to be a root of; setParent on the root of a detached tree, which its caller owns (hand it
+// over with addChild or Scene::addRoot).
 #pragma once
 
 #include <memory>
@@ -13,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/assert.h"
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle_types.h"
@@ -41,19 +57,25 @@ class Node : public Object {
   Scene* scene() const { return scene_; }
   const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
   size_t childCount() const { return children_.size(); }
-  Node* child(size_t i) const { return children_[i].get(); }
+  Node* child(size_t i) const {
+    SBS_ASSERT(i < children_.size());
+    return children_[i].get();
+  }
+  // Where this node stands among its siblings (the roots, for a root): the order things draw in.
+  int siblingIndex() const;
   // Child by slash path of names ("Man/Body/Hat"), inactive children included. "" is this node.
   Node* find(std::string_view path) const;
   // Moves this node under `parent` (null: a root of its scene), keeping its world position and
-  // rotation (unless keepWorld is false). Returns false if that would make a cycle.
+  // rotation (unless keepWorld is false); the subtree enters or leaves a world as the move says
+  // (see the top of this file). Returns false for a refused move, which changes nothing.
   bool setParent(Node* parent, bool keepWorld = true);
-  // Adds a new child. The child's creation hooks run now if this node is active in a world.
+  // Adds a detached tree as a new child; it enters this node's world, if any. Null (refused) for
+  // a node that has a parent or that holds this node.
   Node* addChild(std::unique_ptr<Node> child);
   Node* addChild(const std::string& childName) { return addChild(std::make_unique<Node>(childName)); }
   // Path of names from the scene root ("Couple/Man").
   std::string path() const;
   bool isDescendantOf(const Node* ancestor) const;
-  int siblingIndex() const;
 
   // --- components ----------------------------------------------------------------------------
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -92,9 +114,6 @@ class Node : public Object {
     for (const auto& c : children_)
       if (includeInactive || c->activeInHierarchy_) c->getComponentsInChildren<T>(out, includeInactive);
   }
-  // Destroys one component at the end of the frame.
-  void destroyComponent(Component* component);
-
   // --- transform -----------------------------------------------------------------------------
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
@@ -115,7 +134,6 @@ class Node : public Object {
 
   const Mat4& worldMatrix() const;
   Vec3 transformPoint(const Vec3& local) const;
-  Vec3 inverseTransformPoint(const Vec3& world) const;
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
@@ -143,6 +161,8 @@ class Node : public Object {
   // needs the pose from before).
   void noteMotion(bool reparented = false);
   void attachTo(Scene* scene);  // sets scene_ on this subtree
+  // This node out of its parent's children or its scene's roots; null for a detached root.
+  std::unique_ptr<Node> takeFromOwner();
   void refreshActiveInHierarchy(bool parentActive, std::vector<Handle<Node>>& changed);
 
   Node* parent_ = nullptr;

@@ -12,10 +12,12 @@ Scene::~Scene() = default;
 
 Node* Scene::addRoot(std::unique_ptr<Node> node) {
   Node* n = node.get();
-  if (n->parent_) return nullptr;
+  const bool detachedRoot = n && !n->parent_ && !n->scene_;
+  SBS_ASSERT(detachedRoot);
+  if (!detachedRoot) return nullptr;
   roots_.push_back(std::move(node));
   n->attachTo(this);
-  if (world_) world_->activateSubtree(*n);
+  if (world_) world_->enterSubtree(*n);
   return n;
 }
 

@@ -1,12 +1,14 @@
 #include "platform/services/file_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/services/services.h"
 #include "platform/services/store_text.h"
@@ -55,6 +57,48 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
+// The writes this process has made, so each gets a temp name no earlier one had.
+unsigned nextTempNumber() {
+  static unsigned count = 0;
+  return count++;
+}
+
+// `name` is a temp file of the store whose file name is `base`: `BASE.tmp.PID.N`, with `pid` set, or
+// the fixed `BASE.tmp` that earlier builds wrote, with `pid` = -1.
+bool tempFileOf(const std::string& base, const std::string& name, long& pid) {
+  const std::string prefix = base + ".tmp";
+  if (name.rfind(prefix, 0) != 0) return false;
+  if (name.size() == prefix.size()) {
+    pid = -1;
+    return true;
+  }
+  // ".PID.N", both in decimal digits.
+  const std::string rest = name.substr(prefix.size());
+  const size_t dot = rest.find('.', 1);
+  auto digits = [](const std::string& s, size_t most) {
+    return !s.empty() && s.size() <= most && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  // Process ids stay below 2^22 on Linux; nine digits fit a long everywhere.
+  if (rest[0] != '.' || dot == std::string::npos || !digits(rest.substr(1, dot - 1), 9) ||
+      !digits(rest.substr(dot + 1), 10))
+    return false;
+  pid = std::stol(rest.substr(1, dot - 1));
+  return true;
+}
+
+// True when the writer that made a temp file cannot be writing it any more.
+bool writerIsGone(long pid) {
+  if (pid < 0) return true;  // the fixed name of earlier builds: a leftover of a write cut short
+#ifdef __EMSCRIPTEN__
+  // Under node every process has the same id, so the name cannot tell whose a temp file is; it is
+  // left alone rather than pulled from under another running copy.
+  return false;
+#else
+  if (pid == static_cast<long>(::getpid())) return true;  // our writes finish before set returns
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+#endif
+}
+
 }  // namespace
 
 FileStore::FileStore(std::string path, Log& log) : path_(std::move(path)), log_(log) { load(); }
@@ -64,11 +108,50 @@ int FileStore::get(const std::string& key, int fallback) const {
   return it == values_.end() ? fallback : it->second;
 }
 
+std::string FileStore::tempPath(long pid, unsigned n) const {
+  return path_ + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
+}
+
+bool FileStore::isTempFile(const std::string& storePath, const std::string& fileName) {
+  long pid = 0;
+  return tempFileOf(fs::path(storePath).filename().string(), fileName, pid);
+}
+
+void FileStore::removeLeftoverTempFiles() const {
+  const fs::path target(path_);
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const std::string base = target.filename().string();
+  std::error_code ec;
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    long pid = 0;
+    if (tempFileOf(base, it->path().filename().string(), pid) && writerIsGone(pid))
+      leftovers.push_back(it->path());
+  }
+  for (const auto& p : leftovers) fs::remove(p, ec);
+}
+
+int FileStore::createTempFile(std::string& temp, int& err) const {
+  // Exclusive creation: a name some other writer holds (another game on this store, a leftover of a
+  // process whose id came round again) is skipped, never truncated under it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = tempPath(static_cast<long>(::getpid()), nextTempNumber());
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      temp = name;
+      return fd;
+    }
+    err = errno;
+    if (err != EEXIST) break;
+  }
+  temp.clear();
+  return -1;
+}
+
 void FileStore::load() {
-  // A temp file is only complete once it has been renamed; one still here is a write that was cut
-  // short, so its contents are never trusted.
-  std::error_code ignored;
-  fs::remove(tempPath(), ignored);
+  // A temp file is only complete once it has been renamed; one still here whose writer is gone is a
+  // write that was cut short, so its contents are never trusted.
+  removeLeftoverTempFiles();
 
   std::string text;
   int err = 0;
@@ -115,11 +198,12 @@ bool FileStore::save(std::string& error, bool& crashed) {
     }
   }
 
-  const std::string temp = tempPath();
   const std::string text = formatStoreText(values_);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string temp;
+  int createErr = 0;
+  const int fd = createTempFile(temp, createErr);
   if (fd < 0) {
-    error = systemError(("cannot create " + temp).c_str(), errno);
+    error = systemError(("cannot create a temp file beside " + path_).c_str(), createErr);
     return false;
   }
   auto crash = [&](int openFd) {

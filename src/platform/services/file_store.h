@@ -1,10 +1,12 @@
 // The key-value store kept in one small JSON file, e.g. {"Level":3,"Teaching":0} (keys sorted, so a
 // person can read and edit it).
 //
-// Each set rewrites the whole file before it returns: write `PATH.tmp` in the same folder, sync it,
-// rename it over PATH, sync the folder. A rename within a folder is atomic, so a crash at any point
-// leaves the old file or the new one, never a mix. A leftover temp file means a write was cut short;
-// it is never read, only removed at open. A damaged file is reported and read as empty; it is moved
+// Each set rewrites the whole file before it returns: write a temp file of its own in the same
+// folder (`PATH.tmp.PID.N`, created exclusively, so two games on one store never write into the same
+// temp file), sync it, rename it over PATH, sync the folder. A rename within a folder is atomic, so a
+// crash at any point leaves the old file or the new one, never a mix. A temp file is never read: a
+// failed write removes its own, and opening the store removes those left by a writer that is gone
+// (a crash, a kill). Whatever a damaged file holds, it is reported and read as empty; it is moved
 // aside to `PATH.damaged` before the first write over it. If the folder cannot be written the values
 // still change in memory and the failure is logged once, so the game goes on.
 #pragma once
@@ -42,11 +44,19 @@ class FileStore : public KeyValueStore {
   const std::map<std::string, int>& all() const override { return values_; }
 
   const std::string& path() const { return path_; }
-  std::string tempPath() const { return path_ + ".tmp"; }
+  // The name of the temp file a write makes (`pid` the writer's process, `n` counting its writes);
+  // and whether `fileName`, in the folder of the store at `storePath`, is any writer's temp file.
+  std::string tempPath(long pid, unsigned n) const;
+  static bool isTempFile(const std::string& storePath, const std::string& fileName);
   void setWriteHook(WriteHook hook) { hook_ = std::move(hook); }
 
  private:
   void load();
+  // Removes the temp files of writers that are no longer running (and this process's own: its writes
+  // finish before set returns, so one still here was cut short by a failure or the test hook).
+  void removeLeftoverTempFiles() const;
+  // A fresh temp file, created exclusively; -1 with `temp` empty when none can be made.
+  int createTempFile(std::string& temp, int& err) const;
   // Writes the whole store; false with `error` set when the system refused a step. `crashed` is set
   // when the hook stopped the write.
   bool save(std::string& error, bool& crashed);

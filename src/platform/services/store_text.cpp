@@ -53,7 +53,9 @@ bool parseStoreText(const std::string& text, std::map<std::string, int>& values,
   Json doc;
   try {
     doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Not only syntax: a number past a double's range ({"Level":1e400}) is the library's
+    // out-of-range error. Every kind is a damaged store, never an abort at start-up.
     where.clear();
     what = withoutExceptionTag(e.what());
     return false;

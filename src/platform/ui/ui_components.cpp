@@ -7,6 +7,7 @@
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
+#include "platform/ui/ui_system.h"
 
 namespace sbs {
 
@@ -97,6 +98,7 @@ Rect Image::filledRect(const Rect& full) const {
 }
 
 void Image::onEnable() {
+  if (World* w = world()) w->ui().addDrawn(*this);
   FillMethod m;
   if (reported_ || parseFillMethod(fillMethod, m)) return;
   reported_ = true;
@@ -149,13 +151,22 @@ TextAlignment Text::align() const {
   return a;
 }
 
+void Image::onDisable() {
+  if (World* w = world()) w->ui().removeDrawn(*this);
+}
+
 void Text::onEnable() {
+  if (World* w = world()) w->ui().addDrawn(*this);
   TextAlignment a;
   if (reported_ || parseTextAlignment(alignment, a)) return;
   reported_ = true;
   if (World* w = world())
     w->services().log.error(node()->path() + ": Text: unknown alignment \"" + alignment +
                             "\" (like \"center\" or \"top left\")");
+}
+
+void Text::onDisable() {
+  if (World* w = world()) w->ui().removeDrawn(*this);
 }
 
 }  // namespace sbs

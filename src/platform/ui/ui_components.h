@@ -70,6 +70,7 @@ class Image : public Component {
   Rect filledRect(const Rect& full) const;
 
   void onEnable() override;
+  void onDisable() override;
 
  private:
   bool reported_ = false;
@@ -98,6 +99,7 @@ class Text : public Component {
   TextAlignment align() const;
 
   void onEnable() override;
+  void onDisable() override;
 
  private:
   bool reported_ = false;

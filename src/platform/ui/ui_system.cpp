@@ -43,7 +43,59 @@ Frame childFrame(const Frame& parent, const Node& node) {
   return f;
 }
 
+// Depth-first scene order: true when `a` comes before `b` (an ancestor comes before its subtree).
+bool beforeInScene(const Node* a, const Node* b) {
+  if (a == b) return false;
+  const auto depth = [](const Node* n) {
+    int d = 0;
+    for (; n->parent(); n = n->parent()) ++d;
+    return d;
+  };
+  int da = depth(a), db = depth(b);
+  for (; da > db; --da) {
+    a = a->parent();
+    if (a == b) return false;  // b is an ancestor of the node asked about
+  }
+  for (; db > da; --db) {
+    b = b->parent();
+    if (b == a) return true;
+  }
+  while (a->parent() != b->parent()) {
+    a = a->parent();
+    b = b->parent();
+  }
+  return a->siblingIndex() < b->siblingIndex();
+}
+
 }  // namespace
+
+void UiSystem::addDrawn(Component& c) {
+  drawn_.push_back(&c);
+  drawnChanged_ = true;
+}
+
+void UiSystem::removeDrawn(Component& c) {
+  const auto it = std::find(drawn_.begin(), drawn_.end(), &c);
+  if (it == drawn_.end()) return;
+  drawn_.erase(it);
+  drawnChanged_ = true;
+}
+
+const std::vector<Node*>& UiSystem::drawnNodes() {
+  if (drawnChanged_) {
+    drawnChanged_ = false;
+    drawnNodes_.clear();
+    for (Component* c : drawn_)
+      if (std::find(drawnNodes_.begin(), drawnNodes_.end(), c->node()) == drawnNodes_.end())
+        drawnNodes_.push_back(c->node());
+  }
+  // Insertion sort: the list is in order from the last frame unless the tree changed, and then
+  // mostly in order still.
+  for (size_t i = 1; i < drawnNodes_.size(); ++i)
+    for (size_t j = i; j > 0 && beforeInScene(drawnNodes_[j], drawnNodes_[j - 1]); --j)
+      std::swap(drawnNodes_[j], drawnNodes_[j - 1]);
+  return drawnNodes_;
+}
 
 Rect UiSystem::screenRect(const Node& node) const {
   const Vec2 screen = world_.settings().screenSize;

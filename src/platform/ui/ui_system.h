@@ -5,7 +5,12 @@
 // (inside its rect, interactable, active, and not covered by another button). Buttons later in scene order
 // draw on top, so they win the hit test. Screen rectangles are computed on demand for the current window size
 // (no cached layout to go stale when a node moves or the window resizes).
+//
+// It also keeps the nodes whose Image or Text is live (they join and leave from onEnable and
+// onDisable), so drawing the overlay costs what the overlay has, not what the scene has.
 #pragma once
+
+#include <vector>
 
 #include "platform/ui/button.h"
 #include "platform/ui/rect.h"
@@ -32,11 +37,22 @@ class UiSystem {
   // The button pressed and not yet released, or null.
   Button* pressedButton() const { return pressed_.get(); }
 
+  // The nodes with a live Image or Text, each once, in scene order (the order the overlay draws
+  // in, later on top). Kept between frames; put in order again when asked, which costs a pass
+  // over them when nothing moved in the tree.
+  const std::vector<Node*>& drawnNodes();
+  // Image and Text join and leave here from onEnable / onDisable.
+  void addDrawn(Component& c);
+  void removeDrawn(Component& c);
+
  private:
   static bool clickable(const Button& b);
 
   World& world_;
   Handle<Button> pressed_;
+  std::vector<Component*> drawn_;  // live Image and Text components, in the order they joined
+  std::vector<Node*> drawnNodes_;
+  bool drawnChanged_ = false;
 };
 
 }  // namespace sbs

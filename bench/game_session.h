@@ -1,0 +1,35 @@
+// What the benchmarks that play the game headless share: the game's types registered once, the
+// hooks the game's runner gives a session, and a sink that drops every line.
+#pragma once
+
+#include "game/scene_loading.h"
+#include "game/startup_scene.h"
+#include "game_types.h"
+#include "platform/app/headless.h"
+#include "platform/engine_types.h"
+#include "platform/services/event_sink.h"
+
+namespace sbs::bench {
+
+class NullSink : public EventSink {
+ public:
+  void emit(const Json&) override {}
+};
+
+inline void registerGameTypesOnce() {
+  static const bool done = [] {
+    registerEngineTypes();
+    registerGameTypes();
+    return true;
+  }();
+  (void)done;
+}
+
+inline GameHooks gameHooks() {
+  GameHooks h;
+  h.levelScene = levelSceneName;
+  h.onWorldCreated = installLevelFallback;
+  return h;
+}
+
+}  // namespace sbs::bench
