@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -222,6 +223,39 @@ TEST(ParticleLimits, SettingsMadeInCodePastTheCapAreCutToItAndNeverCrash) {
     EXPECT_LE(e.particles().capacity(), cap);
     EXPECT_EQ(!e.tooManyProblem().empty(), c.refused) << e.tooManyProblem();
   }
+}
+
+TEST(ParticleLimits, TheRangesInTheLevelFormatAreTheOnesFilesAreHeldTo) {
+  // Rows of the table under "### Particle emitters": | `field` | MIN to MAX ... | default |
+  std::ifstream doc(std::string(SBS_FIXTURES_DIR) + "/../../docs/level-format.md");
+  ASSERT_TRUE(doc) << "docs/level-format.md";
+  const TypeInfo& type = ParticleEmitter::staticType();
+  std::string line;
+  bool inSection = false;
+  int rows = 0;
+  while (std::getline(doc, line)) {
+    if (line.rfind("### ", 0) == 0 || line.rfind("## ", 0) == 0) inSection = line == "### Particle emitters";
+    if (!inSection || line.rfind("| `", 0) != 0) continue;
+    const std::string name = line.substr(3, line.find('`', 3) - 3);
+    const FieldInfo* field = type.field(name);
+    ASSERT_NE(field, nullptr) << line;
+    ++rows;
+    const std::string range = line.substr(line.find("| ", 3) + 2);
+    if (range.rfind("any whole number", 0) == 0) {
+      EXPECT_FALSE(field->range) << line;
+      continue;
+    }
+    ASSERT_TRUE(field->range) << line;
+    double min = 0, max = 0;
+    const size_t numbers = range.rfind("4 numbers ", 0) == 0 ? 10 : 0;  // "4 numbers 0 to 1"
+    ASSERT_EQ(std::sscanf(range.c_str() + numbers, "%lf to %lf", &min, &max), 2) << line;
+    EXPECT_EQ(min, field->range->min) << line;
+    EXPECT_EQ(max, field->range->max) << line;
+  }
+  size_t numberFields = 0;
+  for (const FieldInfo& f : type.fields)
+    numberFields += f.kind == FieldKind::Int || f.kind == FieldKind::Float || f.kind == FieldKind::Rgba;
+  EXPECT_EQ(static_cast<size_t>(rows), numberFields) << "every number field has its row";
 }
 
 TEST_F(AssetLimitsTest, NestingPastTheLimitIsOneClearProblemAndNoDeepWalk) {
