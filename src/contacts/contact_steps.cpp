@@ -23,10 +23,6 @@ namespace {
 constexpr float kButtonPressedY = -0.18f;
 constexpr float kButtonPressSeconds = 0.4f;
 
-// The pool a floor button drains, and its volume.
-constexpr const char* kPoolDownTag = "PoolDown";
-constexpr const char* kPoolDownVolume = "Cube.003";
-
 // A pool drains again at the first physics step more than this long after the last loss. Game
 // time counts whole fixed steps, and two readings of the clock 0.8 s apart can differ from 0.8 by
 // a rounding error either way; the slack keeps a step that lands on 0.8 itself from counting as
@@ -40,6 +36,23 @@ Flight* firstFlight(Node& flights) {
 }
 
 }  // namespace
+
+const LookupTable<PressedGroupParts>& PressedGroupParts::lookups() {
+  static const auto table = LookupTable<PressedGroupParts>()
+                                .child(std::string(kFlightsNode), &PressedGroupParts::flights)
+                                .child("BasicZoneYellow", &PressedGroupParts::zone)
+                                .in(kByMan);
+  return table;
+}
+
+const LookupTable<PoolDownParts>& PoolDownParts::lookups() {
+  static const auto table = LookupTable<PoolDownParts>()
+                                .tag("PoolDown", &PoolDownParts::volume, "Cube.003")
+                                .optional()
+                                .tag("PoolDown", &PoolDownParts::box, "Cube.003")
+                                .optional();
+  return table;
+}
 
 void timeOut(Node& effect) {
   TimerToPool* kept = nullptr;
@@ -116,7 +129,11 @@ void pressFloorButton(Node& button, bool byMan) {
   if (byMan && world) world->audio().play(sounds::kFloorButton);
 
   Node* group = button.parent();
-  Node* flights = group ? group->find(kFlightsNode) : nullptr;
+  PressedGroupParts parts;
+  if (group)
+    PressedGroupParts::lookups().resolve(*group, parts,
+                                         byMan ? PressedGroupParts::kByMan : PressedGroupParts::kByWoman);
+  Node* flights = parts.flights.get();
   if (flights) flights->setActive(true);
 
   if (world) world->tweens().moveLocalAxis(button, Axis::Y, kButtonPressedY, kButtonPressSeconds);
@@ -136,15 +153,15 @@ void pressFloorButton(Node& button, bool byMan) {
     if (five) five->StartAnima();
   }
 
-  if (byMan && group)
-    if (Node* zone = group->find("BasicZoneYellow")) zone->setActive(false);
+  if (Node* zone = parts.zone.get()) zone->setActive(false);
 
-  Node* poolDown = scene ? scene->findWithTag(kPoolDownTag) : nullptr;
-  if (!poolDown) return;
-  if (Node* volume = poolDown->find(kPoolDownVolume)) {
+  // Looked up after the flights start, as the pool's tag is only seen on an active node.
+  PoolDownParts pool;
+  PoolDownParts::lookups().resolve(button, pool);
+  if (Node* volume = pool.volume.get()) {
     // Switching the volume off ends the contacts of whoever stands in it now (the end still reads
     // the "Pool" tag), so a character in that pool stops being drained.
-    if (auto* box = volume->getComponent<BoxCollider>()) box->setEnabled(false);
+    if (pool.box) pool.box->setEnabled(false);
     volume->tag = "Untagged";
   }
 }

@@ -10,12 +10,15 @@
 
 #include <string_view>
 
+#include "platform/scene/lookup_table.h"
+
 namespace sbs {
 
 class Node;
 class PlayerControl;
 class UIManager;
 class CreateTerrain;
+class BoxCollider;
 
 // Heights of the effects over a character's node.
 inline constexpr float kHeartEffectHeight = 1.5f;
@@ -68,5 +71,24 @@ void refreshStage(PlayerControl& pc, UIManager* uim);  // gauge, outfits by stag
 // The floor button pressed by a character. `byMan` adds the man's steps: the pop pulse and hiding
 // the group's "BasicZoneYellow".
 void pressFloorButton(Node& button, bool byMan);
+
+// What a pressed button's group (its parent) holds for the press.
+struct PressedGroupParts {
+  // The sets of the table: what the woman's press finds, and what the man's does.
+  static constexpr unsigned kByWoman = 1;
+  static constexpr unsigned kByMan = 2;
+
+  NodeRef flights;  // the flights node (kFlightsNode): shown, its flights raised
+  NodeRef zone;     // "BasicZoneYellow", hidden by the man's press only
+  static const LookupTable<PressedGroupParts>& lookups();
+};
+
+// The pool a button press switches off: the volume "Cube.003" of the node tagged "PoolDown", if the
+// scene has one.
+struct PoolDownParts {
+  NodeRef volume;
+  BoxCollider* box = nullptr;
+  static const LookupTable<PoolDownParts>& lookups();
+};
 
 }  // namespace sbs

@@ -5,11 +5,11 @@
 #include "contacts/contact_steps.h"
 #include "couple/love_stages.h"
 #include "couple/player_control.h"
-#include "game/safe_calls.h"
 #include "game/sound_names.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/loop/world.h"
+#include "platform/safe_calls.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
 #include "track/create_terrain.h"
@@ -45,11 +45,6 @@ using safe::play;
 using safe::setBool;
 using safe::setInt;
 
-UIManager* overlayOf(const Scene* scene) {
-  Node* n = scene ? scene->findWithTag("UIM") : nullptr;
-  return n ? n->getComponent<UIManager>() : nullptr;
-}
-
 }  // namespace
 
 const TypeInfo& ManColider::staticType() {
@@ -69,20 +64,27 @@ const TypeInfo& ManColider::staticType() {
 
 // --- set-up ------------------------------------------------------------------------------------
 
+PlayerControl* ManColider::controller() const { return pc.get(); }
+UIManager* ManColider::overlay() const { return uim.get(); }
+
+// The couple and the overlay are looked up again at a gift for the woman (kAtGift).
+const LookupTable<ManColider>& ManColider::lookups() {
+  static const auto table = LookupTable<ManColider>()
+                                .ancestors(&ManColider::pc)
+                                .tag("Terrain", &ManColider::Terrain)
+                                .in(kAtStart)
+                                .tag("Terrain", &ManColider::CT)
+                                .in(kAtStart)
+                                .tag("UIM", &ManColider::uim);
+  return table;
+}
+
 void ManColider::onStart() {
-  Scene* scene = node()->scene();
-  Node* terrain = scene ? scene->findWithTag("Terrain") : nullptr;
-  Terrain = terrain;
-  pc = node()->getComponentInParent<PlayerControl>();
-  CT = terrain ? terrain->getComponent<CreateTerrain>() : nullptr;
-  uim = overlayOf(scene);
+  lookups().resolve(*this);
   world()->services().haptics.init();
 }
 
-void ManColider::findCoupleAndOverlay() {
-  pc = node()->getComponentInParent<PlayerControl>();
-  uim = overlayOf(node()->scene());
-}
+void ManColider::findCoupleAndOverlay() { lookups().resolve(*this, kAtGift); }
 
 // --- tag dispatch --------------------------------------------------------------------------------
 

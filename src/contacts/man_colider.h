@@ -25,6 +25,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
+#include "platform/scene/lookup_table.h"
 #include "platform/scene/node.h"
 
 namespace sbs {
@@ -39,14 +40,17 @@ class ManColider : public Behaviour {
  public:
   Handle<CreateTerrain> CT;  // the track generator; replaced before the first frame
 
+  // What it finds before the first frame, and what the scene check asks of a level.
+  static const LookupTable<ManColider>& lookups();
+
   void onStart() override;
   void onFixedUpdate() override;
   void onContactBegin(Node& other) override;
   void onContactEnd(Node& other) override;
 
   // For tests and the inspector.
-  PlayerControl* controller() const { return pc.get(); }
-  UIManager* overlay() const { return uim.get(); }
+  PlayerControl* controller() const;
+  UIManager* overlay() const;
   bool inPool() const { return isInPool; }
   double inPoolTime() const { return InPoolTime; }
 
@@ -65,6 +69,10 @@ class ManColider : public Behaviour {
   void togetherCases();
   // Looks the couple and the overlay up again (a gift for the woman does).
   void findCoupleAndOverlay();
+
+  // The sets of the lookup table: before the first frame, and again at a gift for the woman.
+  static constexpr unsigned kAtStart = 1;
+  static constexpr unsigned kAtGift = 2;
 
   Handle<PlayerControl> pc;
   Handle<UIManager> uim;

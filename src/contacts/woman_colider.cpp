@@ -35,21 +35,28 @@ const TypeInfo& WomanColider::staticType() {
 
 // --- set-up ------------------------------------------------------------------------------------
 
-void WomanColider::onCreate() {
-  Scene* scene = node()->scene();
-  Node* terrain = scene ? scene->findWithTag("Terrain") : nullptr;
-  Terrain = terrain;
-  findOverlay();
-  CT = terrain ? terrain->getComponent<CreateTerrain>() : nullptr;
+PlayerControl* WomanColider::controller() const { return pc.get(); }
+UIManager* WomanColider::overlay() const { return uim.get(); }
+
+// The couple is looked up at each gift, the overlay at creation and again at each gift and diamond.
+const LookupTable<WomanColider>& WomanColider::lookups() {
+  static const auto table = LookupTable<WomanColider>()
+                                .ancestors(&WomanColider::pc)
+                                .in(kAtGift)
+                                .tag("Terrain", &WomanColider::Terrain)
+                                .in(kAtCreation)
+                                .tag("Terrain", &WomanColider::CT)
+                                .in(kAtCreation)
+                                .tag("UIM", &WomanColider::uim)
+                                .in(kAtCreation | kOverlayAgain);
+  return table;
 }
 
-void WomanColider::findCouple() { pc = node()->getComponentInParent<PlayerControl>(); }
+void WomanColider::onCreate() { lookups().resolve(*this, kAtCreation); }
 
-void WomanColider::findOverlay() {
-  Scene* scene = node()->scene();
-  Node* n = scene ? scene->findWithTag("UIM") : nullptr;
-  uim = n ? n->getComponent<UIManager>() : nullptr;
-}
+void WomanColider::findCouple() { lookups().resolve(*this, kAtGift); }
+
+void WomanColider::findOverlay() { lookups().resolve(*this, kOverlayAgain); }
 
 // --- tag dispatch --------------------------------------------------------------------------------
 

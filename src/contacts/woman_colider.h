@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
+#include "platform/scene/lookup_table.h"
 #include "platform/scene/node.h"
 
 namespace sbs {
@@ -35,14 +36,17 @@ class WomanColider : public Behaviour {
  public:
   Handle<CreateTerrain> CT;  // the track generator; replaced at creation
 
+  // What it finds (at creation, at gifts), and what the scene check asks of a level.
+  static const LookupTable<WomanColider>& lookups();
+
   void onCreate() override;
   void onFixedUpdate() override;
   void onContactBegin(Node& other) override;
   void onContactEnd(Node& other) override;
 
   // For tests and the inspector.
-  PlayerControl* controller() const { return pc.get(); }
-  UIManager* overlay() const { return uim.get(); }
+  PlayerControl* controller() const;
+  UIManager* overlay() const;
   bool inPool() const { return isInPool; }
   double inPoolTime() const { return InPoolTime; }
 
@@ -56,6 +60,11 @@ class WomanColider : public Behaviour {
   void showPoolHit();
   void findCouple();
   void findOverlay();
+
+  // The sets of the lookup table: at creation, the couple at a gift, the overlay again.
+  static constexpr unsigned kAtCreation = 1;
+  static constexpr unsigned kAtGift = 2;
+  static constexpr unsigned kOverlayAgain = 4;
 
   Handle<PlayerControl> pc;
   Handle<UIManager> uim;

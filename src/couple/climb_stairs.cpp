@@ -49,16 +49,20 @@ const TypeInfo& ClimbStairs::staticType() {
   return type;
 }
 
+const LookupTable<ClimbStairs>& ClimbStairs::lookups() {
+  static const auto table = LookupTable<ClimbStairs>()
+                                .child("stepRayUpper", &ClimbStairs::stepRayUpper)
+                                .child("stepTopPos", &ClimbStairs::stepTopPos)
+                                .child("stepJumpPos", &ClimbStairs::stepJumpPos)
+                                .child("HideStair", &ClimbStairs::HideStair)
+                                .child("stairs", &ClimbStairs::Stair)
+                                .tag("Player", &ClimbStairs::PC);
+  return table;
+}
+
 void ClimbStairs::onCreate() {
   Node& flight = *node();
-  stepRayUpper = flight.find("stepRayUpper");
-  stepTopPos = flight.find("stepTopPos");
-  stepJumpPos = flight.find("stepJumpPos");
-  HideStair = flight.find("HideStair");
-  Stair = flight.find("stairs");
-  Scene* scene = flight.scene();
-  Node* player = scene ? scene->findWithTag("Player") : nullptr;
-  PC = player ? player->getComponent<PlayerControl>() : nullptr;
+  lookups().resolve(*this);
   partners_.clear();
   forEachNodeOfFlight(flight, [&](const Node& n) {
     if (&n == &flight) return;

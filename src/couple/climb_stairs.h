@@ -33,6 +33,7 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
+#include "platform/scene/lookup_table.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -57,6 +58,9 @@ class ClimbStairs : public Behaviour {
   SBS_COMPONENT(ClimbStairs)
 
  public:
+  // What creation finds, and what the scene check asks of a level.
+  static const LookupTable<ClimbStairs>& lookups();
+
   struct Ray {
     Vec3 origin{0.0f};
     Vec3 direction{0.0f};

@@ -1,7 +1,5 @@
 #include "couple/player_control.h"
 
-#include "game/safe_calls.h"
-
 #include <string>
 
 #include "couple/love_stages.h"
@@ -11,6 +9,7 @@
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/loop/world.h"
+#include "platform/safe_calls.h"
 #include "platform/scene/scene.h"
 #include "platform/services/services.h"
 #include "platform/tween/tweens.h"
@@ -38,11 +37,6 @@ using safe::setFloat;
 using safe::setInt;
 using safe::setLocalPosition;
 using safe::setSpeed;
-
-Animator* animatorAt(Node* carrier, std::string_view path) {
-  Node* n = carrier ? carrier->find(path) : nullptr;
-  return n ? n->getComponent<Animator>() : nullptr;
-}
 
 template <class T>
 Json componentPath(const Handle<T>& h) {
@@ -102,6 +96,39 @@ const TypeInfo& PlayerControl::staticType() {
 
 // --- creation ----------------------------------------------------------------------------------
 
+// In the order the scene check names what is missing: the carriers, their animators, the end
+// area, the outfits, the camera and the overlay.
+const LookupTable<PlayerControl>& PlayerControl::lookups() {
+  static const auto table = LookupTable<PlayerControl>("Player")
+                                .child("Man", &PlayerControl::ManTrs)
+                                .child("Woman", &PlayerControl::WomanTrs)
+                                .child("Man/Man", &PlayerControl::ManAm)
+                                .child("Woman/Women", &PlayerControl::WomanAm)
+                                .tag("End", &PlayerControl::End)
+                                .child("Man/Man/Genesis8Male/Wedding_Suit", &PlayerControl::hunsha1)
+                                .child("Woman/Women/Genesis8Female/Wedding_dress", &PlayerControl::hunsha2)
+                                .child("Man/Man/Genesis8Male/TshiftMan", &PlayerControl::qinglvfu1)
+                                .child("Woman/Women/Genesis8Female/TshiftWomen", &PlayerControl::qinglvfu2)
+                                .child("Man/Man/Genesis8Male/sailor_suit_man", &PlayerControl::moshengren1)
+                                .child("Woman/Women/Genesis8Female/sailor_suit", &PlayerControl::moshengren2)
+                                .child("Man/Man/Genesis8Male/Shift_jersey", &PlayerControl::pengyou1)
+                                .child("Woman/Women/Genesis8Female/ShiftDress", &PlayerControl::pengyou2)
+                                .tag("MainCamera", &PlayerControl::Camera1)
+                                .tag("UIM", &PlayerControl::UIM);
+  return table;
+}
+
+const LookupTable<EndMarks>& EndMarks::lookups() {
+  // In the order the wedding, the dance and the parting read them.
+  static const auto table = LookupTable<EndMarks>("End")
+                                .child("Scence2/StartPos", &EndMarks::wedding)
+                                .child("Scence3/StartPos", &EndMarks::dance)
+                                .child("Scence1/StartPos", &EndMarks::parting)
+                                .child("Scence1/EndPos1", &EndMarks::partingEnd1)
+                                .child("Scence1/EndPos2", &EndMarks::partingEnd2);
+  return table;
+}
+
 void PlayerControl::onCreate() {
   World& w = *world();
   Services& services = w.services();
@@ -110,32 +137,7 @@ void PlayerControl::onCreate() {
   // The level held in memory: the store is read below, so the first scene of a run reports 1.
   services.analytics.gameStarted(std::to_string(PlayerInfo::PlayerLv));
 
-  Node& root = *node();
-  ManTrs = root.find("Man");
-  WomanTrs = root.find("Woman");
-
-  Scene* scene = root.scene();
-  Camera1 = scene ? scene->findWithTag("MainCamera") : nullptr;
-  Node* uim = scene ? scene->findWithTag("UIM") : nullptr;
-  UIM = uim ? uim->getComponent<UIManager>() : nullptr;
-
-  Node* man = ManTrs.get();
-  Node* woman = WomanTrs.get();
-  auto under = [](Node* carrier, std::string_view path) -> NodeRef {
-    return carrier ? carrier->find(path) : nullptr;
-  };
-  hunsha1 = under(man, "Man/Genesis8Male/Wedding_Suit");
-  hunsha2 = under(woman, "Women/Genesis8Female/Wedding_dress");
-  qinglvfu1 = under(man, "Man/Genesis8Male/TshiftMan");
-  qinglvfu2 = under(woman, "Women/Genesis8Female/TshiftWomen");
-  moshengren1 = under(man, "Man/Genesis8Male/sailor_suit_man");
-  moshengren2 = under(woman, "Women/Genesis8Female/sailor_suit");
-  pengyou1 = under(man, "Man/Genesis8Male/Shift_jersey");
-  pengyou2 = under(woman, "Women/Genesis8Female/ShiftDress");
-
-  End = scene ? scene->findWithTag("End") : nullptr;
-  ManAm = animatorAt(man, "Man");
-  WomanAm = animatorAt(woman, "Women");
+  lookups().resolve(*this);
 
   PlayerInfo::useStore(&services.store());
   PlayerInfo::init();

@@ -5,8 +5,8 @@
 // analytics events and stores the level when the application quits. The three endings (wedding,
 // dance, parting) are in player_control_endings.cpp.
 //
-// The scene it expects under its node (found once, at creation; a missing part is skipped, and
-// `sidebyside validate` names it):
+// The scene it expects under its node (found once, at creation, through lookups(); a missing part
+// is skipped, and `sidebyside validate` names it from the same table):
 //
 //   <root, tag "Player">                PlayerControl
 //     Man                               ManTrs, the man's carrier
@@ -29,6 +29,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
+#include "platform/scene/lookup_table.h"
 #include "platform/scene/node.h"
 
 namespace sbs {
@@ -36,10 +37,25 @@ namespace sbs {
 class Animator;
 class UIManager;
 
+// The marks the endings read under the end area (PlayerControl::End), looked up when an ending
+// starts.
+struct EndMarks {
+  NodeRef wedding;      // Scence2/StartPos
+  NodeRef dance;        // Scence3/StartPos
+  NodeRef parting;      // Scence1/StartPos: where the couple stops
+  NodeRef partingEnd1;  // Scence1/EndPos1, Scence1/EndPos2: where the walk-off ends
+  NodeRef partingEnd2;
+
+  static const LookupTable<EndMarks>& lookups();
+};
+
 class PlayerControl : public Behaviour {
   SBS_COMPONENT(PlayerControl)
 
  public:
+  // What creation finds, and what the scene check asks of a level.
+  static const LookupTable<PlayerControl>& lookups();
+
   // --- fields, in declaration order -----------------------------------------------------------
   NodeRef ManTrs;
   NodeRef WomanTrs;

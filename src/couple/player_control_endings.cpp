@@ -11,9 +11,9 @@
 
 #include "couple/player_control.h"
 
-#include "game/safe_calls.h"
 #include "platform/anim/animator.h"
 #include "platform/loop/world.h"
+#include "platform/safe_calls.h"
 #include "platform/scene/node.h"
 #include "platform/tween/tweens.h"
 
@@ -50,9 +50,10 @@ bool manOnRight(const PlayerControl& pc) {
   return man && woman && man->localPosition().x > woman->localPosition().x;
 }
 
-Node* endMark(const PlayerControl& pc, std::string_view path) {
-  Node* end = pc.End.get();
-  return end ? end->find(path) : nullptr;
+EndMarks endMarks(const PlayerControl& pc) {
+  EndMarks marks;
+  if (const Node* end = pc.End.get()) EndMarks::lookups().resolve(*end, marks);
+  return marks;
 }
 
 // The camera's swing to the view of an end scene: its local position over `moveSeconds` (linear
@@ -166,14 +167,14 @@ void PlayerControl::EndDance() {
 void PlayerControl::EndMoveHunliPos() {
   EndMoveAn();
   swingCamera(*this, kWeddingCamera, kCameraSwingSeconds, false, kEndCameraEuler, kCameraTurnSeconds);
-  const Node* place = endMark(*this, "Scence2/StartPos");
+  const Node* place = endMarks(*this).wedding.get();
   if (!place) return;
   walkInFaceToFace(*this, place->position().z, {0.25f, 0.1f, -0.1f, -0.05f, &PlayerControl::EndKiss});
 }
 
 // The dance: as the wedding, further apart and level, without first leaving the joined pose.
 void PlayerControl::EndMoveDancePos() {
-  const Node* place = endMark(*this, "Scence3/StartPos");
+  const Node* place = endMarks(*this).dance.get();
   const float s = place ? place->position().z : 0.0f;
   swingCamera(*this, kDanceCamera, kCameraSwingSeconds, false, kEndCameraEuler, kCameraTurnSeconds);
   if (!place) return;
@@ -185,9 +186,10 @@ void PlayerControl::EndMoveDancePos() {
 void PlayerControl::EndMoveFenDao() {
   auto record = std::make_shared<PartingRecord>();
   record->pc = Handle<PlayerControl>(this);
-  const Node* place = endMark(*this, "Scence1/StartPos");
-  record->endPos1 = endMark(*this, "Scence1/EndPos1");
-  record->endPos2 = endMark(*this, "Scence1/EndPos2");
+  const EndMarks marks = endMarks(*this);
+  const Node* place = marks.parting.get();
+  record->endPos1 = marks.partingEnd1;
+  record->endPos2 = marks.partingEnd2;
   record->manRight = manOnRight(*this);
 
   swingCamera(*this, kPartingCamera, kCameraSwingSeconds, true, kPartingCameraEuler,

@@ -4,7 +4,9 @@
 //
 //   level1.json: /nodes/0/components/0: PlayerControl looks for a child "Man" of the node tagged "Player"
 //
-// so a level that would play with a piece missing fails in the editor's loop first.
+// so a level that would play with a piece missing fails in the editor's loop first. What is checked
+// is each behaviour's own lookup table (platform/scene/lookup_table.h), the one its creation
+// resolves; the button flights and the sight line are checked by their tables and nothing else.
 #pragma once
 
 #include <string>
@@ -30,11 +32,6 @@ void checkUIManagerContract(const Scene& scene, const Node& owner, Problems& pro
 // The lookups of CreateTerrain's creation and of its course reset (every button group and every
 // "Stairs1" node), for the CreateTerrain on `owner`.
 void checkCreateTerrainContract(const Scene& scene, const Node& owner, Problems& problems);
-// The blocks and end pieces a stair flight of the ButtonColidr family finds at creation, for the
-// member of type `typeName` on `owner`.
-void checkButtonColidrContract(const Scene& scene, const std::string& typeName, const Node& owner,
-                               Problems& problems);
-
 // What the man's and the woman's contact behaviours find (the couple, the track, the overlay) and
 // what their floor-button reaction needs (each button group's flights node, for the man its
 // "BasicZoneYellow", and the "PoolDown" pool's volume), for the behaviour on `owner`.

@@ -53,6 +53,12 @@ const TypeInfo& TransparentControl::staticType() {
   return type;
 }
 
+const LookupTable<TransparentControl>& TransparentControl::lookups() {
+  static const auto table =
+      LookupTable<TransparentControl>().tag("Player", &TransparentControl::targetObject, "Man");
+  return table;
+}
+
 void TransparentControl::onStart() {
   World& w = *world();
   // An unnamed layer gives -1, which wraps to bit 31: a level without the layer fades nothing
@@ -65,9 +71,7 @@ void TransparentControl::onStart() {
   transparentLayer = static_cast<int>(1u << (static_cast<unsigned>(index) & 31u));
 
   // Without the man the behaviour stays idle; the scene checks name the missing node.
-  targetObject = NodeRef();
-  if (Node* player = node()->scene() ? node()->scene()->findWithTag("Player") : nullptr)
-    targetObject = player->find("Man");
+  lookups().resolve(*this);
 }
 
 void TransparentControl::onUpdate() {

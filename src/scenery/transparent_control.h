@@ -19,6 +19,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/component.h"
+#include "platform/scene/lookup_table.h"
 
 namespace sbs {
 
@@ -42,6 +43,9 @@ class TransparentControl : public Behaviour {
   static constexpr const char* kLayerName = "OcclusionTran";
   static constexpr const char* kShaderName = "VelkShader/OcclusionTransparent";
   static constexpr const char* kColorName = "_Color";
+
+  // What it finds before the first frame, and what the scene check asks of a level.
+  static const LookupTable<TransparentControl>& lookups();
 
   NodeRef targetObject;  // found before the first frame; a value from the scene is replaced
   float height = 1.0f;

@@ -28,6 +28,14 @@ TypeInfo memberType(const char* name, const TypeInfo& base) {
 
 ButtonColidr::ButtonColidr() : ButtonColidrFamily(kPlain) {}
 
+const LookupTable<ButtonColidr>& ButtonColidr::lookups() {
+  static const auto table =
+      LookupTable<ButtonColidr>().numbered("Cube", kPlain.blockCount, &ButtonColidr::objs);
+  return table;
+}
+
+void ButtonColidr::onCreate() { lookups().resolve(*this); }
+
 const TypeInfo& ButtonColidr::staticType() {
   static const TypeInfo type = memberType<ButtonColidr>("ButtonColidr", familyType());
   return type;
@@ -44,15 +52,22 @@ const TypeInfo& ButtonColidr1::staticType() {
   return type;
 }
 
+const LookupTable<ButtonColidr1>& ButtonColidr1::lookups() {
+  static const auto table = LookupTable<ButtonColidr1>()
+                                .numbered("Cube", kNine.blockCount, &ButtonColidr1::objs)
+                                .parentChild("End", &ButtonColidr1::end_);
+  return table;
+}
+
 void ButtonColidr1::onCreate() {
-  ButtonColidrFamily::onCreate();
-  setActive(underParent("End"), true);
+  lookups().resolve(*this);
+  setActive(end_.get(), true);
 }
 
 void ButtonColidr1::StartAnima() {
   // The first block is already up and rising when the end piece goes.
   startRaise();
-  setActive(underParent("End"), false);
+  setActive(end_.get(), false);
 }
 
 // --- members 2 to 5 --------------------------------------------------------------------------
@@ -65,9 +80,14 @@ const TypeInfo& BigEndFlight::bigEndType() {
   return type;
 }
 
+LookupTable<BigEndFlight> BigEndFlight::bigEndLookups(const Timing& timing) {
+  return LookupTable<BigEndFlight>()
+      .numbered("Cube", timing.blockCount, &BigEndFlight::objs)
+      .parentChild("End/BigEnd", &BigEndFlight::BigEnd);
+}
+
 void BigEndFlight::onCreate() {
-  ButtonColidrFamily::onCreate();
-  BigEnd = underParent("End/BigEnd");
+  lookups_.resolve(*this);
   setActive(BigEnd.get(), true);
 }
 
@@ -76,10 +96,27 @@ void BigEndFlight::StartAnima() {
   startRaise();
 }
 
-ButtonColidr2::ButtonColidr2() : BigEndFlight(kFive) {}
-ButtonColidr3::ButtonColidr3() : BigEndFlight(kFive) {}
-ButtonColidr4::ButtonColidr4() : BigEndFlight(kSix) {}
-ButtonColidr5::ButtonColidr5() : BigEndFlight(kThree) {}
+ButtonColidr2::ButtonColidr2() : BigEndFlight(kFive, lookups()) {}
+ButtonColidr3::ButtonColidr3() : BigEndFlight(kFive, lookups()) {}
+ButtonColidr4::ButtonColidr4() : BigEndFlight(kSix, lookups()) {}
+ButtonColidr5::ButtonColidr5() : BigEndFlight(kThree, lookups()) {}
+
+const LookupTable<BigEndFlight>& ButtonColidr2::lookups() {
+  static const auto table = bigEndLookups(kFive);
+  return table;
+}
+const LookupTable<BigEndFlight>& ButtonColidr3::lookups() {
+  static const auto table = bigEndLookups(kFive);
+  return table;
+}
+const LookupTable<BigEndFlight>& ButtonColidr4::lookups() {
+  static const auto table = bigEndLookups(kSix);
+  return table;
+}
+const LookupTable<BigEndFlight>& ButtonColidr5::lookups() {
+  static const auto table = bigEndLookups(kThree);
+  return table;
+}
 
 const TypeInfo& ButtonColidr2::staticType() {
   static const TypeInfo type = memberType<ButtonColidr2>("ButtonColidr2", bigEndType());

@@ -10,10 +10,12 @@
 //   ButtonColidr5    3      as 2                 as 2                           as 1             0.1 s
 //
 // BigEnd is <parent>/End/BigEnd. The plain ButtonColidr leaves its blocks' active state alone and
-// always makes nine passes; the button contact starts members 1 to 5 only. Missing pieces are
-// skipped (and `sidebyside validate` names them).
+// always makes nine passes; the button contact starts members 1 to 5 only. Each member finds its
+// blocks and end piece at creation through its lookups(); missing pieces are skipped, and
+// `sidebyside validate` names them from the same table.
 #pragma once
 
+#include "platform/scene/lookup_table.h"
 #include "track/button_colidr_family.h"
 
 namespace sbs {
@@ -23,6 +25,8 @@ class ButtonColidr final : public ButtonColidrFamily {
 
  public:
   ButtonColidr();
+  static const LookupTable<ButtonColidr>& lookups();
+  void onCreate() override;
   void StartAnima() override;
 };
 
@@ -31,8 +35,12 @@ class ButtonColidr1 final : public ButtonColidrFamily {
 
  public:
   ButtonColidr1();
+  static const LookupTable<ButtonColidr1>& lookups();
   void onCreate() override;
   void StartAnima() override;
+
+ private:
+  NodeRef end_;  // <parent>/End
 };
 
 // Members 2 to 5: the flight hides the big end piece ("End/BigEnd" under the parent) it showed at
@@ -44,11 +52,15 @@ class BigEndFlight : public ButtonColidrFamily {
   Node* bigEnd() const { return BigEnd.get(); }
 
  protected:
-  using ButtonColidrFamily::ButtonColidrFamily;
+  BigEndFlight(const Timing& timing, const LookupTable<BigEndFlight>& lookups)
+      : ButtonColidrFamily(timing), lookups_(lookups) {}
   static const TypeInfo& bigEndType();
+  // The blocks of `timing` and the big end piece.
+  static LookupTable<BigEndFlight> bigEndLookups(const Timing& timing);
 
  private:
   NodeRef BigEnd;
+  const LookupTable<BigEndFlight>& lookups_;
 };
 
 class ButtonColidr2 final : public BigEndFlight {
@@ -56,6 +68,7 @@ class ButtonColidr2 final : public BigEndFlight {
 
  public:
   ButtonColidr2();
+  static const LookupTable<BigEndFlight>& lookups();
 };
 
 class ButtonColidr3 final : public BigEndFlight {
@@ -63,6 +76,7 @@ class ButtonColidr3 final : public BigEndFlight {
 
  public:
   ButtonColidr3();
+  static const LookupTable<BigEndFlight>& lookups();
 };
 
 class ButtonColidr4 final : public BigEndFlight {
@@ -70,6 +84,7 @@ class ButtonColidr4 final : public BigEndFlight {
 
  public:
   ButtonColidr4();
+  static const LookupTable<BigEndFlight>& lookups();
 };
 
 class ButtonColidr5 final : public BigEndFlight {
@@ -77,6 +92,7 @@ class ButtonColidr5 final : public BigEndFlight {
 
  public:
   ButtonColidr5();
+  static const LookupTable<BigEndFlight>& lookups();
 };
 
 }  // namespace sbs

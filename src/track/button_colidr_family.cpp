@@ -13,24 +13,7 @@ const TypeInfo& ButtonColidrFamily::familyType() {
   return type;
 }
 
-void ButtonColidrFamily::onCreate() {
-  // A fresh list, whatever the field held before.
-  std::vector<NodeRef> blocks;
-  blocks.reserve(static_cast<size_t>(timing_.blockCount));
-  std::string name;
-  for (int k = 1; k <= timing_.blockCount; ++k) {
-    name = "Cube" + std::to_string(k);
-    blocks.emplace_back(node()->find(name));
-  }
-  objs = std::move(blocks);
-}
-
 void ButtonColidrFamily::startRaise() { startRoutine(StartButtonStairs()); }
-
-Node* ButtonColidrFamily::underParent(std::string_view path) const {
-  Node* parent = node() ? node()->parent() : nullptr;
-  return parent ? parent->find(path) : nullptr;
-}
 
 Routine ButtonColidrFamily::StartButtonStairs() {
   const Timing& t = timing_;

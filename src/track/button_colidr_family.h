@@ -1,5 +1,6 @@
 // What the six stair flights raised by a floor button share: the blocks "Cube1" ... "CubeN" among
-// the member's own children (`objs`, in climbing order) and the waiting routine
+// the member's own children (`objs`, in climbing order, filled at creation from the member's
+// lookup table) and the waiting routine
 // `StartButtonStairs` that brings them up one after another. The members (button_colidr.h) differ
 // in the block count, in the timing and in the node they hide when the raise begins.
 //
@@ -9,7 +10,6 @@
 // track reset's (CreateTerrain) or the level's.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "platform/loop/routine.h"
@@ -28,8 +28,6 @@ class ButtonColidrFamily : public Behaviour {
   // Begins the raise.
   virtual void StartAnima() = 0;
 
-  void onCreate() override;
-
   // How a member raises its flight.
   struct Timing {
     int blockCount;        // "Cube1" ... "Cube<blockCount>"
@@ -46,8 +44,6 @@ class ButtonColidrFamily : public Behaviour {
 
   // Starts StartButtonStairs (its first block begins rising before this returns).
   void startRaise();
-  // The node at `path` under the member's parent, or null.
-  Node* underParent(std::string_view path) const;
 
   // The member's type description: objs, then the member's own fields.
   static const TypeInfo& familyType();

@@ -1,11 +1,10 @@
 #include "track/create_terrain.h"
 
-#include "game/safe_calls.h"
-
 #include <string>
 
 #include "contacts/power_up.h"
 #include "platform/loop/world.h"
+#include "platform/safe_calls.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
 #include "track/markers.h"
@@ -80,15 +79,30 @@ const TypeInfo& CreateTerrain::staticType() {
   return type;
 }
 
-void CreateTerrain::onCreate() {
-  Node& root = *node();
-  ZhangAi = root.find("ZhangAi");
-  Scence1 = root.find("End/Scence1");
-  Scence2 = root.find("End/Scence2");
-  Scence3 = root.find("End/Scence3");
-  Door1 = root.find("End/Door/Men1/pCylinder18");
-  Door2 = root.find("End/Door/Men1/pCylinder17");
+const LookupTable<CreateTerrain>& CreateTerrain::lookups() {
+  static const auto table = LookupTable<CreateTerrain>("Terrain")
+                                .child("ZhangAi", &CreateTerrain::ZhangAi)
+                                .child("End/Scence1", &CreateTerrain::Scence1)
+                                .child("End/Scence2", &CreateTerrain::Scence2)
+                                .child("End/Scence3", &CreateTerrain::Scence3)
+                                .child("End/Door/Men1/pCylinder18", &CreateTerrain::Door1)
+                                .child("End/Door/Men1/pCylinder17", &CreateTerrain::Door2);
+  return table;
 }
+
+const LookupTable<ButtonGroupParts>& ButtonGroupParts::lookups() {
+  static const auto table = LookupTable<ButtonGroupParts>()
+                                .child("End", &ButtonGroupParts::end)
+                                .child(std::string(kFlightsNode), &ButtonGroupParts::flights);
+  return table;
+}
+
+const LookupTable<Stairs1Parts>& Stairs1Parts::lookups() {
+  static const auto table = LookupTable<Stairs1Parts>().child("stairs", &Stairs1Parts::stairs);
+  return table;
+}
+
+void CreateTerrain::onCreate() { lookups().resolve(*this); }
 
 void CreateTerrain::onStart() { Init(); }
 
@@ -115,8 +129,10 @@ void CreateTerrain::InitButtonAndStairs() {
     setLocalY(*button, kButtonRaisedY);
     Node* group = button->parent();
     if (!group) continue;
-    if (Node* end = group->find("End")) end->setActive(true);
-    if (Node* flights = group->find(kFlightsNode))
+    ButtonGroupParts parts;
+    ButtonGroupParts::lookups().resolve(*group, parts);
+    setActive(parts.end, true);
+    if (Node* flights = parts.flights.get())
       for (Node* block : activeMarked<Cube>(*flights)) {
         setLocalY(*block, kBlockHiddenY);
         block->setActive(false);
@@ -124,8 +140,11 @@ void CreateTerrain::InitButtonAndStairs() {
   }
   found.clear();
   scene->findAllWithTag("Stairs1", found);
-  for (Node* stairs1 : found)
-    if (Node* stairs = stairs1->find("stairs")) stairs->setActive(true);
+  for (Node* stairs1 : found) {
+    Stairs1Parts parts;
+    Stairs1Parts::lookups().resolve(*stairs1, parts);
+    setActive(parts.stairs, true);
+  }
 }
 
 void CreateTerrain::InitZhangAi() {

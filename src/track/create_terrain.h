@@ -9,8 +9,9 @@
 // (a pair of gifts across a row, a heart shape) and give them back, and a list shuffle. No level
 // calls them today; they stay public for a level that wants them.
 //
-// The scene it expects below its node (found once, at creation; a missing piece is skipped, and
-// `sidebyside validate` names it):
+// The scene it expects below its node (found once, at creation, through lookups(); the button
+// groups and "Stairs1" nodes at each reset, through the tables below; a missing piece is skipped,
+// and `sidebyside validate` names it from the same tables):
 //
 //   <track root, tag "Terrain">        CreateTerrain
 //     ZhangAi                          the obstacle root
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "platform/scene/component.h"
+#include "platform/scene/lookup_table.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
 
@@ -38,10 +40,26 @@ namespace sbs {
 // flights (the ButtonColidr family and their Cube blocks). The button contact uses it too.
 inline constexpr std::string_view kFlightsNode = "Flights";
 
+// What the course reset finds under each floor button's group (the button's parent).
+struct ButtonGroupParts {
+  NodeRef end;      // "End", shown again
+  NodeRef flights;  // the flights node: its stair blocks go back below the floor
+  static const LookupTable<ButtonGroupParts>& lookups();
+};
+
+// What the course reset finds under each node tagged "Stairs1".
+struct Stairs1Parts {
+  NodeRef stairs;  // "stairs", shown again
+  static const LookupTable<Stairs1Parts>& lookups();
+};
+
 class CreateTerrain : public Behaviour {
   SBS_COMPONENT(CreateTerrain)
 
  public:
+  // What creation finds, and what the scene check asks of a level.
+  static const LookupTable<CreateTerrain>& lookups();
+
   // --- fields, in declaration order (obj1/obj2 are private, below) ---------------------------
   NodeRef ZhangAi;  // the obstacle root: child "ZhangAi"
   NodeRef Scence1;  // parting: "End/Scence1"

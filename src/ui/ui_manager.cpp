@@ -16,22 +16,6 @@ namespace {
 // References to other components show in dumps as the path of the node that carries them.
 Json componentPath(const Component* c) { return componentRefJson(c); }
 
-template <class T>
-T* componentOn(const Node* n) {
-  return n ? n->getComponent<T>() : nullptr;
-}
-
-Node* findIn(const NodeRef& parent, const char* path) {
-  Node* p = parent.get();
-  return p ? p->find(path) : nullptr;
-}
-
-template <class T>
-T* findBehaviourOnTag(const Node& self, const char* tag) {
-  const Scene* scene = self.scene();
-  return scene ? componentOn<T>(scene->findWithTag(tag)) : nullptr;
-}
-
 void setFill(Image* image, float amount) {
   if (image) image->fillAmount = amount;
 }
@@ -83,28 +67,34 @@ const TypeInfo& UIManager::staticType() {
   return type;
 }
 
+// In the order the scene check names what is missing.
+const LookupTable<UIManager>& UIManager::lookups() {
+  static const auto table = LookupTable<UIManager>("UIM")
+                                .tag("Player", &UIManager::PC)
+                                .tag("Terrain", &UIManager::CT)
+                                .child("Slider/Love_Fill", &UIManager::SliderLoveFill)
+                                .child("Slider/Love_Fill/RightLove", &UIManager::RightLove)
+                                .child("Slider/Love_Fill/LeftLove", &UIManager::LeftLove)
+                                .child("Slider/Love_Fill/RightLine", &UIManager::RightLine)
+                                .child("Slider/Love_Fill/LeftLine", &UIManager::LeftLine)
+                                .child("GemaWate", &UIManager::GemaWate)
+                                .child("GemaWate/ZuanShi/NumText", &UIManager::ZhuanShiNumText)
+                                .child("GemaWate/Level/LevelText", &UIManager::LevelText)
+                                .child("Game Interface", &UIManager::GameInterface)
+                                .child("Game Interface/ZuanShi/Continue", &UIManager::ContinueButton)
+                                .child("Game Interface/ZuanShi/Retry", &UIManager::RetryButton)
+                                .child("Game Interface/LevelText", &UIManager::GILVText)
+                                .child("Game Interface/Text", &UIManager::EndText)
+                                .child("Game Interface/Image", &UIManager::EndImage)
+                                .child("GemaWate/TAPTOPLAY", &UIManager::Teaching)
+                                .child("Slider/Love_Fill/CardglowType", &UIManager::HeartFX);
+  return table;
+}
+
 // Every lookup is made once, here. A piece the scene lacks stays empty and whatever needs it is
-// skipped later; `sidebyside validate` and the scene loader report the gap.
+// skipped later; `sidebyside validate` and the scene loader report the gap from the same table.
 void UIManager::onCreate() {
-  Node& self = *node();
-  PC = findBehaviourOnTag<PlayerControl>(self, "Player");
-  CT = findBehaviourOnTag<CreateTerrain>(self, "Terrain");
-  SliderLoveFill = self.find("Slider/Love_Fill");
-  RightLove = componentOn<Image>(findIn(SliderLoveFill, "RightLove"));
-  LeftLove = componentOn<Image>(findIn(SliderLoveFill, "LeftLove"));
-  RightLine = componentOn<Image>(findIn(SliderLoveFill, "RightLine"));
-  LeftLine = componentOn<Image>(findIn(SliderLoveFill, "LeftLine"));
-  GemaWate = self.find("GemaWate");
-  ZhuanShiNumText = componentOn<Text>(findIn(GemaWate, "ZuanShi/NumText"));
-  LevelText = componentOn<Text>(findIn(GemaWate, "Level/LevelText"));
-  GameInterface = self.find("Game Interface");
-  ContinueButton = componentOn<Button>(findIn(GameInterface, "ZuanShi/Continue"));
-  RetryButton = componentOn<Button>(findIn(GameInterface, "ZuanShi/Retry"));
-  GILVText = componentOn<Text>(findIn(GameInterface, "LevelText"));
-  EndText = componentOn<Text>(findIn(GameInterface, "Text"));
-  EndImage = componentOn<Image>(findIn(GameInterface, "Image"));
-  Teaching = findIn(GemaWate, "TAPTOPLAY");
-  HeartFX = findIn(SliderLoveFill, "CardglowType");
+  lookups().resolve(*this);
 
   // The end page belongs to the end of a level; during play it stays hidden.
   if (Node* page = GameInterface.get()) page->setActive(false);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/scene/component.h"
+#include "platform/scene/lookup_table.h"
 #include "platform/scene/node.h"
 
 namespace sbs {
@@ -25,6 +26,9 @@ class UIManager : public Behaviour {
   SBS_COMPONENT(UIManager)
 
  public:
+  // What creation finds, and what the scene check asks of a level.
+  static const LookupTable<UIManager>& lookups();
+
   // --- operations ----------------------------------------------------------------------------
   void Init();
   void InitSlide();
@@ -57,7 +61,7 @@ class UIManager : public Behaviour {
   // "Level " and the current level, as both level labels show it.
   static std::string levelLabel();
 
-  // All found at creation (see onCreate for the order of the lookups).
+  // All found at creation (see lookups()).
   PlayerControl* PC = nullptr;
   CreateTerrain* CT = nullptr;
   NodeRef SliderLoveFill;

@@ -8,14 +8,13 @@
 #include "game/startup_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/loop/world.h"
+#include "platform/safe_calls.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
 #include "track/create_terrain.h"
 #include "ui/ui_manager.h"
-
-#include "game/safe_calls.h"
 
 namespace sbs {
 

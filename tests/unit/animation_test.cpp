@@ -439,6 +439,52 @@ TEST(ControllerFile, BrokenFileListsEveryProblemWithItsPointer) {
   }
 }
 
+TEST(ControllerFile, NumbersBeyondWhatTheControllerHoldsAreRefused) {
+  // A float that would read as infinity, an integer past 32 bits: each one problem at its place.
+  struct Case {
+    const char* change;  // a JSON pointer and the value it gets
+    Json value;
+    const char* line;
+  };
+  const Json base = Json::parse(R"({
+    "parameters": [{"name": "N", "type": "int"}, {"name": "F", "type": "float"}],
+    "defaultState": "A",
+    "states": [{"name": "A", "clip": {"duration": 1, "tracks": [{"path": "", "position": [{"time": 0, "value": [0, 0, 0]}]}]}},
+               {"name": "B", "clip": {"duration": 1}}],
+    "transitions": [{"from": "A", "to": "B", "exitTime": 1, "conditions": [{"parameter": "N", "op": "equals", "value": 1}]}]})");
+  const Case cases[] = {
+      {"/parameters/0/default", 3000000000u,
+       "c.json: /parameters/0/default: 3000000000 is out of range for an integer (-2147483648 to "
+       "2147483647)"},
+      {"/parameters/1/default", 1e39,
+       "c.json: /parameters/1/default: 1e+39 is too large for a number (at most about 3.4e38 either way)"},
+      {"/states/1/clip/duration", 1e39,
+       "c.json: /states/1/clip/duration: 1e+39 is too large for a number (at most about 3.4e38 either way)"},
+      {"/states/0/clip/tracks/0/position/0/time", -1e300,
+       "c.json: /states/0/clip/tracks/0/position/0/time: -1e+300 is too large for a number (at most about "
+       "3.4e38 "
+       "either way)"},
+      {"/states/0/clip/tracks/0/position/0/value/1", 1e39,
+       "c.json: /states/0/clip/tracks/0/position/0/value/1: 1e+39 is too large for a number (at most about "
+       "3.4e38 "
+       "either way)"},
+      {"/transitions/0/exitTime", 1e39,
+       "c.json: /transitions/0/exitTime: 1e+39 is too large for a number (at most about 3.4e38 either way)"},
+      {"/transitions/0/conditions/0/value", -3000000000LL,
+       "c.json: /transitions/0/conditions/0/value: -3000000000 is out of range for an integer (-2147483648 "
+       "to "
+       "2147483647) for the int parameter \"N\""},
+  };
+  EXPECT_TRUE(validateController(base, "c.json").empty());
+  for (const Case& c : cases) {
+    Json doc = base;
+    doc[Json::json_pointer(c.change)] = c.value;
+    const Problems problems = validateController(doc, "c.json");
+    ASSERT_EQ(problems.size(), 1u) << c.change;
+    EXPECT_EQ(formatProblem(problems[0]), c.line);
+  }
+}
+
 TEST(ControllerFile, MalformedJsonIsOneProblemWithLineAndColumn) {
   const std::string path = kAnimDir + "/malformed.json";
   Problems problems;

@@ -34,13 +34,15 @@ TEST(MaterialLibrary, EachFaultIsReportedAtItsPointerAndNothingIsDefined) {
     "BadShader": {"shader": "Shiny"},
     "BadColor": {"colors": {"_Color": [1, 2, 0]}},
     "ShortColor": {"colors": {"_Tint": [1]}},
+    "HugeColor": {"colors": {"_Color": [0, 1e39, 0]}},
     "Extra": {"glow": true}
   })");
   const Problems problems = validateMaterialLibrary(doc, "m.json");
   std::vector<std::string> places;
   for (const auto& p : problems) places.push_back(p.where);
   EXPECT_EQ(places, (std::vector<std::string>{"/NoObject", "/BadShader/shader", "/BadColor/colors/_Color",
-                                              "/ShortColor/colors/_Tint", "/Extra/glow"}));
+                                              "/ShortColor/colors/_Tint", "/HugeColor/colors/_Color",
+                                              "/Extra/glow"}));
   EXPECT_NE(problems[1].message.find("unknown shader \"Shiny\""), std::string::npos);
 
   const std::string path = ::testing::TempDir() + "/materials.json";

@@ -6,15 +6,22 @@
 #include "support/contract_cases.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "couple/player_control.h"
 #include "game_types.h"
+#include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
 #include "platform/engine_types.h"
+#include "platform/scene/lookup_table.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/type_info.h"
+#include "support/test_support.h"
+#include "ui/ui_manager.h"
 
 namespace sbs::test {
 namespace {
@@ -62,6 +69,14 @@ void removeComponent(Json& doc, const std::string& path, const std::string& type
       return;
     }
   throw std::runtime_error("the fixture's node " + path + " has no " + type);
+}
+
+// Every node of the document with the tag, made untagged.
+void untag(Json& nodes, const std::string& tag) {
+  for (auto& n : nodes) {
+    if (n.value("tag", "") == tag) n["tag"] = "Untagged";
+    if (n.contains("children")) untag(n["children"], tag);
+  }
 }
 
 class SceneContractsTest : public ::testing::Test {
@@ -150,6 +165,73 @@ TEST_F(SceneContractsTest, EachMissingPieceIsNamedOnceAtTheBehaviourThatLooksFor
         {kAtUIManager, ui + "an active node tagged \"Player\""}}},
   };
   expectContractProblems(kFixture, cases);
+}
+
+// True when taking away what `gone` names also takes away what `e` names: the same tag, or the
+// same path below the owner or a path under it.
+bool below(const LookupList::Entry& e, const LookupList::Entry& gone) {
+  if (e.from != gone.from) return false;
+  if (e.from == LookupList::From::Tag) return e.tag == gone.tag;
+  return e.path == gone.path || e.path.rfind(gone.path + "/", 0) == 0;
+}
+
+// The lookups the game makes and the ones validate asks for are one table: for every entry of the
+// couple controller's and the overlay's tables, taking away the piece it names leaves exactly that
+// member empty after creation, and validate names the piece at that behaviour.
+template <class B>
+void expectEachEntryIsBothFilledAndChecked(const std::string& ownerName, const std::string& where,
+                                           const std::function<std::string(Json&)>& write) {
+  const LookupTable<B>& table = B::lookups();
+  ASSERT_FALSE(table.entries().empty());
+  for (size_t i = 0; i <= table.entries().size(); ++i) {
+    const bool whole = i == table.entries().size();  // the last round takes nothing away
+    std::ifstream in(kFixture);
+    Json doc = Json::parse(in);
+    std::string expected;
+    if (!whole) {
+      const LookupList::Entry& e = table.entries()[i];
+      SCOPED_TRACE(e.tag + " " + e.path);
+      ASSERT_TRUE(e.from == LookupList::From::Owner || e.from == LookupList::From::Tag);
+      if (e.from == LookupList::From::Owner) {
+        removeNode(doc, ownerName + "/" + e.path);
+        expected = "a child \"" + e.path + "\" of the node tagged \"" + table.ownerTag() + "\"";
+      } else {
+        untag(doc["nodes"], e.tag);
+        expected = "an active node tagged \"" + e.tag + "\"";
+      }
+    }
+    const std::string file = write(doc);
+
+    TestWorld tw;
+    Problems problems;
+    std::unique_ptr<Scene> scene = tw.world->resources().loadSceneFile(file, problems);
+    ASSERT_NE(scene, nullptr);
+    tw.world->setScene(std::move(scene));
+    tw.frames(1);
+    Node* owner = tw.world->scene()->find(ownerName);
+    ASSERT_NE(owner, nullptr);
+    const B* behaviour = owner->getComponent<B>();
+    ASSERT_NE(behaviour, nullptr);
+    for (size_t k = 0; k < table.entries().size(); ++k)
+      EXPECT_EQ(table.filled(*behaviour, k), whole || !below(table.entries()[k], table.entries()[i]))
+          << "entry " << k << " with entry " << i << " taken away";
+
+    std::vector<std::string> named;
+    for (const Problem& p : validateFile(file))
+      if (p.where == where) named.push_back(p.message);
+    if (whole) {
+      EXPECT_TRUE(named.empty()) << named.front();
+    } else {
+      const std::string line = std::string(B::staticType().name) + " looks for " + expected;
+      EXPECT_NE(std::find(named.begin(), named.end(), line), named.end()) << line;
+    }
+  }
+}
+
+TEST_F(SceneContractsTest, EachLookupTableEntryIsWhatCreationFillsAndWhatValidateNames) {
+  const auto write = [this](const Json& doc) { return this->write(doc); };
+  expectEachEntryIsBothFilledAndChecked<PlayerControl>("Couple", kAtPlayerControl, write);
+  expectEachEntryIsBothFilledAndChecked<UIManager>("Canvas", kAtUIManager, write);
 }
 
 }  // namespace

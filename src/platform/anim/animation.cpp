@@ -5,7 +5,6 @@
 
 #include "platform/anim/animator.h"
 #include "platform/anim/controller_file.h"
-#include "platform/assets/resource_names.h"
 #include "platform/assets/resources.h"
 #include "platform/loop/world.h"
 #include "platform/services/services.h"
@@ -24,15 +23,15 @@ void Animation::update(float dt) {
 }
 
 std::string Animation::controllerPath(const std::string& name) const {
-  return assetsDirOf(world_.settings().assetsDir) + "/anim/" + name + ".json";
+  return controllerFilePath(assetsDirOf(world_.settings().assetsDir), name);
 }
 
 std::shared_ptr<const Controller> Animation::controller(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
   std::shared_ptr<const Controller> found;
   Log& log = world_.services().log;
-  if (std::string err = checkPlainName(name); !err.empty()) {
-    log.error("animator controller \"" + name + "\" refused: " + err);
+  if (std::string err = controllerNameProblem(name); !err.empty()) {
+    log.error(err);
   } else if (const std::string path = controllerPath(name); !std::filesystem::exists(path)) {
     log.error("animator controller \"" + name + "\" not found (no file " + path + ")");
   } else {

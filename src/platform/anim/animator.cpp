@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/anim/animation.h"
+#include "platform/anim/controller_file.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
@@ -13,6 +14,9 @@ const TypeInfo& Animator::staticType() {
   static const TypeInfo type =
       TypeBuilder<Animator>("Animator")
           .field("controller", &Animator::controller_)
+          // No controller yet is allowed (code may name one later); a name must stay in anim/.
+          .checkedBy(
+              [](const std::string& name) { return name.empty() ? name : controllerNameProblem(name); })
           .field("speed", &Animator::speed_)
           .computed("state", FieldKind::String, [](const Animator& a) { return Json(a.currentState()); })
           .computed("params", FieldKind::AnyJson, [](const Animator& a) { return a.paramsJson(); })

@@ -1,6 +1,7 @@
 #include "platform/anim/controller_file.h"
 
 #include "platform/assets/json_file.h"
+#include "platform/assets/resource_names.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,14 @@ bool fits(const Json& v, Want w) {
     case Want::Object: return v.is_object();
   }
   return false;
+}
+
+// Why a value of the wanted kind still cannot be read as one: a number beyond a 32-bit float, an
+// integer beyond 32 bits (empty when it can, or for other kinds).
+std::string rangeProblem(const Json& v, Want w) {
+  if (w == Want::Number) return floatFieldProblem(v);
+  if (w == Want::Integer) return intFieldProblem(v);
+  return {};
 }
 
 std::string at(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
@@ -109,6 +118,10 @@ class Checker {
     }
     if (!fits(*it, want)) {
       add(at(ptr, key), std::string("expected ") + wantName(want) + ", got " + jsonTypeName(*it));
+      return nullptr;
+    }
+    if (std::string err = rangeProblem(*it, want); !err.empty()) {
+      add(at(ptr, key), std::move(err));
       return nullptr;
     }
     return &*it;
@@ -227,7 +240,13 @@ class Checker {
       if (const Json* value = member(k, kp, "value", Want::Array, true)) {
         bool ok = value->size() == 3;
         for (const auto& x : *value) ok = ok && x.is_number();
-        if (!ok) add(at(kp, "value"), "expected an array of 3 numbers");
+        if (!ok) {
+          add(at(kp, "value"), "expected an array of 3 numbers");
+          continue;
+        }
+        for (size_t n = 0; n < 3; ++n)
+          if (std::string err = rangeProblem((*value)[n], Want::Number); !err.empty())
+            add(at(at(kp, "value"), n), std::move(err));
       }
     }
   }
@@ -299,6 +318,8 @@ class Checker {
     else if (!fits(c.at("value"), want))
       add(at(ptr, "value"),
           std::string("expected ") + wantName(want) + ", got " + jsonTypeName(c.at("value")) + forParam);
+    else if (std::string err = rangeProblem(c.at("value"), want); !err.empty())
+      add(at(ptr, "value"), err + forParam);
   }
 
   struct Param {
@@ -337,6 +358,17 @@ ParamValue paramValue(ParamType type, const Json& v) {
 }
 
 }  // namespace
+
+std::string controllerFilePath(const std::string& assetsDir, const std::string& name) {
+  return assetsDir + "/anim/" + name + ".json";
+}
+
+std::string controllerNameProblem(const std::string& name) {
+  const std::string err = checkPlainName(name);
+  return err.empty() ? err
+                     : "animator controller \"" + name + "\" refused: " + err +
+                           " (a controller is named by its file in anim/, without folder or \".json\")";
+}
 
 Problems validateController(const Json& doc, const std::string& file) { return Checker(file).run(doc); }
 

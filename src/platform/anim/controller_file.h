@@ -18,6 +18,12 @@
 
 namespace sbs {
 
+// Where controller `name` lives in the assets folder `assetsDir`: <assetsDir>/anim/NAME.json.
+std::string controllerFilePath(const std::string& assetsDir, const std::string& name);
+// Empty when `name` can name a controller, else why not. A name is plain (no folder, no "..", not a
+// path of its own), so an Animator's controller never reaches a file outside the assets' anim/.
+std::string controllerNameProblem(const std::string& name);
+
 // Every problem of a controller document; empty when it is fine. `file` names the file in each
 // problem.
 Problems validateController(const Json& doc, const std::string& file);

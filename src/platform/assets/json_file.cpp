@@ -35,9 +35,42 @@ std::string parseMessage(const std::string& what) {
   return bracket == std::string::npos ? what : what.substr(bracket + 2);
 }
 
+// Deeper than any file of ours needs: a scene at the loader's node depth limit nests about 410
+// deep. Refused before parsing, so no later walk of a document (a copy, a dump, a check) goes
+// deep enough to exhaust the stack, however the text is made.
+constexpr int kMaxJsonDepth = 512;
+
+// The byte at which arrays and objects first nest deeper than kMaxJsonDepth, or npos. Malformed
+// text is the parser's to report; this only counts brackets outside strings.
+size_t tooDeepAt(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 std::optional<Json> parseJsonText(const std::string& text, const std::string& file, Problems& problems) {
+  if (const size_t deep = tooDeepAt(text); deep != std::string::npos) {
+    problems.push_back({file, lineAndColumn(text, deep + 1),
+                        "arrays and objects nested more than " + std::to_string(kMaxJsonDepth) + " deep"});
+    return std::nullopt;
+  }
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {

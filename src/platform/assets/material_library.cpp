@@ -17,8 +17,10 @@ bool colorOf(const Json& v, Color& out) {
   float c[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is_number()) return false;
-    c[i] = v[i].get<float>();
-    if (c[i] < 0.0f || c[i] > 1.0f) return false;
+    // Checked as read: a double past a float's range has no float to become.
+    const double x = v[i].get<double>();
+    if (!(x >= 0.0 && x <= 1.0)) return false;
+    c[i] = static_cast<float>(x);
   }
   out = {c[0], c[1], c[2], c[3]};
   return true;

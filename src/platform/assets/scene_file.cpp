@@ -26,10 +26,6 @@ const LayerNames& builtinLayerNames() {
 
 namespace {
 
-// Deeper nesting (of children or of prefabs in prefabs) is surely a mistake, and refusing it keeps
-// a hostile file from exhausting the stack.
-constexpr int kMaxDepth = 200;
-
 const std::vector<std::string>& nodeKeys() {
   static const std::vector<std::string> keys = {"name",     "tag",   "layer",      "active",   "position",
                                                 "rotation", "scale", "components", "children", "prefab"};
@@ -118,10 +114,12 @@ class Builder {
       problem(file, ptr, std::string("expected a node object, got ") + jsonTypeName(j));
       return nullptr;
     }
-    if (depth > kMaxDepth) {
-      problem(file, ptr, "nodes nested more than " + std::to_string(kMaxDepth) + " deep");
+    if (depth > kMaxNodeDepth) {
+      problem(file, ptr, "nodes nested more than " + std::to_string(kMaxNodeDepth) + " deep");
       return nullptr;
     }
+    // Past the cap nothing more is built: the one problem says it all, and it comes quickly.
+    if (tooMany_) return nullptr;
     std::unique_ptr<Node> n;
     bool fromPrefab = false;
     if (auto p = j.find("prefab"); p != j.end()) {
@@ -133,6 +131,7 @@ class Builder {
         markPlaces(*n, file, ptr);
       }
     }
+    if (!n && !countNode(file, ptr)) return nullptr;
     // A failed prefab still leaves a node, so the rest of this one is checked as well.
     if (!n) n = std::make_unique<Node>("Node");
     apply(*n, j, file, ptr, refs, depth, fromPrefab);
@@ -166,8 +165,8 @@ class Builder {
           mismatch(file, where, "a boolean", value);
       } else if (key == "position" || key == "rotation" || key == "scale") {
         Vec3 v;
-        if (!vec3(value, v)) {
-          mismatch(file, where, "an array of 3 numbers", value);
+        if (std::string err = vec3(value, v); !err.empty()) {
+          problem(file, where, std::move(err));
         } else if (key == "position") {
           n.setLocalPosition(v);
         } else if (key == "rotation") {
@@ -228,8 +227,10 @@ class Builder {
     const Json* doc = prefabs_.load(name, file, where, problems_);
     if (!doc) return nullptr;
     stack_.push_back(name);
+    placedAt_.push_back({file, where, ""});
     std::unique_ptr<Node> root = tree(*doc, prefabs_.pathOf(name), name, depth);
     stack_.pop_back();
+    placedAt_.pop_back();
     return root;
   }
 
@@ -250,17 +251,42 @@ class Builder {
   std::unordered_map<const Component*, Problem> places;
 
  private:
+  // Counts one more node; false (with the one problem) once the tree would pass the cap. The
+  // problem lands where the designer can act: the outermost prefab placement of the chain that
+  // multiplies, in the file being built, or the node itself in a file of plain nodes.
+  bool countNode(const std::string& file, const std::string& ptr) {
+    if (++nodes_ <= kMaxExpandedNodes) return true;
+    tooMany_ = true;
+    const std::string cap = std::to_string(kMaxExpandedNodes);
+    std::string message = "the tree expands to more than " + cap + " nodes";
+    if (!stack_.empty()) {
+      std::string chain;
+      for (const auto& s : stack_) chain += (chain.empty() ? "" : " -> ") + s;
+      message += " (through prefabs " + chain + ")";
+    }
+    message += "; a scene or prefab may hold at most " + cap;
+    if (placedAt_.empty())
+      problem(file, ptr, std::move(message));
+    else
+      problem(placedAt_.front().file, placedAt_.front().where, std::move(message));
+    return false;
+  }
+
   void mismatch(const std::string& file, const std::string& where, const char* expected, const Json& v) {
     problem(file, where, std::string("expected ") + expected + ", got " + jsonTypeName(v));
   }
 
-  static bool vec3(const Json& v, Vec3& out) {
-    if (!v.is_array() || v.size() != 3) return false;
+  // Why `v` is not three numbers a node's transform can hold, or empty with them in `out`.
+  static std::string vec3(const Json& v, Vec3& out) {
+    std::string expected = std::string("expected an array of 3 numbers, got ") + jsonTypeName(v);
+    if (!v.is_array() || v.size() != 3) return expected;
     for (size_t i = 0; i < 3; ++i) {
-      if (!v[i].is_number()) return false;
+      if (!v[i].is_number()) return expected;
+      if (std::string err = floatFieldProblem(v[i]); !err.empty())
+        return "item " + std::to_string(i) + ": " + err;
       out[static_cast<int>(i)] = v[i].get<float>();
     }
-    return true;
+    return {};
   }
 
   // The first of the first `own` children of `n` that child entry `j` names, when `j` changes a
@@ -383,12 +409,19 @@ class Builder {
       if (std::string err = writeSafely(*field, *c, value, RefContext{}); !err.empty())
         problem(file, where, err);
     }
+    // Fields that are each fine can still be impossible together (an emitter holding a million
+    // particles); the entry that set them is the place to say so.
+    if (type->validate)
+      if (std::string err = type->validate(*c); !err.empty()) problem(file, ptr, std::move(err));
   }
 
   PrefabLibrary& prefabs_;
   Problems& problems_;
   LayerNames layers_;
   std::vector<std::string> stack_;  // prefabs being built, outermost first
+  std::vector<Problem> placedAt_;   // where each of them was placed (file and pointer)
+  int nodes_ = 0;                   // nodes made so far, prefab copies included
+  bool tooMany_ = false;            // the cap was passed: nothing more is built
 };
 
 // A prefab instanced many times repeats its own problems; a designer needs each once.

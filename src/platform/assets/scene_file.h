@@ -25,6 +25,14 @@
 
 namespace sbs {
 
+// Deeper nesting (of children or of prefabs in prefabs) is surely a mistake, and refusing it keeps
+// a hostile file from exhausting the stack.
+inline constexpr int kMaxNodeDepth = 200;
+// The most nodes one scene or prefab may expand to, prefabs placed in it included. The shipped
+// levels expand to about 1,500; a prefab tree that multiplies (ten children, each placing the
+// next prefab of ten) would otherwise build until memory runs out.
+inline constexpr int kMaxExpandedNodes = 20000;
+
 // Layer names a file may use in place of numbers: index -> name.
 using LayerNames = std::map<int, std::string>;
 // The engine's fixed names: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI".

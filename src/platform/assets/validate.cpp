@@ -1,6 +1,8 @@
 #include "platform/assets/validate.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -30,44 +32,132 @@ bool isUnder(const fs::path& path, const char* folder) {
   return false;
 }
 
-// Every file a component written in this document names that the assets folder lacks: the mesh
-// of a MeshRenderer, the clip of a Sound. At run time a missing mesh draws a box and a missing
-// clip is silent; here each is a fault to fix. Prefabs placed by the document report their own
-// in their files, as every other fault inside a prefab.
-void checkAssetFiles(const Json& j, const std::string& where, const std::string& file,
-                     const std::string& assetsDir, Problems& problems) {
-  if (j.is_array()) {
-    for (size_t i = 0; i < j.size(); ++i)
-      checkAssetFiles(j[i], where + "/" + std::to_string(i), file, assetsDir, problems);
-    return;
+// Every file a component written in this document names that the assets folder lacks or that
+// fails its own check: the mesh of a MeshRenderer, the clip of a Sound, the controller of an
+// Animator. At run time a missing mesh draws a box, a missing clip is silent and a missing
+// controller leaves its character still; here each is a fault to fix. Prefabs placed by the
+// document report their own in their files, as every other fault inside a prefab.
+//
+// The walk follows the nodes as the loader does and stops where the loader stops (kMaxNodeDepth),
+// building each JSON pointer in one string, so a deep file costs neither stack nor memory beyond
+// that.
+class AssetFileCheck {
+ public:
+  AssetFileCheck(const std::string& file, const std::string& assetsDir, Problems& problems)
+      : file_(file), assetsDir_(assetsDir), problems_(problems) {}
+
+  void scene(const Json& doc) {
+    const auto nodes = doc.find("nodes");
+    if (nodes == doc.end() || !nodes->is_array()) return;
+    const Step step(ptr_, "nodes");
+    for (size_t i = 0; i < nodes->size(); ++i) {
+      const Step item(ptr_, std::to_string(i));
+      node((*nodes)[i], 0);
+    }
   }
-  if (!j.is_object()) return;
-  const auto type = j.find("type");
-  const auto named = [&](const char* typeName, const char* fieldName) -> std::optional<std::string> {
-    const auto value = j.find(fieldName);
-    if (type == j.end() || *type != typeName || value == j.end() || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
+
+  void node(const Json& j, int depth) {
+    if (!j.is_object() || depth > kMaxNodeDepth) return;  // the loader reports both
+    if (const auto list = j.find("components"); list != j.end() && list->is_array()) {
+      const Step step(ptr_, "components");
+      for (size_t i = 0; i < list->size(); ++i) {
+        const Step item(ptr_, std::to_string(i));
+        component((*list)[i]);
+      }
+    }
+    if (const auto list = j.find("children"); list != j.end() && list->is_array()) {
+      const Step step(ptr_, "children");
+      for (size_t i = 0; i < list->size(); ++i) {
+        const Step item(ptr_, std::to_string(i));
+        node((*list)[i], depth + 1);
+      }
+    }
+  }
+
+ private:
+  // Appends "/token" to the pointer for as long as it lives.
+  class Step {
+   public:
+    Step(std::string& ptr, const std::string& token) : ptr_(ptr), size_(ptr.size()) {
+      ptr_ += "/" + pointerToken(token);
+    }
+    ~Step() { ptr_.resize(size_); }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+   private:
+    std::string& ptr_;
+    size_t size_;
   };
-  std::error_code ec;
-  // A refused mesh name is reported by the field's own check.
-  if (const auto mesh = named("MeshRenderer", "mesh");
-      mesh && isMeshFileName(*mesh) && meshNameProblem(*mesh).empty() &&
-      !fs::is_regular_file(fs::path(assetsDir) / (*mesh + ".json"), ec))
-    problems.push_back(
-        {file, where + "/mesh",
-         "no mesh file for \"" + *mesh + "\" (looked for " + assetsDir + "/" + *mesh + ".json)"});
-  if (const auto clip = named("Sound", "clip")) {
-    const std::string path = soundFilePath(assetsDir, *clip);
-    if (path.empty())
-      problems.push_back({file, where + "/clip",
-                          "\"" + *clip + "\" is not a clip name (a file of sounds/, without \".wav\")"});
-    else if (!fs::is_regular_file(path, ec))
-      problems.push_back({file, where + "/clip", "no sound \"" + *clip + "\" (looked for " + path + ")"});
+
+  void problem(const char* field, std::string message) {
+    problems_.push_back({file_, ptr_ + "/" + field, std::move(message)});
   }
-  for (const auto& [key, value] : j.items())
-    if (value.is_structured())
-      checkAssetFiles(value, where + "/" + pointerToken(key), file, assetsDir, problems);
-}
+
+  void component(const Json& j) {
+    if (!j.is_object()) return;
+    const auto type = j.find("type");
+    const auto named = [&](const char* typeName, const char* fieldName) -> std::optional<std::string> {
+      const auto value = j.find(fieldName);
+      if (type == j.end() || *type != typeName || value == j.end() || !value->is_string())
+        return std::nullopt;
+      return value->get<std::string>();
+    };
+    std::error_code ec;
+    // A refused name is reported by the field's own check.
+    if (const auto mesh = named("MeshRenderer", "mesh");
+        mesh && isMeshFileName(*mesh) && meshNameProblem(*mesh).empty()) {
+      const std::string path = assetsDir_ + "/" + *mesh + ".json";
+      if (!fs::is_regular_file(path, ec))
+        problem("mesh", "no mesh file for \"" + *mesh + "\" (looked for " + path + ")");
+      else
+        ownProblems("mesh", "mesh file \"" + *mesh + "\"", path,
+                    [](const std::string& at, Problems& found) { loadMeshFile(at, found); });
+    }
+    if (const auto clip = named("Sound", "clip")) {
+      const std::string path = soundFilePath(assetsDir_, *clip);
+      if (path.empty())
+        problem("clip", "\"" + *clip + "\" is not a clip name (a file of sounds/, without \".wav\")");
+      else if (!fs::is_regular_file(path, ec))
+        problem("clip", "no sound \"" + *clip + "\" (looked for " + path + ")");
+    }
+    if (const auto controller = named("Animator", "controller");
+        controller && !controller->empty() && controllerNameProblem(*controller).empty()) {
+      const std::string path = controllerFilePath(assetsDir_, *controller);
+      if (!fs::is_regular_file(path, ec))
+        problem("controller", "no animator controller \"" + *controller + "\" (looked for " + path + ")");
+      else
+        ownProblems("controller", "animator controller \"" + *controller + "\"", path,
+                    [](const std::string& at, Problems& found) { loadControllerFile(at, found); });
+    }
+  }
+
+  // A named file that exists but would not load: one problem at the field naming it, with the
+  // file's first fault (validating that file lists them all). Each file is read once per document.
+  void ownProblems(const char* field, const std::string& what, const std::string& path,
+                   const std::function<void(const std::string&, Problems&)>& load) {
+    auto it = loaded_.find(path);
+    if (it == loaded_.end()) {
+      Problems found;
+      load(path, found);
+      it = loaded_.emplace(path, std::move(found)).first;
+    }
+    const Problems& found = it->second;
+    if (!hasErrors(found)) return;
+    size_t errors = 0;
+    for (const Problem& p : found) errors += p.warning ? 0 : 1;
+    const auto first = std::find_if(found.begin(), found.end(), [](const Problem& p) { return !p.warning; });
+    problem(field, what + " does not load (" + std::to_string(errors) +
+                       (errors == 1 ? " problem" : " problems") + ", the first: " + formatProblem(*first) +
+                       ")");
+  }
+
+  const std::string& file_;
+  const std::string& assetsDir_;
+  Problems& problems_;
+  std::string ptr_;
+  std::map<std::string, Problems> loaded_;
+};
 
 std::string assetsDirFor(const fs::path& path) {
   std::error_code ec;
@@ -143,10 +233,10 @@ Problems validateFile(const std::string& path) {
     // Contracts run on the tree even when it has other problems, so one pass shows everything.
     SceneBuild build = buildScene(*doc, path, prefabs, problems);
     if (build.scene) runContracts(build, problems);
-    checkAssetFiles(*doc, "", path, assetsDir, problems);
+    AssetFileCheck(path, assetsDir, problems).scene(*doc);
   } else if (doc->is_object()) {
     buildNodeTree(*doc, path, p.stem().string(), prefabs, problems);
-    checkAssetFiles(*doc, "", path, assetsDir, problems);
+    AssetFileCheck(path, assetsDir, problems).node(*doc, 0);
   } else {
     problems.push_back({path, "",
                         std::string("expected a scene (an object with \"nodes\") or a prefab (a node "

@@ -6,8 +6,9 @@
 //
 // The kind of file is read from the file itself: files under an "anim" folder are animator
 // controllers, files under a "Meshes" folder are mesh files; a document with "nodes" is a scene;
-// any other object is a prefab (one node). A scene or prefab naming a mesh file ("Meshes/NAME")
-// that its assets folder does not have is a problem at that "mesh" field. Scenes
+// any other object is a prefab (one node). A scene or prefab naming a mesh file ("Meshes/NAME"),
+// a sound or an animator controller that its assets folder does not have, or one that does not
+// load, is a problem at the field that names it. Scenes
 // are also held to the contracts game behaviours register, the lookups they will make at run time
 // ("needs a node tagged UIM"), so a level that would fail in play fails here first.
 #pragma once

@@ -13,7 +13,12 @@ namespace sbs {
 
 namespace {
 
-// Three finite numbers, or why not ("expected [x, y, z] (3 numbers), got 2 numbers").
+// Far past any mesh about 1 across, and small enough that lengths, cross products and the radius
+// (squares of coordinates) stay well inside a float.
+constexpr double kMaxCoordinate = 1e6;
+
+// Three numbers within kMaxCoordinate, or why not ("expected [x, y, z] (3 numbers), got 2
+// numbers").
 std::string readVec3(const Json& v, Vec3& out) {
   if (!v.is_array()) return std::string("expected [x, y, z] (3 numbers), got ") + jsonTypeName(v);
   if (v.size() != 3)
@@ -21,8 +26,10 @@ std::string readVec3(const Json& v, Vec3& out) {
            (v.size() == 1 ? " number" : " numbers");
   for (size_t i = 0; i < 3; ++i) {
     if (!v[i].is_number()) return std::string("expected a number, got ") + jsonTypeName(v[i]);
+    if (!(std::fabs(v[i].get<double>()) <= kMaxCoordinate))
+      return numberText(v[i]) +
+             " is out of range -1e6 to 1e6 (keep a mesh about 1 across: its node's scale sizes it)";
     out[static_cast<int>(i)] = v[i].get<float>();
-    if (!std::isfinite(out[static_cast<int>(i)])) return "expected a finite number";
   }
   return {};
 }

@@ -7,10 +7,13 @@
 // generator seeded by `seed`, so an effect looks the same on every run.
 //
 // Render::simulateParticles(dt) steps every live emitter; the front end calls it before drawing.
-// The particle table is sized when play starts and never grows during a step.
+// The particle table is sized when play starts and never grows during a step. It holds at most
+// kMaxParticles: files are held to that (see the field ranges), and settings made in code that go
+// past it are cut to it rather than trusted.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -27,6 +30,9 @@ struct Particle {
 class ParticleEmitter : public Component {
   SBS_COMPONENT(ParticleEmitter)
  public:
+  // The most particles one emitter holds at once.
+  static constexpr int kMaxParticles = 10000;
+
   float rate = 10.0f;  // particles per second
   float lifetime = 1.0f;
   Color startColor{1.0f};
@@ -49,6 +55,12 @@ class ParticleEmitter : public Component {
   bool isAlive() const { return playing_ || !particles_.empty(); }
   void simulate(float dt);
   const std::vector<Particle>& particles() const { return particles_; }
+  // How many particles these settings can have alive at once: the burst and one lifetime of
+  // steady emission, with one to spare for rounding. A double, since absurd settings give absurd
+  // counts (infinity or NaN for non-finite ones), which are compared, never converted.
+  double neededParticles() const;
+  // Empty when the settings fit kMaxParticles, else a problem line naming the fields.
+  std::string tooManyProblem() const;
 
   void onEnable() override;
   void onDisable() override;

@@ -1,8 +1,10 @@
 #include "platform/scene/type_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/scene/node.h"
 
@@ -63,19 +65,71 @@ const char* jsonTypeName(const Json& v) {
   }
 }
 
+std::string numberText(const Json& v) {
+  if (!v.is_number_float()) return v.dump();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v.get<double>());
+  return buf;
+}
+
+std::string floatFieldProblem(const Json& v) {
+  // Integers too: a 64-bit one beyond the float's range would also become infinity.
+  const double x = v.get<double>();
+  if (std::isfinite(x) && std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max())) return {};
+  return numberText(v) + " is too large for a number (at most about 3.4e38 either way)";
+}
+
+std::string intFieldProblem(const Json& v) {
+  const bool fits = v.is_number_unsigned()
+                        ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                        : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                              v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+  return fits ? std::string() : numberText(v) + " is out of range for an integer (-2147483648 to 2147483647)";
+}
+
 namespace {
 
 std::string mismatch(FieldKind kind, const Json& v) {
   return std::string("expected ") + fieldKindName(kind) + ", got " + jsonTypeName(v);
 }
 
-bool numbersOf(const Json& v, size_t count, float* out) {
-  if (!v.is_array() || v.size() != count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    if (!v[i].is_number()) return false;
-    out[i] = v[i].get<float>();
+// "0 to 10000" for a range's ends, as short as they can be written.
+std::string rangeText(const NumberRange& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g to %.9g", r.min, r.max);
+  return buf;
+}
+
+// Why number `v` (already known to fit the field's kind) is outside the field's range, or empty.
+std::string rangeProblem(const FieldInfo& field, const Json& v) {
+  if (!field.range) return {};
+  const double x = v.get<double>();
+  if (x >= field.range->min && x <= field.range->max) return {};
+  return numberText(v) + " is out of range " + rangeText(*field.range);
+}
+
+// `count` numbers (0: any count) into `out`, each fitting a float and the field's range; nothing
+// is written unless all of them do.
+std::string numbersOf(const FieldInfo& field, const Json& v, size_t count, std::vector<float>& out) {
+  if (!v.is_array() || (count != 0 && v.size() != count)) return mismatch(field.kind, v);
+  for (const auto& item : v)
+    if (!item.is_number()) return mismatch(field.kind, v);
+  for (size_t i = 0; i < v.size(); ++i) {
+    std::string err = floatFieldProblem(v[i]);
+    if (err.empty()) err = rangeProblem(field, v[i]);
+    if (!err.empty()) return "item " + std::to_string(i) + ": " + err;
   }
-  return true;
+  out.clear();
+  for (const auto& item : v) out.push_back(item.get<float>());
+  return {};
+}
+
+// The same for a fixed-size vector of floats at `target`.
+std::string vectorOf(const FieldInfo& field, const Json& v, size_t count, float* target) {
+  std::vector<float> values;
+  std::string err = numbersOf(field, v, count, values);
+  if (err.empty()) std::copy(values.begin(), values.end(), target);
+  return err;
 }
 
 Json numbersJson(const float* values, size_t count) {
@@ -148,26 +202,31 @@ std::string writeField(const FieldInfo& field, Component& component, const Json&
       if (!v.is_boolean()) return mismatch(field.kind, v);
       *static_cast<bool*>(p) = v.get<bool>();
       return {};
-    case FieldKind::Int:
+    case FieldKind::Int: {
       if (!v.is_number_integer()) return mismatch(field.kind, v);
+      std::string err = intFieldProblem(v);
+      if (err.empty()) err = rangeProblem(field, v);
+      if (!err.empty()) return err;
       *static_cast<int*>(p) = v.get<int>();
       return {};
-    case FieldKind::Float:
+    }
+    case FieldKind::Float: {
       if (!v.is_number()) return mismatch(field.kind, v);
+      std::string err = floatFieldProblem(v);
+      if (err.empty()) err = rangeProblem(field, v);
+      if (!err.empty()) return err;
       *static_cast<float*>(p) = v.get<float>();
       return {};
+    }
     case FieldKind::String:
       if (!v.is_string()) return mismatch(field.kind, v);
       if (field.check)
         if (std::string err = field.check(v.get<std::string>()); !err.empty()) return err;
       *static_cast<std::string*>(p) = v.get<std::string>();
       return {};
-    case FieldKind::Vector2:
-      return numbersOf(v, 2, &static_cast<Vec2*>(p)->x) ? std::string() : mismatch(field.kind, v);
-    case FieldKind::Vector3:
-      return numbersOf(v, 3, &static_cast<Vec3*>(p)->x) ? std::string() : mismatch(field.kind, v);
-    case FieldKind::Rgba:
-      return numbersOf(v, 4, &static_cast<Color*>(p)->x) ? std::string() : mismatch(field.kind, v);
+    case FieldKind::Vector2: return vectorOf(field, v, 2, &static_cast<Vec2*>(p)->x);
+    case FieldKind::Vector3: return vectorOf(field, v, 3, &static_cast<Vec3*>(p)->x);
+    case FieldKind::Rgba: return vectorOf(field, v, 4, &static_cast<Color*>(p)->x);
     case FieldKind::Ref: return refFrom(v, *static_cast<NodeRef*>(p), refs);
     case FieldKind::RefList: {
       if (!v.is_array()) return mismatch(field.kind, v);
@@ -190,12 +249,8 @@ std::string writeField(const FieldInfo& field, Component& component, const Json&
       return {};
     }
     case FieldKind::FloatList: {
-      if (!v.is_array()) return mismatch(field.kind, v);
       std::vector<float> list;
-      for (const auto& item : v) {
-        if (!item.is_number()) return mismatch(field.kind, v);
-        list.push_back(item.get<float>());
-      }
+      if (std::string err = numbersOf(field, v, 0, list); !err.empty()) return err;
       *static_cast<std::vector<float>*>(p) = std::move(list);
       return {};
     }

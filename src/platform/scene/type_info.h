@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -54,10 +55,19 @@ struct RefContext {
   std::function<std::string(const Node* node)> pathOf;    // for dumps
 };
 
+// The values a number field takes from files, both ends included.
+struct NumberRange {
+  double min = 0.0;
+  double max = 0.0;
+};
+
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Float;
   bool readOnly = false;  // shown by dump and the inspector, never set from files
+  // A number field's (or every number of a vector's) allowed values. Without one, a number still
+  // has to fit the field: an integer 32 bits, any other number a 32-bit float.
+  std::optional<NumberRange> range;
   // A string field's check: the error for a value it refuses (naming what is allowed), empty for
   // one it takes, so a typo in a file is an error, not a silent fallback. Set by checkedBy.
   std::function<std::string(const std::string&)> check;
@@ -78,6 +88,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  // A check of fields taken together, run once a file has set them: the error for a component
+  // that cannot work as written (naming the fields), empty for one that can. Set by validatedBy.
+  std::function<std::string(const Component&)> validate;
 
   const FieldInfo* field(const std::string& fieldName) const;
   const MethodInfo* method(const std::string& methodName) const;
@@ -90,6 +103,16 @@ const char* jsonTypeName(const Json& value);
 // A float as the shortest decimal that reads back as the same float (0.1f dumps as 0.1), so that
 // dumps stay readable and files written from fields read back exactly.
 Json floatJson(float value);
+
+// A JSON number as a message shows it: integers as written, others as short as they go (1e+39,
+// -100000), never with the ".0" a dump adds.
+std::string numberText(const Json& value);
+// Empty when JSON number `value` fits a 32-bit float field, else why not. A double beyond the
+// float's range would turn into infinity (and an integer too large for it the same), which no
+// field can work with.
+std::string floatFieldProblem(const Json& value);
+// Empty when JSON integer `value` fits a 32-bit integer field, else why not.
+std::string intFieldProblem(const Json& value);
 
 // A reference to another component as dumps show it: the path of the node that carries it, or null.
 Json componentRefJson(const Component* component);
@@ -149,6 +172,20 @@ class TypeBuilder {
   // value it refuses (naming what is allowed) and an empty string for one it takes.
   TypeBuilder& checkedBy(std::function<std::string(const std::string&)> check) {
     type_.fields.back().check = std::move(check);
+    return *this;
+  }
+
+  // The values the number (or vector) field just added takes from files, both ends included.
+  TypeBuilder& range(double min, double max) {
+    type_.fields.back().range = NumberRange{min, max};
+    return *this;
+  }
+
+  // Checks the fields of a component together once a file has set them (see TypeInfo::validate).
+  TypeBuilder& validatedBy(std::function<std::string(const C&)> check) {
+    type_.validate = [check = std::move(check)](const Component& c) {
+      return check(static_cast<const C&>(c));
+    };
     return *this;
   }
 

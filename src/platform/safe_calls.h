@@ -1,4 +1,4 @@
-// Calls through handles that skip what a level scene lacks or has lost. Behaviours guard their
+// Calls through handles that skip what a scene lacks or has lost. Behaviours guard their
 // lookups with these instead of writing the same null checks in every file.
 #pragma once
 
