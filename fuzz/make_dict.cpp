@@ -1,6 +1,7 @@
 // Writes the libFuzzer dictionary of scene and prefab files to each file named on the command
 // line: the format's keys, every component type and field the registry knows, the prefab names
-// an input can give its own parts, and the line that starts a part.
+// an input can give its own parts, the line that starts a part, and values at the edges of what
+// fields hold (a JSON number is a double, most fields are floats or 32-bit integers).
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::ofstream out(argv[i]);
     out << "part=\"\\x0a%%\\x0a\"\n";
+    for (const char* value : {"0", "-1", "1e8", "1e30", "1e39", "1e400", "-1e39", "2000000000", "2147483648",
+                              "-0.0", "true", "null", "[]", "{}", "[1e30, 0, 0]"})
+      out << "\"" << value << "\"\n";
     for (const std::string& w : words) {
       out << "\"\\\"";
       for (const char c : w) {

@@ -3,13 +3,16 @@
 #
 #   tools/fuzz.sh scene 600      ten minutes on scene files (builds build/fuzz first)
 #   tools/fuzz.sh --list         the targets
+#   tools/fuzz.sh store 600 -fork=2 -ignore_crashes=1
+#                                anything after SECONDS goes to libFuzzer (here: two processes
+#                                that go on past a crash, which a known fault would stop)
 #
 # The corpus it grows is kept in build/fuzz/fuzz/corpus/TARGET, so the next run goes on from
 # there; a crash, a timeout or an out-of-memory input goes to build/fuzz/fuzz/crashes/TARGET/,
 # and the script prints where and how to keep it. SBS_FUZZ_BUILD names another build folder
 # configured with -DSBS_FUZZ=ON (the asan preset's, say).
 #
-# ctest's label `fuzz` runs it as `tools/fuzz.sh --bounded TARGET SECONDS`: from the seeds alone
+# ctest's label `fuzz` runs it as `tools/fuzz.sh --bounded TARGET 30`: from the seeds alone
 # (a fresh corpus each time, so the run takes the same time), then the target's kept inputs of
 # tests/fixtures/fuzz/TARGET/ that tests/fixtures/fuzz/pending.txt does not list.
 set -eu
@@ -19,7 +22,7 @@ build=${SBS_FUZZ_BUILD:-$root/build/fuzz}
 targets="scene prefab controller mesh materials store script launch"
 
 usage() {
-  echo "usage: tools/fuzz.sh [--bounded] TARGET SECONDS   (TARGET: $targets)" >&2
+  echo "usage: tools/fuzz.sh [--bounded] TARGET SECONDS [LIBFUZZER-OPTION...]   (TARGET: $targets)" >&2
   exit 2
 }
 
@@ -32,9 +35,10 @@ if [ "${1:-}" = "--bounded" ]; then
   bounded=1
   shift
 fi
-[ $# -eq 2 ] || usage
+[ $# -ge 2 ] || usage
 target=$1
 seconds=$2
+shift 2
 case " $targets " in *" $target "*) ;; *) echo "tools/fuzz.sh: no target \"$target\"" >&2; usage ;; esac
 case "$seconds" in '' | *[!0-9]*) echo "tools/fuzz.sh: SECONDS is a whole number, got \"$seconds\"" >&2; usage ;; esac
 
@@ -51,6 +55,11 @@ if [ ! -x "$exe" ]; then
   exit 1
 fi
 
+# The targets write their files to a temp folder of their own; in memory where there is one, so
+# the store's syncs cost nothing.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 # UBSan reports are faults too, and a fault stops the run where it happened.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export ASAN_OPTIONS="abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
@@ -67,14 +76,14 @@ stamp=$dir/crashes/.start-$target-$$
 touch "$stamp"
 
 set -- -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$crashes/"
+  -artifact_prefix="$crashes/" "$@"
 [ -f "$dir/$target.dict" ] && set -- "$@" -dict="$dir/$target.dict"
 status=0
 "$exe" "$@" "$corpus" "$dir/seeds/$target" || status=$?
 found=$(find "$crashes" -type f -newer "$stamp")
 rm -f "$stamp"
-if [ "$status" -ne 0 ]; then
-  echo "tools/fuzz.sh: $target failed (exit $status)" >&2
+if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+  echo "tools/fuzz.sh: $target found a fault (exit $status)" >&2
   for f in $found; do
     echo "tools/fuzz.sh: the input is $f; keep it as a test with" >&2
     echo "  cp $f $root/tests/fixtures/fuzz/$target/crash-NAME" >&2
