@@ -45,12 +45,8 @@ int controllerTarget(const uint8_t* data, size_t size) {
   require((loaded != nullptr) == validated, "a controller loads exactly when validate passes it");
   if (!loaded) return 0;
 
-  WorldSettings settings;
-  settings.assetsDir = scratchAssets();
-  settings.persistentStore = false;
-  settings.seed = 1;
   CollectingSink sink;
-  World world(settings, sink);
+  World world(scratchWorldSettings(scratchAssets()), sink);
   auto scene = std::make_unique<Scene>("fuzz");
   Node* rig = scene->addRoot("Rig");
   for (const State& state : loaded->states)

@@ -38,10 +38,10 @@ const fs::path& processFolder() {
 }  // namespace
 
 const std::vector<NamedTarget>& targets() {
-  static const std::vector<NamedTarget> all{
-      {"scene", sceneTarget},   {"prefab", prefabTarget}, {"controller", controllerTarget},
-      {"mesh", meshTarget},     {"materials", materialsTarget}, {"store", storeTarget},
-      {"script", scriptTarget}, {"launch", launchTarget}};
+  static const std::vector<NamedTarget> all{{"scene", sceneTarget},           {"prefab", prefabTarget},
+                                            {"controller", controllerTarget}, {"mesh", meshTarget},
+                                            {"materials", materialsTarget},   {"store", storeTarget},
+                                            {"script", scriptTarget},         {"launch", launchTarget}};
   return all;
 }
 
@@ -72,6 +72,14 @@ const std::string& scratchFolder() {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
   return dir;
+}
+
+WorldSettings scratchWorldSettings(const std::string& assetsDir) {
+  WorldSettings settings;
+  settings.assetsDir = assetsDir;
+  settings.persistentStore = false;
+  settings.seed = 1;
+  return settings;
 }
 
 void writeFile(const std::string& path, std::string_view text) {

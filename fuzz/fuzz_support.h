@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/loop/world.h"
+
 namespace sbs::fuzz {
 
 using Target = int (*)(const uint8_t* data, size_t size);
@@ -41,6 +43,10 @@ void registerTypes();
 const std::string& scratchAssets();
 // A folder of this process for files that are not assets (stores, single files); empty on return.
 const std::string& scratchFolder();
+
+// A world's settings for a target: assets from `assetsDir`, the store in memory, a fixed seed, so
+// an input plays the same every time.
+WorldSettings scratchWorldSettings(const std::string& assetsDir);
 
 // Writes `text` to `path`, replacing it.
 void writeFile(const std::string& path, std::string_view text);

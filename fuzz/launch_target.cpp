@@ -43,13 +43,17 @@ int launchTarget(const uint8_t* data, size_t size) {
 
   std::string error;
   RunnerOptions runner;
-  if (parseRunnerOptions(args, runner, error)) requireStartable(runner);
-  else require(!error.empty(), "a refused command line says why");
+  if (parseRunnerOptions(args, runner, error))
+    requireStartable(runner);
+  else
+    require(!error.empty(), "a refused command line says why");
 
   error.clear();
   WindowOptions window;
-  if (parseWindowOptions(args, window, error)) requireStartable(runnerOptionsOf(window));
-  else require(!error.empty(), "a refused command line says why");
+  if (parseWindowOptions(args, window, error))
+    requireStartable(runnerOptionsOf(window));
+  else
+    require(!error.empty(), "a refused command line says why");
 
   error.clear();
   SolveOptions solve;

@@ -12,9 +12,9 @@
 
 int main(int argc, char** argv) {
   sbs::fuzz::registerTypes();
-  std::set<std::string> words{"name",  "nodes",    "components", "type",   "prefab", "children",
-                              "layers", "tag",      "layer",      "active", "enabled", "position",
-                              "rotation", "scale", "F1",         "F2",     "F3",     "Prefabs/F1"};
+  std::set<std::string> words{"name",     "nodes", "components", "type",   "prefab",  "children",
+                              "layers",   "tag",   "layer",      "active", "enabled", "position",
+                              "rotation", "scale", "F1",         "F2",     "F3",      "Prefabs/F1"};
   const auto& registry = sbs::TypeRegistry::global();
   for (const std::string& typeName : registry.names()) {
     words.insert(typeName);

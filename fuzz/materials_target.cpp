@@ -20,13 +20,10 @@ int materialsTarget(const uint8_t* data, size_t size) {
   writeFile(path, {reinterpret_cast<const char*>(data), size});
 
   const bool validated = !hasErrors(validateFile(path));
-  WorldSettings settings;
-  settings.assetsDir = folder;
-  settings.persistentStore = false;
-  settings.seed = 1;
   CollectingSink sink;
-  World world(settings, sink);
-  require(sink.of("error").empty() == validated, "a world loads the library without errors exactly when validate passes it");
+  World world(scratchWorldSettings(folder), sink);
+  require(sink.of("error").empty() == validated,
+          "a world loads the library without errors exactly when validate passes it");
   if (!validated) return 0;
 
   Problems problems;

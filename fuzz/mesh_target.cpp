@@ -32,7 +32,8 @@ int meshTarget(const uint8_t* data, size_t size) {
   const MeshData& mesh = loaded->mesh;
   require(mesh.vertices.size() <= kMaxMeshVertices, "a mesh has at most 65,535 vertices");
   require(mesh.indices.size() % 3 == 0, "a mesh is whole triangles");
-  for (const uint16_t index : mesh.indices) require(index < mesh.vertices.size(), "every index names a vertex");
+  for (const uint16_t index : mesh.indices)
+    require(index < mesh.vertices.size(), "every index names a vertex");
   for (const MeshVertex& v : mesh.vertices)
     require(finite(v.position) && finite(v.normal), "vertex positions and normals are finite");
   require(std::isfinite(loaded->radius), "the radius is finite");

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct KeptInput {
   std::string target;
   fs::path file;
 };
+
+void PrintTo(const KeptInput& kept, std::ostream* out) { *out << kept.file.string(); }
 
 const fs::path kInputs = SBS_FUZZ_INPUTS_DIR;
 
@@ -55,7 +59,8 @@ class FuzzReplay : public ::testing::TestWithParam<KeptInput> {};
 TEST_P(FuzzReplay, RunsThroughItsTarget) {
   const KeptInput& input = GetParam();
   const auto& all = targets();
-  const auto target = std::find_if(all.begin(), all.end(), [&](const NamedTarget& t) { return t.name == input.target; });
+  const auto target =
+      std::find_if(all.begin(), all.end(), [&](const NamedTarget& t) { return t.name == input.target; });
   ASSERT_NE(target, all.end()) << input.file << " is kept for no target";
   const auto reasons = pending();
   if (const auto it = reasons.find(input.target + "/" + input.file.filename().string()); it != reasons.end())
@@ -71,13 +76,14 @@ TEST(FuzzReplay, PendingNamesKeptInputs) {
     EXPECT_TRUE(fs::is_regular_file(kInputs / name)) << "pending.txt names " << name << ", which is not kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, FuzzReplay, ::testing::ValuesIn(keptInputs()),
-                         [](const ::testing::TestParamInfo<KeptInput>& info) {
-                           std::string name = info.param.target + "_" + info.param.file.filename().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+std::string keptInputName(const ::testing::TestParamInfo<KeptInput>& kept) {
+  std::string name = kept.param.target + "_" + kept.param.file.filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, FuzzReplay, ::testing::ValuesIn(keptInputs()), keptInputName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzReplay);
 
 }  // namespace

@@ -27,18 +27,11 @@ std::string_view writePrefabParts(std::string_view input) {
   static size_t written = 0;
   const std::string folder = scratchAssets() + "/Prefabs/";
   const auto parts = splitParts(input);
-  for (size_t i = parts.size(); i <= written; ++i) std::filesystem::remove(folder + "F" + std::to_string(i) + ".json");
+  for (size_t i = parts.size(); i <= written; ++i)
+    std::filesystem::remove(folder + "F" + std::to_string(i) + ".json");
   for (size_t i = 1; i < parts.size(); ++i) writeFile(folder + "F" + std::to_string(i) + ".json", parts[i]);
   written = parts.size() - 1;
   return parts[0];
-}
-
-WorldSettings scratchSettings() {
-  WorldSettings settings;
-  settings.assetsDir = scratchAssets();
-  settings.persistentStore = false;
-  settings.seed = 1;
-  return settings;
 }
 
 void play(World& world, std::unique_ptr<Scene> scene) {
@@ -56,7 +49,7 @@ int sceneTarget(const uint8_t* data, size_t size) {
 
   const bool validated = !hasErrors(validateFile(path));
   CollectingSink sink;
-  World world(scratchSettings(), sink);
+  World world(scratchWorldSettings(scratchAssets()), sink);
   Problems problems;
   std::unique_ptr<Scene> loaded = world.resources().loadSceneFile(path, problems);
   require(loaded != nullptr || !validated, "a scene validate passes loads");
@@ -72,7 +65,7 @@ int prefabTarget(const uint8_t* data, size_t size) {
 
   const bool validated = !hasErrors(validateFile(path));
   CollectingSink sink;
-  World world(scratchSettings(), sink);
+  World world(scratchWorldSettings(scratchAssets()), sink);
   std::unique_ptr<Node> node = world.resources().instantiate("Prefabs/F0");
   require(node != nullptr || !validated, "a prefab validate passes instantiates");
   if (node) {

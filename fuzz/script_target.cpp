@@ -1,8 +1,10 @@
 // The headless runner's scripts, as a tester or a bot writes them: parsed as the runner parses
 // them, and every selector looked up in a scene, as `click` and `dump` look them up. A command
 // the parser hands on is one the runner can carry out: counts that are whole and not negative,
-// finite numbers, the one selector of a click. A line the parser refuses is a problem at its line.
+// finite numbers (floats where the runner takes floats), the one selector of a click. A line the parser
+// refuses is a problem at its line.
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -22,10 +24,7 @@ const Scene& demoScene() {
   static CollectingSink sink;
   static const std::unique_ptr<World> world = [] {
     registerTypes();
-    WorldSettings settings;
-    settings.persistentStore = false;
-    settings.seed = 1;
-    return std::make_unique<World>(settings, sink);
+    return std::make_unique<World>(scratchWorldSettings(""), sink);
   }();
   static const std::unique_ptr<Scene> scene = world->resources().loadScene("demo");
   require(scene != nullptr, "the demo scene loads");
@@ -43,6 +42,9 @@ int scriptTarget(const uint8_t* data, size_t size) {
   for (const ScriptCommand& c : script.commands) {
     require(c.line > 0 && c.count >= 0 && std::isfinite(c.value) && std::isfinite(c.x) && std::isfinite(c.y),
             "commands hold whole counts and finite numbers");
+    // The runner moves the axis as a float.
+    if (c.kind == ScriptCommand::Kind::Axis || c.kind == ScriptCommand::Kind::Drag)
+      require(std::fabs(c.value) <= std::numeric_limits<float>::max(), "an axis value fits a float");
     require(c.kind != ScriptCommand::Kind::Click || c.selectors.size() == 1, "a click names one selector");
     for (const std::string& selector : c.selectors) {
       std::string error;

@@ -46,7 +46,8 @@ int storeTarget(const uint8_t* data, size_t size) {
   CollectingSink sink;
   Log log(sink);
   FileStore store(path, log);
-  require(parsed ? store.all() == values : store.all().empty(), "a file store reads what the text holds, or nothing");
+  require(parsed ? store.all() == values : store.all().empty(),
+          "a file store reads what the text holds, or nothing");
   store.set("Mute", 1);
   std::map<std::string, int> written;
   require(parseStoreText(readAll(path), written, where, what), "the store writes text it can read");
