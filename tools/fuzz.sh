@@ -55,11 +55,17 @@ if [ ! -x "$exe" ]; then
   exit 1
 fi
 
-# The targets write their files to a temp folder of their own; in memory where there is one, so
-# the store's syncs cost nothing.
+# The targets write their files to a temp folder of their own, made under TMPDIR: here one folder
+# for the whole run, in memory where there is some (the store's syncs then cost nothing), removed
+# at the end, since libFuzzer ends its processes without their exit handlers.
+tmp_parent=${TMPDIR:-/tmp}
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  export TMPDIR=/dev/shm
+  tmp_parent=/dev/shm
 fi
+TMPDIR=$(mktemp -d "$tmp_parent/sbs-fuzz-run-XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+trap 'exit 130' INT TERM
 # UBSan reports are faults too, and a fault stops the run where it happened.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export ASAN_OPTIONS="abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
