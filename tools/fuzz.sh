@@ -47,7 +47,8 @@ if [ "$bounded" -eq 0 ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSBS_FUZZ=ON
   fi
-  cmake --build "$build" -j 4 --target "fuzz_$target" sbs_fuzz_dicts
+  # Runs started together build one at a time: two builds in one folder trip over each other.
+  flock "$build/.fuzz-build.lock" cmake --build "$build" -j 4 --target "fuzz_$target" sbs_fuzz_dicts
 fi
 exe=$dir/fuzz_$target
 if [ ! -x "$exe" ]; then
