@@ -1,5 +1,7 @@
 #include "platform/app/script.h"
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/app/decimal_text.h"
@@ -30,7 +32,12 @@ bool splitWords(const std::string& line, std::vector<std::string>& words) {
   return true;
 }
 
-bool parseNumber(const std::string& s, double& out) { return parseDecimalNumber(s, out); }
+// Positions and axis values end up as floats in the input: a number beyond a float's range would
+// turn into infinity there, so it is refused here where the line can be named.
+bool parseNumber(const std::string& s, double& out) {
+  return parseDecimalNumber(s, out) &&
+         std::fabs(out) <= static_cast<double>(std::numeric_limits<float>::max());
+}
 
 bool parseCount(const std::string& s, int& out) {
   int64_t n = 0;
