@@ -64,6 +64,15 @@ class TransparentControl : public Behaviour {
  private:
   void restoreAll();
 
+  using Entries = std::map<MeshRenderer*, TransparentParam>;
+  // An entry for `renderer` in transparentDic, taken from the parked ones where it can be.
+  Entries::iterator enter(MeshRenderer& renderer);
+  // Moves the entry to the parked ones, its renderer drawing its shared materials; returns the next.
+  Entries::iterator park(Entries::iterator it);
+
+  // Entries of renderers that stopped fading, kept with their room (and their renderer's copies
+  // parked) so that the next fade allocates nothing.
+  std::vector<Entries::node_type> parked_;
   std::vector<RaycastHit> hits_;          // reused every frame
   std::vector<MeshRenderer*> renderers_;  // renderers under one hit, reused
 };
