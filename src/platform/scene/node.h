@@ -42,6 +42,9 @@ class Node : public Object {
   const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
   size_t childCount() const { return children_.size(); }
   Node* child(size_t i) const { return children_[i].get(); }
+  // Room for `count` children in all, so that a node that takes children in play (an effect over
+  // a character) does not allocate for them then.
+  void reserveChildren(size_t count) { children_.reserve(count); }
   // Child by slash path of names ("Man/Body/Hat"), inactive children included. "" is this node.
   Node* find(std::string_view path) const;
   // Moves this node under `parent` (null: a root of its scene), keeping its world position and

@@ -26,7 +26,7 @@ Tween& Tween::ease(Ease curve) {
   return *this;
 }
 
-Tween& Tween::onComplete(std::function<void()> callback) {
+Tween& Tween::onComplete(TweenCallback callback) {
   if (owner_)
     if (auto* e = owner_->find(id_)) e->onComplete = std::move(callback);
   return *this;
@@ -219,7 +219,7 @@ void Tweens::update(float dt) {
     double runsEnded = duration > 0.0 ? std::floor((e.elapsed + kTimeEpsilon) / duration) : 1.0;
     if (e.runsLeft >= 0 && runsEnded >= e.runsLeft) {
       applyTarget(e, *node);
-      std::function<void()> callback = std::move(e.onComplete);
+      TweenCallback callback = std::move(e.onComplete);
       end(e);
       if (callback) callback();  // may add or kill tweens: `e` is not used after this
       continue;
