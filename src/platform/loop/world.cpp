@@ -69,7 +69,10 @@ void World::activateComponent(Component& c) {
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
-    if (!c.started_) pendingStart_.push_back(&c);
+    if (!c.started_) {
+      pendingStart_.push_back(&c);
+      startsQueued_ = true;
+    }
     c.onEnable();
   }
 }
@@ -143,6 +146,10 @@ void World::ensureStarted(Component& c) {
 }
 
 void World::runPendingStarts() {
+  // What waits here without a new arrival is switched off (an arrival is the only way back on):
+  // nothing to start, so no walk over it.
+  if (!startsQueued_) return;
+  startsQueued_ = false;
   // Index loop: a start hook may create behaviours, which queue themselves behind.
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i].get();
@@ -189,6 +196,7 @@ void World::unloadScene() {
   }
   behaviours_.clear();
   pendingStart_.clear();
+  startsQueued_ = false;
   pendingNodeDestroy_.clear();
   pendingComponentDestroy_.clear();
   scene_->world_ = nullptr;
@@ -276,7 +284,7 @@ void World::fixedStep() {
     Behaviour* b = behaviours_[i];
     if (!b || !b->isActiveAndEnabled()) continue;
     ensureStarted(*b);
-    b->onFixedUpdate();
+    if (b->callsFixedUpdate_) b->onFixedUpdate();
   }
   physics_->step();
   inFixedStep_ = false;
@@ -289,7 +297,7 @@ void World::updateBehaviours() {
     Behaviour* b = behaviours_[i];
     if (!b || !b->isActiveAndEnabled()) continue;
     ensureStarted(*b);
-    b->onUpdate();
+    if (b->callsUpdate_) b->onUpdate();
   }
 }
 
