@@ -3,7 +3,9 @@
 // of tweens while the tweens are being advanced.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -351,6 +353,48 @@ TEST_F(TweenTest, ManyTweensMadeInACallbackDoNotDisturbTheOnesAfterIt) {
   tw.frames(49, 0.02f);
   EXPECT_TRUE(done);
   EXPECT_EQ(node->localPosition().x, 2.0f);
+}
+
+int g_plainCalls = 0;
+void plainCallback() { ++g_plainCalls; }
+
+TEST_F(TweenTest, CallbacksOfAnySizeSurviveTheListGrowingAndAreFreedWithTheirTween) {
+  // Captures below, at and above the room a tween keeps in place; each must be called once with
+  // its data intact after the list has grown and shrunk around it, and be freed when its tween ends.
+  auto token = std::make_shared<int>(0);
+  std::vector<int> calls;
+  std::array<char, 8> small{};
+  std::array<char, TweenCallback::kRoom - 3 * sizeof(void*)> fits{};  // with &calls and token: the room
+  std::array<char, 4 * TweenCallback::kRoom> large{};
+  small.fill(1);
+  fits.fill(2);
+  large.fill(3);
+  tweens().moveLocalAxis(*node, Axis::X, 1.0f, 0.5f).onComplete([&calls, small, token] {
+    calls.push_back(small.back());
+  });
+  tweens().moveLocalAxis(*node, Axis::Y, 1.0f, 0.6f).onComplete([&calls, fits, token] {
+    calls.push_back(fits.back());
+  });
+  tweens().moveLocalAxis(*node, Axis::Z, 1.0f, 0.7f).onComplete([&calls, large, token] {
+    calls.push_back(large.back());
+  });
+  auto owned = std::make_unique<int>(4);
+  tweens().moveLocalAxis(*other, Axis::X, 1.0f, 0.8f).onComplete([&calls, p = std::move(owned)] {
+    calls.push_back(*p);
+  });
+  tweens().moveLocalAxis(*other, Axis::Y, 1.0f, 0.9f).onComplete(std::function<void()>());  // empty
+  tweens().moveLocalAxis(*other, Axis::Z, 1.0f, 0.9f).onComplete(&plainCallback);
+  Tween killed =
+      tweens().moveLocal(*parent, Vec3(1.0f), 5.0f).onComplete([&calls, token] { calls.push_back(9); });
+  EXPECT_EQ(token.use_count(), 5);
+  // Enough short tweens to move every entry to new room, ending soon after.
+  for (int i = 0; i < 1000; ++i) tweens().moveLocalAxis(*other, Axis::Y, 2.0f, 0.1f);
+  killed.kill();
+  tw.frames(60, 1.0f / 60.0f);
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(g_plainCalls, 1);
+  EXPECT_EQ(token.use_count(), 1);  // every copy freed: completed, killed
+  EXPECT_EQ(tweens().activeCount(), 0u);
 }
 
 TEST_F(TweenTest, SpinAboutAZeroAxisIsReportedAndMakesNoTween) {
