@@ -227,6 +227,46 @@ TEST_F(TweenTest, EndlessSpinKeepsAddingItsAngle) {
   EXPECT_FALSE(sameRotation(before, node->localRotation()));
 }
 
+TEST(TweenSpins, SpinsInStepAndOutOfStepEachTurnExactlyAsOneAlone) {
+  // Spins of one frame that ask for the same turn share its working; each node must still end up
+  // with exactly the rotation its spin gives in a world of its own, whatever spins come between.
+  struct Spin {
+    Vec3 axis;
+    float degrees;
+    int startFrame;  // made after this many frames
+  };
+  const Spin spins[] = {
+      {{0, 1, 0}, 360.0f, 0}, {{0, 1, 0}, 360.0f, 0}, {{0, 0, 1}, 360.0f, 0},
+      {{0, 1, 0}, 360.0f, 0}, {{0, 1, 0}, 360.0f, 3}, {{0, 1, 0}, -90.0f, 0},
+  };
+  constexpr size_t kSpins = std::size(spins);
+  // World 0 runs them all; world 1 + i runs spin i alone.
+  std::vector<std::unique_ptr<test::TestWorld>> worlds;
+  std::vector<std::vector<Node*>> nodes(kSpins + 1);
+  for (size_t w = 0; w <= kSpins; ++w) {
+    worlds.push_back(std::make_unique<test::TestWorld>());
+    auto scene = std::make_unique<Scene>("spins");
+    for (size_t i = 0; i < kSpins; ++i) nodes[w].push_back(scene->addRoot("Spin" + std::to_string(i)));
+    worlds[w]->world->setScene(std::move(scene));
+  }
+  for (int frame = 0; frame < 40; ++frame) {
+    for (size_t i = 0; i < kSpins; ++i) {
+      if (frame != spins[i].startFrame) continue;
+      for (size_t w : {size_t{0}, 1 + i})
+        worlds[w]
+            ->world->tweens()
+            .spinLocal(*nodes[w][i], spins[i].axis, spins[i].degrees, 2.0f)
+            .ease(Ease::Linear);
+    }
+    for (auto& w : worlds) w->frames(1, 0.02f);
+    for (size_t i = 0; i < kSpins; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(nodes[0][i]->localRotation(), nodes[1 + i][i]->localRotation()) << "frame " << frame;
+    }
+  }
+  EXPECT_NE(nodes[0][0]->localRotation(), nodes[0][4]->localRotation());  // out of step indeed
+}
+
 TEST_F(TweenTest, RelativeSpinAddsAgainOnEachCountedLoopAndAboutTheNodesOwnAxis) {
   // The node is turned 90 degrees about x, so its own z axis is the world's -y.
   const Quat start = quatFromEuler({90, 0, 0});

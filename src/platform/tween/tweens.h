@@ -213,14 +213,21 @@ class Tweens {
   Entry* find(TweenId id);
   const Entry* find(TweenId id) const;
   void end(Entry& entry);
-  static void apply(const Entry& entry, Node& node, float share);
-  static void applyTarget(const Entry& entry, Node& node);
+  void apply(const Entry& entry, Node& node, float share);
+  void applyTarget(const Entry& entry, Node& node);
+  // A spin's turn for `degrees` about `axis`, worked out once for every spin that asks for the
+  // same two in a row (a course's gifts all spin in step).
+  const Quat& spinTurn(float degrees, const Vec3& axis);
 
   World& world_;
   std::vector<Entry> entries_;  // in id order; ended entries are dropped at the end of update()
   TweenId nextId_ = 1;
   size_t live_ = 0;
   bool hasEnded_ = false;
+  // The last spinTurn(), by the bits of what it was asked: the same bits give the same turn.
+  uint32_t turnKey_[4] = {};
+  bool hasTurn_ = false;
+  Quat turn_{1, 0, 0, 0};
 };
 
 }  // namespace sbs
