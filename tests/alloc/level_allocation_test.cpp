@@ -66,7 +66,9 @@ TEST_P(LevelAllocations, NoFrameAfterTheFirstAllocates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelAllocations, ::testing::Values(1, 2, 3, 4, 5),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Level" + std::to_string(p.param);
+                         });
 
 }  // namespace
 }  // namespace sbs
