@@ -11,7 +11,8 @@
 // first moves in the next frame. Completion callbacks may make and kill tweens freely.
 //
 // The tweens live in one vector that is reused from frame to frame, so a steady frame allocates
-// nothing (the callback given at creation may allocate once, when it is stored).
+// nothing; a completion callback is kept inside its tween (TweenCallback), so making one does not
+// allocate either unless its capture is unusually large.
 #pragma once
 
 #include <cstddef>
