@@ -271,6 +271,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesHandles) {
 TEST_F(LifecycleTest, ChangingTheTreeDuringUpdateNeverSkipsOrRepeatsABehaviour) {
   auto scene = std::make_unique<Scene>("s");
   std::vector<Recorder*> recs;
+  recs.reserve(6);
   for (int i = 0; i < 6; ++i)
     recs.push_back(scene->addRoot("N" + std::to_string(i))->addComponent<Recorder>());
   // N1 destroys N2 and N4 and spawns a new node; N3 deactivates and reactivates N5.
