@@ -18,6 +18,7 @@ namespace {
 
 std::vector<int> draws(Random& r, int n, int lo, int hi) {
   std::vector<int> out;
+  out.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) out.push_back(r.range(lo, hi));
   return out;
 }
