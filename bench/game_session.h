@@ -14,6 +14,7 @@ namespace sbs::bench {
 class NullSink : public EventSink {
  public:
   void emit(const Json&) override {}
+  bool listening() const override { return false; }
 };
 
 inline void registerGameTypesOnce() {

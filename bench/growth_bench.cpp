@@ -5,6 +5,7 @@
 //   frame_us          World::frame, per frame
 //   bot_us            the bot's step (reading the scene, queueing input), per frame
 //   allocs_after_1st  heap allocations in the frames after the first, per run, the bot's included
+//   frame_allocs      the same in World::frame alone (the game's, without the bot's)
 //
 // BM_Level1ByBot plays the shipped level 1 to its ending with the bot, as the headless runner
 // does, and reports how many times faster than real time that is (game seconds / wall seconds).
@@ -43,6 +44,7 @@ void BM_GrownCourse(benchmark::State& state) {
   Clock::duration inFrame{};
   Clock::duration inBot{};
   uint64_t allocations = 0;
+  uint64_t frameAllocations = 0;
   int64_t frames = 0;
   size_t colliders = 0;
   for (auto _ : state) {
@@ -64,8 +66,10 @@ void BM_GrownCourse(benchmark::State& state) {
       const Clock::time_point between = Clock::now();
       inBot += between - start;
       if (!playing) break;
+      const uint64_t beforeFrame = bench::allocationCount();
       session->frame();
       inFrame += Clock::now() - between;
+      if (i > 0) frameAllocations += bench::allocationCount() - beforeFrame;
       ++frames;
       if (i == 0) afterFirst = bench::allocationCount();
     }
@@ -79,6 +83,8 @@ void BM_GrownCourse(benchmark::State& state) {
   state.counters["bot_us"] = microseconds(inBot) / n;
   state.counters["allocs_after_1st"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations());  // per run
+  state.counters["frame_allocs"] =
+      static_cast<double>(frameAllocations) / static_cast<double>(state.iterations());
   state.counters["colliders"] = static_cast<double>(colliders);
 }
 BENCHMARK(BM_GrownCourse)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -8,9 +8,11 @@
 #include "contacts/contact_steps.h"
 #include "contacts/timer_to_pool.h"
 #include "platform/assets/resources.h"
+#include "platform/loop/routine.h"
 #include "platform/loop/world.h"
 #include "platform/render/particles.h"
 #include "platform/scene/scene.h"
+#include "track/button_colidr_family.h"
 #include "track/create_terrain.h"
 #include "track/object_pool_manager.h"
 
@@ -67,7 +69,15 @@ void warmEffects(ObjectPoolManager& pool) {
   Scene* scene = pool.node() ? pool.node()->scene() : nullptr;
   if (!world || !scene) return;
 
+  // The effects a pick-up hangs over a character are its children while they are out.
+  size_t overCharacters = 0;
+  size_t stocked = 0;
+  size_t onTheTrack = 0;  // a diamond's sparkle stays under the track where the diamond was
   for (const EffectStock& stock : effectStock(*scene)) {
+    stocked += stock.count;
+    if (stock.effect == kDiamondEffect || stock.effect == kDiamond2Effect) onTheTrack += stock.count;
+    if (stock.effect == kHeartEffect || stock.effect == kBrokenHeartEffect || stock.effect == kDebuffEffect)
+      overCharacters += stock.count;
     const std::string name(stock.effect);
     pool.Reserve(name, stock.count);
     for (size_t i = 0; i < stock.count; ++i) {
@@ -95,10 +105,32 @@ void warmEffects(ObjectPoolManager& pool) {
     if (n.tag == "BothItem" || n.tag == "Diamond" || n.tag == "Diamond2") ++givenBack[n.name];
     if (n.tag == "ManItem" || n.tag == "WomanItem") ++picked;
   });
-  for (const auto& [name, count] : givenBack) pool.Reserve(name, count);
-  if (Node* terrain = scene->findWithTag("Terrain"))
+  size_t givenBackInAll = 0;
+  for (const auto& [name, count] : givenBack) {
+    pool.Reserve(name, count);
+    givenBackInAll += count;
+  }
+  // What the pool keeps are its node's children.
+  pool.node()->reserveChildren(pool.node()->childCount() + stocked + givenBackInAll);
+  // A stair button raises its flight in a routine; pressed again while it runs, it starts another.
+  size_t flights = 0;
+  scene->forEachNode([&](Node& n) {
+    for (const auto& c : n.components())
+      if (dynamic_cast<ButtonColidrFamily*>(c.get())) ++flights;
+  });
+  reserveRoutineFrames(2 * flights);
+  scene->forEachNode([&](Node& n) {
+    for (const auto& c : n.components())
+      if (const std::string_view type = c->type().name; type == "ManColider" || type == "WomanColider") {
+        n.reserveChildren(n.childCount() + overCharacters);
+        break;
+      }
+  });
+  if (Node* terrain = scene->findWithTag("Terrain")) {
+    terrain->reserveChildren(terrain->childCount() + onTheTrack);
     if (auto* track = terrain->getComponent<CreateTerrain>())
       track->ZhangAis.reserve(track->ZhangAis.size() + picked);
+  }
 }
 
 }  // namespace sbs

@@ -8,7 +8,9 @@
 // standing in one) and the diamonds (their sparkle where they were). Each is built inactive
 // (nothing plays, nothing sounds), with the timer a pick-up would hang on it and its particle table
 // sized, and kept in the pool; the pool's lists for the gifts and diamonds it will be given back
-// get their room too, and so does the track's list of picked gifts.
+// get their room too, and so do the track's list of picked gifts, the lists of children of the
+// pool's node, of the characters (an effect over a character is its child while it is out) and of
+// the track (a diamond's sparkle stays there), and the frames of the routines the stair buttons run.
 #pragma once
 
 #include <cstddef>

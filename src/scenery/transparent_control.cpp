@@ -72,6 +72,23 @@ void TransparentControl::onStart() {
 
   // Without the man the behaviour stays idle; the scene checks name the missing node.
   lookups().resolve(*this);
+
+  // Whatever the sight line can cross now gets its copies and its entry here, parked, so a fade
+  // in play allocates nothing.
+  Scene* scene = node()->scene();
+  if (!targetObject || index < 0 || !scene) return;
+  size_t volumes = 0;
+  scene->forEachNode([&](Node& n) {
+    if (n.layer != index || !n.activeInHierarchy() || !n.getComponent<Collider>()) return;
+    ++volumes;
+    renderers_.clear();
+    n.getComponentsInChildren<MeshRenderer>(renderers_);
+    for (MeshRenderer* r : renderers_) AddTransparent(*r);
+  });
+  hits_.reserve(2 * volumes + 4);  // a volume may carry more than one collider
+  clearList.reserve(transparentDic.size());
+  parked_.reserve(transparentDic.size());
+  restoreAll();
 }
 
 void TransparentControl::onUpdate() {
@@ -134,20 +151,29 @@ void TransparentControl::RemoveUnuseTransparent() {
       ++it;
       continue;
     }
-    // Assigning the shared materials frees the copies at once; no fade back.
-    if (MeshRenderer* r = p.renderer.get()) r->setSharedMaterials(p.sharedMats);
+    // The shared materials are drawn again at once; no fade back.
     clearList.push_back(p.renderer);
-    it = transparentDic.erase(it);
+    it = park(it);
   }
 }
 
+TransparentControl::Entries::iterator TransparentControl::park(Entries::iterator it) {
+  if (MeshRenderer* r = it->second.renderer.get()) r->parkOwnMaterials();
+  auto next = std::next(it);
+  parked_.push_back(transparentDic.extract(it));
+  return next;
+}
+
 void TransparentControl::AddTransparent(MeshRenderer& renderer) {
-  auto [it, inserted] = transparentDic.try_emplace(&renderer);
+  auto it = transparentDic.find(&renderer);
+  if (it == transparentDic.end()) it = enter(renderer);
   TransparentParam& p = it->second;
-  if (inserted || p.renderer.get() != &renderer) {
-    p = TransparentParam();
+  if (p.renderer.get() != &renderer) {
+    // A fade from the start; the entry's lists keep their room.
     p.renderer = &renderer;
+    p.currentFadeTime = 0.0f;
     p.sharedMats = renderer.sharedMaterials();
+    p.materials.clear();
     const Shader* seeThrough = world()->render().shader(kShaderName);
     for (Material* copy : renderer.materials()) {
       if (seeThrough) copy->shader = seeThrough;
@@ -157,10 +183,23 @@ void TransparentControl::AddTransparent(MeshRenderer& renderer) {
   p.isTransparent = true;
 }
 
+TransparentControl::Entries::iterator TransparentControl::enter(MeshRenderer& renderer) {
+  // The renderer's own parked entry, else one whose renderer is gone, else a new one.
+  auto pick = std::find_if(parked_.begin(), parked_.end(),
+                           [&](const auto& e) { return e.mapped().renderer.get() == &renderer; });
+  if (pick == parked_.end())
+    pick = std::find_if(parked_.begin(), parked_.end(), [](const auto& e) { return !e.mapped().renderer; });
+  if (pick == parked_.end()) return transparentDic.try_emplace(&renderer).first;
+  auto entry = std::move(*pick);
+  parked_.erase(pick);
+  entry.key() = &renderer;
+  // Marked as not yet started, so AddTransparent makes it fresh for this fade.
+  entry.mapped().renderer = Handle<MeshRenderer>();
+  return transparentDic.insert(std::move(entry)).position;
+}
+
 void TransparentControl::restoreAll() {
-  for (auto& [key, p] : transparentDic)
-    if (MeshRenderer* r = p.renderer.get()) r->setSharedMaterials(p.sharedMats);
-  transparentDic.clear();
+  for (auto it = transparentDic.begin(); it != transparentDic.end();) it = park(it);
   clearList.clear();
 }
 

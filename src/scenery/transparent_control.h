@@ -2,14 +2,17 @@
 // camera, normally) to a point `height` above the man, against the layer "OcclusionTran" only.
 // Each renderer under a volume that the ray crosses switches to its own copies of its materials,
 // given the see-through shader, and fades to `destTransparent` over `fadeInTime`; the first frame
-// the ray misses it, the renderer gets its shared materials back and the copies are freed.
+// the ray misses it, the renderer draws its shared materials again and the copies are parked for
+// its next fade (MeshRenderer::parkOwnMaterials).
 //
 //   camera: TransparentControl { height: 1, destTransparent: 0.1, fadeInTime: 0.2 }
 //   scenery on the layer "OcclusionTran" with a collider; its renderers (on it or below it) fade
 //
 // The man is the child "Man" of the node tagged "Player", found before the first frame; without
-// one the behaviour stays idle. A steady frame allocates nothing: the hit list and the renderer
-// scratch list are kept, and materials are copied only when a renderer starts to fade.
+// one the behaviour stays idle. No frame allocates: the renderers under the volumes on the layer get
+// their copies and their entries before the first frame, the hit list and the renderer scratch
+// list are kept, and only a renderer that comes under such a volume later has its copies made when
+// it first fades.
 #pragma once
 
 #include <map>
@@ -68,6 +71,15 @@ class TransparentControl : public Behaviour {
  private:
   void restoreAll();
 
+  using Entries = std::map<MeshRenderer*, TransparentParam>;
+  // An entry for `renderer` in transparentDic, taken from the parked ones where it can be.
+  Entries::iterator enter(MeshRenderer& renderer);
+  // Moves the entry to the parked ones, its renderer drawing its shared materials; returns the next.
+  Entries::iterator park(Entries::iterator it);
+
+  // Entries of renderers that stopped fading, kept with their room (and their renderer's copies
+  // parked) so that the next fade allocates nothing.
+  std::vector<Entries::node_type> parked_;
   std::vector<RaycastHit> hits_;          // reused every frame
   std::vector<MeshRenderer*> renderers_;  // renderers under one hit, reused
 };

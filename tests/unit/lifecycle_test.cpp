@@ -2,6 +2,7 @@
 // loads from inside handlers, and time inside physics steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,23 @@ class Recorder : public Behaviour {
 
 const TypeInfo& Recorder::staticType() {
   static const TypeInfo type = TypeBuilder<Recorder>("Recorder").build();
+  return type;
+}
+
+// Switches its targets off in its start hook, before they start; has no per-frame hooks of its own.
+class Switcher : public Behaviour {
+  SBS_COMPONENT(Switcher)
+ public:
+  void onStart() override {
+    ++starts;
+    for (Component* c : targets) c->setEnabled(false);
+  }
+  std::vector<Component*> targets;
+  int starts = 0;
+};
+
+const TypeInfo& Switcher::staticType() {
+  static const TypeInfo type = TypeBuilder<Switcher>("Switcher").build();
   return type;
 }
 
@@ -115,6 +133,36 @@ TEST_F(LifecycleTest, BehaviourCreatedMidFrameStartsBeforeItsNextCall) {
   EXPECT_EQ(late[0], "create");
   EXPECT_EQ(late[1], "enable");
   EXPECT_EQ(late[2], "start");
+}
+
+TEST_F(LifecycleTest, SwitchedOffBeforeItsStartItStartsWhenSwitchedOnAgainOnceAndInItsTurn) {
+  auto scene = std::make_unique<Scene>("s");
+  auto* switcher = scene->addRoot("Switcher")->addComponent<Switcher>();
+  auto* x = scene->addRoot("X")->addComponent<Recorder>();
+  auto* y = scene->addRoot("Y")->addComponent<Recorder>();
+  switcher->targets = {x, y};
+  tw.world->setScene(std::move(scene));
+  tw.frames(30);  // many steps with nothing new waiting to start
+  EXPECT_EQ(hooksOf("X"), (std::vector<std::string>{"create", "enable", "disable"}));
+  log.clear();
+  // On again in the other order: they still start in the order they first waited in, each once,
+  // before their first calls.
+  y->setEnabled(true);
+  x->setEnabled(true);
+  tw.frames(2);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[0], "Y:enable");
+  EXPECT_EQ(log[1], "X:enable");
+  EXPECT_EQ(log[2], "X:start");
+  EXPECT_EQ(log[3], "Y:start");
+  for (const char* name : {"X", "Y"}) {
+    SCOPED_TRACE(name);
+    const auto hooks = hooksOf(name);
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "start"), 1);
+    EXPECT_NE(std::find(hooks.begin(), hooks.end(), "fixed"), hooks.end());
+    EXPECT_NE(std::find(hooks.begin(), hooks.end(), "update"), hooks.end());
+  }
+  EXPECT_EQ(switcher->starts, 1);  // a behaviour without per-frame hooks started all the same
 }
 
 TEST_F(LifecycleTest, DisabledBehavioursAndInactiveNodesGetNoCalls) {
@@ -223,6 +271,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesHandles) {
 TEST_F(LifecycleTest, ChangingTheTreeDuringUpdateNeverSkipsOrRepeatsABehaviour) {
   auto scene = std::make_unique<Scene>("s");
   std::vector<Recorder*> recs;
+  recs.reserve(6);
   for (int i = 0; i < 6; ++i)
     recs.push_back(scene->addRoot("N" + std::to_string(i))->addComponent<Recorder>());
   // N1 destroys N2 and N4 and spawns a new node; N3 deactivates and reactivates N5.

@@ -125,6 +125,34 @@ TEST_F(RendererTest, AssigningSharedMaterialsFreesTheCopiesAtOnce) {
   EXPECT_EQ(Material::liveCount(), before);
 }
 
+TEST_F(RendererTest, ParkedCopiesDrawTheSharedOnesAndComeBackAsFreshCopies) {
+  const std::vector<Material*> own = wall->materials();
+  const size_t withCopies = Material::liveCount();
+  const Shader* seeThrough = tw.world->render().shader("VelkShader/OcclusionTransparent");
+  own[0]->setColor("_Color", Color(1, 0, 0, 0.1f));
+  own[1]->shader = seeThrough;
+  wall->parkOwnMaterials();
+  EXPECT_FALSE(wall->hasOwnMaterials());
+  EXPECT_EQ(wall->drawnMaterials(), (std::vector<Material*>{red, blue}));
+  EXPECT_EQ(Material::liveCount(), withCopies);  // kept, not freed
+
+  // A shared material changed while they were parked: the copies come back as copies of it now.
+  blue->setColor("_Color", Color(0, 0, 0.5f, 1));
+  EXPECT_EQ(wall->materials(), own);
+  EXPECT_EQ(Material::liveCount(), withCopies);
+  EXPECT_EQ(own[0]->color("_Color"), kRed);
+  EXPECT_EQ(own[1]->shader, blue->shader);
+  EXPECT_EQ(own[1]->color("_Color"), Color(0, 0, 0.5f, 1));
+  EXPECT_EQ(wall->drawnMaterials(), own);
+
+  // New names drop parked copies as they drop drawn ones.
+  Handle<Material> copy = own[0];
+  wall->parkOwnMaterials();
+  wall->materialNames = {"Blue"};
+  EXPECT_EQ(wall->materials().size(), 1u);
+  EXPECT_FALSE(copy);
+}
+
 TEST_F(RendererTest, WritingTheMaterialsFieldReplacesTheSharedListAndDropsCopies) {
   Handle<Material> copy = wall->materials()[0];
   const FieldInfo* f = MeshRenderer::staticType().field("materials");

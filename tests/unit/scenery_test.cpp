@@ -235,6 +235,31 @@ TEST_F(TransparentControlTest, BlockerSwitchesShaderFirstThenFadesByFrameToTheFl
   EXPECT_EQ(Material::liveCount(), liveWhileFading);  // the copies are made once, not per frame
 }
 
+TEST_F(TransparentControlTest, SceneryOnTheLayerGetsItsCopiesAtTheStartAndFadesWithoutNewOnes) {
+  Node* wallNode = addBlocker("Wall", {0, 1, 20});  // behind the man: off the line for now
+  MeshRenderer& wall = *wallNode->getComponent<MeshRenderer>();
+  MeshRenderer& other = *addBlocker("Other", {0, 1, 30}, 0)->getComponent<MeshRenderer>();
+  const size_t before = Material::liveCount();
+  start();
+  tw.frames(1, kFrame);
+  EXPECT_EQ(Material::liveCount(), before + 1);  // the wall's copy; nothing for another layer
+  EXPECT_FALSE(wall.hasOwnMaterials());
+  EXPECT_FALSE(other.hasOwnMaterials());
+  EXPECT_TRUE(control->transparentDic.empty());
+  EXPECT_TRUE(control->clearList.empty());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    wallNode->setPosition({0, 1, -5});
+    tw.frames(2, kFrame);
+    ASSERT_TRUE(faded(wall));
+    EXPECT_NEAR(alpha(wall), 0.925f, 1e-4f);
+    wallNode->setPosition({0, 1, 20});
+    tw.frames(1, kFrame);
+    EXPECT_FALSE(wall.hasOwnMaterials());
+    EXPECT_EQ(Material::liveCount(), before + 1);
+  }
+}
+
 TEST_F(TransparentControlTest, ARendererWithTwoMaterialsFadesTwiceAsFastItsSecondAhead) {
   MeshRenderer& wall =
       *addBlocker("Wall", {0, 1, -5}, kOcclusionLayer, {"Brick", "Stone"})->getComponent<MeshRenderer>();
@@ -258,6 +283,7 @@ TEST_F(TransparentControlTest, BlockerThatMovesAwayGetsItsSharedMaterialsBackAtO
   start();
   tw.frames(6, kFrame);
   ASSERT_TRUE(faded(wall));
+  const Material* copy = wall.drawnMaterials()[0];
   EXPECT_EQ(Material::liveCount(), before + 1);
   wallNode->setPosition({5, 1, -5});
   tw.frames(1, kFrame);
@@ -266,16 +292,21 @@ TEST_F(TransparentControlTest, BlockerThatMovesAwayGetsItsSharedMaterialsBackAtO
   EXPECT_EQ(wall.drawnMaterials()[0], brick);
   EXPECT_FLOAT_EQ(alpha(wall), 1.0f);  // no fade back
   EXPECT_TRUE(control->transparentDic.empty());
-  EXPECT_EQ(Material::liveCount(), before);  // the copy was freed, not kept to the scene's end
+  EXPECT_EQ(Material::liveCount(), before + 1);  // the copy is kept for the next fade
   ASSERT_EQ(control->clearList.size(), 1u);
   EXPECT_EQ(control->clearList[0].get(), &wall);
 
-  // Back on the line: new copies and a fade from the start.
+  // Back on the line: the same copy, made fresh again, and a fade from the start, without a new
+  // material.
   wallNode->setPosition({0, 1, -5});
   tw.frames(1, kFrame);
+  ASSERT_TRUE(faded(wall));
+  EXPECT_EQ(wall.drawnMaterials()[0], copy);
   EXPECT_FLOAT_EQ(alpha(wall), 1.0f);
+  EXPECT_EQ(Vec3(wall.drawnMaterials()[0]->color("_Color")), Vec3(kBrick));
   tw.frames(1, kFrame);
   EXPECT_NEAR(alpha(wall), 0.925f, 1e-4f);
+  EXPECT_EQ(Material::liveCount(), before + 1);
 }
 
 TEST_F(TransparentControlTest, OnlyScenerySeenOnTheSightLineOnItsLayerFades) {
@@ -403,7 +434,7 @@ TEST_F(TransparentControlTest, SwitchedOffItGivesEveryFadedRendererItsLookBack) 
   EXPECT_FALSE(wall.hasOwnMaterials());
   EXPECT_EQ(wall.drawnMaterials()[0], brick);
   EXPECT_TRUE(control->transparentDic.empty());
-  EXPECT_EQ(Material::liveCount(), before);
+  EXPECT_EQ(Material::liveCount(), before + 1);  // kept, parked, for when it is switched on again
 }
 
 TEST_F(TransparentControlTest, WithoutTheManItStaysIdleAndLosingHimFreezesTheFade) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/loop/world.h"
@@ -16,6 +18,7 @@ namespace {
 
 std::vector<int> draws(Random& r, int n, int lo, int hi) {
   std::vector<int> out;
+  out.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) out.push_back(r.range(lo, hi));
   return out;
 }
@@ -94,6 +97,39 @@ TEST(HapticsTest, PulsesOnlyOnTouchDevices) {
     haptics.peek();
     EXPECT_EQ(sink.lines, c.expected);
   }
+}
+
+TEST(HapticsTest, TheRunnersPulseLineIsTheOneItsJsonWouldWrite) {
+  for (const auto& [kind, ms] : {std::pair{"pop", 50}, std::pair{"peek", 100}, std::pair{"x", -7}}) {
+    SCOPED_TRACE(kind);
+    std::ostringstream direct;
+    std::ostringstream viaJson;
+    StreamSink(direct).haptic(kind, ms);
+    StreamSink(viaJson).emit(Json{{"event", "haptic"}, {"kind", kind}, {"ms", ms}});
+    EXPECT_EQ(direct.str(), viaJson.str());
+  }
+}
+
+// A sink that drops lines: the services build none of the lines play sends, but errors still come.
+class DeafSink : public CollectingSink {
+ public:
+  bool listening() const override { return false; }
+};
+
+TEST(HapticsTest, ASinkThatDropsLinesGetsNoPulseAnalyticsOrDebugLineButErrors) {
+  DeafSink sink;
+  Haptics haptics(sink, true);
+  haptics.pop();
+  haptics.peek();
+  Analytics analytics(sink);
+  analytics.gameStarted("1");
+  analytics.gameFinished(true, 3.0, "1");
+  Log log(sink);
+  log.debug("quiet");
+  EXPECT_TRUE(sink.lines.empty());
+  log.error("loud");
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_EQ(sink.lines[0], (Json{{"event", "error"}, {"text", "loud"}}));
 }
 
 TEST(AnalyticsTest, LinesCarryTheRunnerFields) {

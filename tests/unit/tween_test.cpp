@@ -3,7 +3,9 @@
 // of tweens while the tweens are being advanced.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -225,6 +227,46 @@ TEST_F(TweenTest, EndlessSpinKeepsAddingItsAngle) {
   EXPECT_FALSE(sameRotation(before, node->localRotation()));
 }
 
+TEST(TweenSpins, SpinsInStepAndOutOfStepEachTurnExactlyAsOneAlone) {
+  // Spins of one frame that ask for the same turn share its working; each node must still end up
+  // with exactly the rotation its spin gives in a world of its own, whatever spins come between.
+  struct Spin {
+    Vec3 axis;
+    float degrees;
+    int startFrame;  // made after this many frames
+  };
+  const Spin spins[] = {
+      {{0, 1, 0}, 360.0f, 0}, {{0, 1, 0}, 360.0f, 0}, {{0, 0, 1}, 360.0f, 0},
+      {{0, 1, 0}, 360.0f, 0}, {{0, 1, 0}, 360.0f, 3}, {{0, 1, 0}, -90.0f, 0},
+  };
+  constexpr size_t kSpins = std::size(spins);
+  // World 0 runs them all; world 1 + i runs spin i alone.
+  std::vector<std::unique_ptr<test::TestWorld>> worlds;
+  std::vector<std::vector<Node*>> nodes(kSpins + 1);
+  for (size_t w = 0; w <= kSpins; ++w) {
+    worlds.push_back(std::make_unique<test::TestWorld>());
+    auto scene = std::make_unique<Scene>("spins");
+    for (size_t i = 0; i < kSpins; ++i) nodes[w].push_back(scene->addRoot("Spin" + std::to_string(i)));
+    worlds[w]->world->setScene(std::move(scene));
+  }
+  for (int frame = 0; frame < 40; ++frame) {
+    for (size_t i = 0; i < kSpins; ++i) {
+      if (frame != spins[i].startFrame) continue;
+      for (size_t w : {size_t{0}, 1 + i})
+        worlds[w]
+            ->world->tweens()
+            .spinLocal(*nodes[w][i], spins[i].axis, spins[i].degrees, 2.0f)
+            .ease(Ease::Linear);
+    }
+    for (auto& w : worlds) w->frames(1, 0.02f);
+    for (size_t i = 0; i < kSpins; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(nodes[0][i]->localRotation(), nodes[1 + i][i]->localRotation()) << "frame " << frame;
+    }
+  }
+  EXPECT_NE(nodes[0][0]->localRotation(), nodes[0][4]->localRotation());  // out of step indeed
+}
+
 TEST_F(TweenTest, RelativeSpinAddsAgainOnEachCountedLoopAndAboutTheNodesOwnAxis) {
   // The node is turned 90 degrees about x, so its own z axis is the world's -y.
   const Quat start = quatFromEuler({90, 0, 0});
@@ -351,6 +393,48 @@ TEST_F(TweenTest, ManyTweensMadeInACallbackDoNotDisturbTheOnesAfterIt) {
   tw.frames(49, 0.02f);
   EXPECT_TRUE(done);
   EXPECT_EQ(node->localPosition().x, 2.0f);
+}
+
+int g_plainCalls = 0;
+void plainCallback() { ++g_plainCalls; }
+
+TEST_F(TweenTest, CallbacksOfAnySizeSurviveTheListGrowingAndAreFreedWithTheirTween) {
+  // Captures below, at and above the room a tween keeps in place; each must be called once with
+  // its data intact after the list has grown and shrunk around it, and be freed when its tween ends.
+  auto token = std::make_shared<int>(0);
+  std::vector<int> calls;
+  std::array<char, 8> small{};
+  std::array<char, TweenCallback::kRoom - 3 * sizeof(void*)> fits{};  // with &calls and token: the room
+  std::array<char, 4 * TweenCallback::kRoom> large{};
+  small.fill(1);
+  fits.fill(2);
+  large.fill(3);
+  tweens().moveLocalAxis(*node, Axis::X, 1.0f, 0.5f).onComplete([&calls, small, token] {
+    calls.push_back(small.back());
+  });
+  tweens().moveLocalAxis(*node, Axis::Y, 1.0f, 0.6f).onComplete([&calls, fits, token] {
+    calls.push_back(fits.back());
+  });
+  tweens().moveLocalAxis(*node, Axis::Z, 1.0f, 0.7f).onComplete([&calls, large, token] {
+    calls.push_back(large.back());
+  });
+  auto owned = std::make_unique<int>(4);
+  tweens().moveLocalAxis(*other, Axis::X, 1.0f, 0.8f).onComplete([&calls, p = std::move(owned)] {
+    calls.push_back(*p);
+  });
+  tweens().moveLocalAxis(*other, Axis::Y, 1.0f, 0.9f).onComplete(std::function<void()>());  // empty
+  tweens().moveLocalAxis(*other, Axis::Z, 1.0f, 0.9f).onComplete(&plainCallback);
+  Tween killed =
+      tweens().moveLocal(*parent, Vec3(1.0f), 5.0f).onComplete([&calls, token] { calls.push_back(9); });
+  EXPECT_EQ(token.use_count(), 5);
+  // Enough short tweens to move every entry to new room, ending soon after.
+  for (int i = 0; i < 1000; ++i) tweens().moveLocalAxis(*other, Axis::Y, 2.0f, 0.1f);
+  killed.kill();
+  tw.frames(60, 1.0f / 60.0f);
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(g_plainCalls, 1);
+  EXPECT_EQ(token.use_count(), 1);  // every copy freed: completed, killed
+  EXPECT_EQ(tweens().activeCount(), 0u);
 }
 
 TEST_F(TweenTest, SpinAboutAZeroAxisIsReportedAndMakesNoTween) {

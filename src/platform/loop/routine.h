@@ -17,6 +17,7 @@
 // frame.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -37,6 +38,10 @@ class Routine {
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
+    // Frames come from blocks this thread keeps (reserveRoutineFrames): a routine started in play
+    // takes the block of one that ended, so play does not allocate for it.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using CoHandle = coro::coroutine_handle<promise_type>;
 
@@ -65,6 +70,10 @@ class Routine {
   }
   CoHandle handle_;
 };
+
+// Makes sure this thread keeps at least `count` free blocks for routine frames, so that as many
+// routines can run at once without an allocation (a level's start calls it for what it can run).
+void reserveRoutineFrames(size_t count);
 
 // `co_await Wait{s}` inside a Routine suspends it until s seconds of game time have passed since
 // it suspended; 0 (or less) resumes it in the next frame (the next in which game time moves on).

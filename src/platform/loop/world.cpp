@@ -78,7 +78,10 @@ void World::activateComponent(Component& c) {
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
-    if (!c.started_) pendingStart_.push_back(&c);
+    if (!c.started_) {
+      pendingStart_.push_back(&c);
+      startsQueued_ = true;
+    }
     c.onEnable();
   }
 }
@@ -190,6 +193,10 @@ void World::ensureStarted(Component& c) {
 }
 
 void World::runPendingStarts() {
+  // What waits here without a new arrival is switched off (an arrival is the only way back on):
+  // nothing to start, so no walk over it.
+  if (!startsQueued_) return;
+  startsQueued_ = false;
   // Index loop: a start hook may create behaviours, which queue themselves behind.
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i].get();
@@ -266,6 +273,7 @@ void World::unloadScene() {
   behaviours_.clear();
   behavioursHaveHoles_ = false;
   pendingStart_.clear();
+  startsQueued_ = false;
   pendingNodeDestroy_.clear();
   pendingComponentDestroy_.clear();
   scene_->world_ = nullptr;
@@ -360,7 +368,7 @@ void World::fixedStep() {
     Behaviour* b = behaviours_[i];
     if (!b || !b->isActiveAndEnabled()) continue;
     ensureStarted(*b);
-    b->onFixedUpdate();
+    if (b->callsFixedUpdate_) b->onFixedUpdate();
   }
   physics_->step();
   motion_->endStep();
@@ -373,7 +381,7 @@ void World::updateBehaviours() {
     Behaviour* b = behaviours_[i];
     if (!b || !b->isActiveAndEnabled()) continue;
     ensureStarted(*b);
-    b->onUpdate();
+    if (b->callsUpdate_) b->onUpdate();
   }
 }
 

@@ -183,6 +183,7 @@ class World {
 
   std::vector<Behaviour*> behaviours_;
   std::vector<Handle<Component>> pendingStart_;
+  bool startsQueued_ = false;  // something joined pendingStart_ since its last walk
   std::vector<Handle<Node>> pendingNodeDestroy_;
   std::vector<Handle<Component>> pendingComponentDestroy_;
   bool behavioursHaveHoles_ = false;

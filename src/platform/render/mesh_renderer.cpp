@@ -77,14 +77,23 @@ const std::vector<Material*>& MeshRenderer::sharedMaterials() {
 
 const std::vector<Material*>& MeshRenderer::materials() {
   resolve();
-  if (!ownMade_) {
-    ownMade_ = true;
-    own_.reserve(shared_.size());
-    ownList_.reserve(shared_.size());
-    for (Material* m : shared_) {
-      own_.push_back(m->clone());
-      ownList_.push_back(own_.back().get());
+  if (ownMade_) return ownList_;
+  ownMade_ = true;
+  if (own_.size() == shared_.size()) {
+    // Parked copies: made fresh again from what they copy, without a new allocation.
+    for (size_t i = 0; i < own_.size(); ++i) {
+      own_[i]->shader = shared_[i]->shader;
+      own_[i]->setColors(shared_[i]->ownColors());
     }
+    return ownList_;
+  }
+  own_.clear();
+  ownList_.clear();
+  own_.reserve(shared_.size());
+  ownList_.reserve(shared_.size());
+  for (Material* m : shared_) {
+    own_.push_back(m->clone());
+    ownList_.push_back(own_.back().get());
   }
   return ownList_;
 }

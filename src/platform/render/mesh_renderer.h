@@ -47,6 +47,10 @@ class MeshRenderer : public Component {
   // Makes `list` the shared materials (they must outlive their use here: library materials live
   // as long as the world) and frees this renderer's own copies. Null entries are left out.
   void setSharedMaterials(const std::vector<Material*>& list);
+  // Draws the shared materials again but keeps the copies: the next materials() hands the same
+  // ones back, as fresh copies of the shared materials again (shader and colours). Something that
+  // switches a look on and off (a fade) makes its copies once, not each time.
+  void parkOwnMaterials() { ownMade_ = false; }
   // What gets drawn: the own copies if any, else the shared materials.
   const std::vector<Material*>& drawnMaterials();
 

@@ -81,8 +81,10 @@ class Behaviour : public Component {
  public:
   bool isBehaviour() const override { return true; }
 
-  virtual void onUpdate() {}
-  virtual void onFixedUpdate() {}
+  // The defaults note that they are the defaults, so the world stops calling them (most
+  // behaviours have neither); an override must not call them.
+  virtual void onUpdate() { callsUpdate_ = false; }
+  virtual void onFixedUpdate() { callsFixedUpdate_ = false; }
   virtual void onContactBegin(Node& /*other*/) {}
   virtual void onContactEnd(Node& /*other*/) {}
   virtual void onQuit() {}
@@ -94,6 +96,11 @@ class Behaviour : public Component {
   // Starts a waiting routine of this behaviour (see loop/routine.h); returns its id, 0 if none.
   uint64_t startRoutine(Routine routine);
   void stopRoutines();
+
+ private:
+  friend class World;
+  bool callsUpdate_ = true;
+  bool callsFixedUpdate_ = true;
 };
 
 }  // namespace sbs

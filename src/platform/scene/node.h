@@ -63,6 +63,9 @@ class Node : public Object {
   }
   // Where this node stands among its siblings (the roots, for a root): the order things draw in.
   int siblingIndex() const;
+  // Room for `count` children in all, so that a node that takes children in play (an effect over
+  // a character) does not allocate for them then.
+  void reserveChildren(size_t count) { children_.reserve(count); }
   // Child by slash path of names ("Man/Body/Hat"), inactive children included. "" is this node.
   Node* find(std::string_view path) const;
   // Moves this node under `parent` (null: a root of its scene), keeping its world position and

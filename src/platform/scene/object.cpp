@@ -2,21 +2,9 @@
 
 namespace sbs {
 
-std::vector<ObjectRegistry::Slot>& ObjectRegistry::slots() {
-  static std::vector<Slot> table;
-  return table;
-}
-
 std::vector<uint32_t>& ObjectRegistry::freeSlots() {
   static std::vector<uint32_t> list;
   return list;
-}
-
-Object* ObjectRegistry::lookup(uint32_t slot, uint32_t generation) {
-  auto& table = slots();
-  if (slot >= table.size()) return nullptr;
-  const Slot& s = table[slot];
-  return s.generation == generation ? s.object : nullptr;
 }
 
 size_t ObjectRegistry::liveCount() { return slots().size() - freeSlots().size(); }

@@ -29,17 +29,27 @@ class Object {
 
 // The slot table behind handles. Single-threaded, like the rest of the engine.
 class ObjectRegistry {
- public:
-  static Object* lookup(uint32_t slot, uint32_t generation);
-  static size_t liveCount();
-
- private:
-  friend class Object;
   struct Slot {
     Object* object = nullptr;
     uint32_t generation = 1;
   };
-  static std::vector<Slot>& slots();
+
+ public:
+  // Inline: every handle read comes here, hundreds of times in a step on a long course.
+  static Object* lookup(uint32_t slot, uint32_t generation) {
+    const std::vector<Slot>& table = slots();
+    if (slot >= table.size()) return nullptr;
+    const Slot& s = table[slot];
+    return s.generation == generation ? s.object : nullptr;
+  }
+  static size_t liveCount();
+
+ private:
+  friend class Object;
+  static std::vector<Slot>& slots() {
+    static std::vector<Slot> table;
+    return table;
+  }
   static std::vector<uint32_t>& freeSlots();
 };
 

@@ -14,6 +14,13 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void emit(const Json& line) = 0;
+  // False for a sink that drops every line unread: the services then build none of the lines a
+  // pick-up or an ending sends (pulses, analytics, debug log), so play allocates nothing for
+  // them. Errors are sent to every sink.
+  virtual bool listening() const { return true; }
+  // A haptic pulse, {"event":"haptic","kind":KIND,"ms":MS}. Pulses come with every pick-up: a
+  // sink that can write one without a Json object of its own does so here.
+  virtual void haptic(const char* kind, int ms);
 };
 
 // One compact JSON object per line.
@@ -21,6 +28,7 @@ class StreamSink : public EventSink {
  public:
   explicit StreamSink(std::ostream& out) : out_(out) {}
   void emit(const Json& line) override;
+  void haptic(const char* kind, int ms) override;
   // How many "error" lines went out (the runner's exit status depends on it).
   int errorCount() const { return errors_; }
 

@@ -7,15 +7,19 @@
 
 namespace sbs {
 
-void Log::debug(const std::string& text) { sink_.emit(Json{{"event", "log"}, {"text", text}}); }
+void Log::debug(const std::string& text) {
+  if (sink_.listening()) sink_.emit(Json{{"event", "log"}, {"text", text}});
+}
 
 void Log::error(const std::string& text) { sink_.emit(Json{{"event", "error"}, {"text", text}}); }
 
 void Analytics::gameStarted(const std::string& level) {
+  if (!sink_.listening()) return;
   sink_.emit(Json{{"event", "analytics"}, {"name", "game_started"}, {"level", level}});
 }
 
 void Analytics::gameFinished(bool completed, double score, const std::string& level) {
+  if (!sink_.listening()) return;
   sink_.emit(Json{{"event", "analytics"},
                   {"name", "game_finished"},
                   {"completed", completed},
@@ -27,8 +31,8 @@ void Haptics::pop() { pulse("pop", 50); }
 void Haptics::peek() { pulse("peek", 100); }
 
 void Haptics::pulse(const char* kind, int ms) {
-  if (!touchDevice_) return;
-  sink_.emit(Json{{"event", "haptic"}, {"kind", kind}, {"ms", ms}});
+  if (!touchDevice_ || !sink_.listening()) return;
+  sink_.haptic(kind, ms);
 }
 
 // std::mt19937's numbers are fixed by the standard, but the distributions are not: libstdc++

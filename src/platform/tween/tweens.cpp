@@ -1,7 +1,9 @@
 #include "platform/tween/tweens.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/portable_math.h"
 #include "platform/loop/world.h"
@@ -26,7 +28,7 @@ Tween& Tween::ease(Ease curve) {
   return *this;
 }
 
-Tween& Tween::onComplete(std::function<void()> callback) {
+Tween& Tween::onComplete(TweenCallback callback) {
   if (owner_)
     if (auto* e = owner_->find(id_)) e->onComplete = std::move(callback);
   return *this;
@@ -177,10 +179,19 @@ void Tweens::apply(const Entry& e, Node& node, float share) {
     }
     case Property::Rotation: node.setRotation(pmath::slerp(e.fromQ, e.toQ, share)); break;
     case Property::LocalRotation: node.setLocalRotation(pmath::slerp(e.fromQ, e.toQ, share)); break;
-    case Property::Spin:
-      node.setLocalRotation(e.fromQ * quatAngleAxis(e.spinDegrees * share, e.spinAxis));
-      break;
+    case Property::Spin: node.setLocalRotation(e.fromQ * spinTurn(e.spinDegrees * share, e.spinAxis)); break;
   }
+}
+
+const Quat& Tweens::spinTurn(float degrees, const Vec3& axis) {
+  const uint32_t key[4] = {std::bit_cast<uint32_t>(degrees), std::bit_cast<uint32_t>(axis.x),
+                           std::bit_cast<uint32_t>(axis.y), std::bit_cast<uint32_t>(axis.z)};
+  if (!hasTurn_ || !std::equal(std::begin(key), std::end(key), std::begin(turnKey_))) {
+    hasTurn_ = true;
+    std::copy(std::begin(key), std::end(key), std::begin(turnKey_));
+    turn_ = quatAngleAxis(degrees, axis);
+  }
+  return turn_;
 }
 
 // The end of the last run lands exactly on the target, not on a blend that is only close to it.
@@ -219,7 +230,7 @@ void Tweens::update(float dt) {
     double runsEnded = duration > 0.0 ? std::floor((e.elapsed + kTimeEpsilon) / duration) : 1.0;
     if (e.runsLeft >= 0 && runsEnded >= e.runsLeft) {
       applyTarget(e, *node);
-      std::function<void()> callback = std::move(e.onComplete);
+      TweenCallback callback = std::move(e.onComplete);
       end(e);
       if (callback) callback();  // may add or kill tweens: `e` is not used after this
       continue;

@@ -11,12 +11,15 @@
 // first moves in the next frame. Completion callbacks may make and kill tweens freely.
 //
 // The tweens live in one vector that is reused from frame to frame, so a steady frame allocates
-// nothing (the callback given at creation may allocate once, when it is stored).
+// nothing; a completion callback is kept inside its tween (TweenCallback), so making one does not
+// allocate either unless its capture is unusually large.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -35,6 +38,82 @@ enum class Axis : uint8_t { X, Y, Z };
 // Names one tween for as long as the world lives; ids are never reused. 0 names none.
 using TweenId = uint32_t;
 
+// A completion callback kept inside its tween: std::function holds only two pointers' worth in
+// place and puts a larger capture (a handle, a target and a member to call) on the heap, so an
+// ending's walk-in would allocate. Anything callable with no arguments converts to one; a capture
+// larger than the room goes to the heap as before.
+class TweenCallback {
+ public:
+  static constexpr size_t kRoom = 48;
+
+  TweenCallback() = default;
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TweenCallback>>>
+  TweenCallback(F&& f) {  // NOLINT(google-explicit-constructor): a callable stands for its callback
+    emplace(std::forward<F>(f));
+  }
+  TweenCallback(TweenCallback&& other) noexcept { take(other); }
+  TweenCallback& operator=(TweenCallback&& other) noexcept {
+    if (this != &other) {
+      reset();
+      take(other);
+    }
+    return *this;
+  }
+  TweenCallback(const TweenCallback&) = delete;
+  TweenCallback& operator=(const TweenCallback&) = delete;
+  ~TweenCallback() { reset(); }
+
+  explicit operator bool() const { return call_ != nullptr; }
+  void operator()() { call_(target()); }
+  void reset() {
+    if (manage_) manage_(nullptr, target());
+    call_ = nullptr;
+    manage_ = nullptr;
+  }
+
+ private:
+  // Moves the callable from `from` into the room at `to`, or destroys it where `to` is null.
+  using Manage = void (*)(void* to, void* from);
+
+  template <class F>
+  void emplace(F&& f) {
+    using Fn = std::decay_t<F>;
+    if constexpr (std::is_constructible_v<bool, const Fn&>)
+      if (!static_cast<bool>(f)) return;  // an empty std::function or a null function pointer
+    if constexpr (sizeof(Fn) <= kRoom && alignof(Fn) <= alignof(std::max_align_t) &&
+                  std::is_nothrow_move_constructible_v<Fn>) {
+      ::new (static_cast<void*>(room_)) Fn(std::forward<F>(f));
+      call_ = [](void* p) { (*static_cast<Fn*>(p))(); };
+      manage_ = [](void* to, void* from) {
+        if (to) ::new (to) Fn(std::move(*static_cast<Fn*>(from)));
+        static_cast<Fn*>(from)->~Fn();
+      };
+    } else {
+      ::new (static_cast<void*>(room_)) Fn*(new Fn(std::forward<F>(f)));
+      call_ = [](void* p) { (**static_cast<Fn**>(p))(); };
+      manage_ = [](void* to, void* from) {
+        if (to)
+          ::new (to) Fn*(*static_cast<Fn**>(from));
+        else
+          delete *static_cast<Fn**>(from);
+      };
+    }
+  }
+  void take(TweenCallback& other) {
+    if (!other.call_) return;
+    other.manage_(target(), other.target());
+    call_ = other.call_;
+    manage_ = other.manage_;
+    other.call_ = nullptr;
+    other.manage_ = nullptr;
+  }
+  void* target() { return static_cast<void*>(room_); }
+
+  alignas(std::max_align_t) unsigned char room_[kRoom];
+  void (*call_)(void*) = nullptr;
+  Manage manage_ = nullptr;
+};
+
 // A safe reference to one tween, returned by every Tweens::move... / rotate... / spin... call, so
 // the settings chain after it. Every call does nothing once the tween has ended, so a behaviour
 // may keep one and kill it later without checking.
@@ -46,7 +125,7 @@ class Tween {
   Tween& ease(Ease curve);
   // Runs once, right after the last run reaches the target (never when killed or when the node is
   // destroyed). Replaces an earlier callback.
-  Tween& onComplete(std::function<void()> callback);
+  Tween& onComplete(TweenCallback callback);
   // How many runs in all: 1 (the default) plays once, -1 forever. Each run starts again from the
   // start value; a spin adds its angle again on each run. A tween of zero duration runs once.
   Tween& loops(int count);
@@ -128,21 +207,28 @@ class Tweens {
     Quat fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};  // rotations; a spin's start of this run
     Vec3 spinAxis{0, 0, 1};
     float spinDegrees = 0.0f;
-    std::function<void()> onComplete;
+    TweenCallback onComplete;
   };
 
   Tween add(Node& node, Property property, float duration, Entry&& entry);
   Entry* find(TweenId id);
   const Entry* find(TweenId id) const;
   void end(Entry& entry);
-  static void apply(const Entry& entry, Node& node, float share);
-  static void applyTarget(const Entry& entry, Node& node);
+  void apply(const Entry& entry, Node& node, float share);
+  void applyTarget(const Entry& entry, Node& node);
+  // A spin's turn for `degrees` about `axis`, worked out once for every spin that asks for the
+  // same two in a row (a course's gifts all spin in step).
+  const Quat& spinTurn(float degrees, const Vec3& axis);
 
   World& world_;
   std::vector<Entry> entries_;  // in id order; ended entries are dropped at the end of update()
   TweenId nextId_ = 1;
   size_t live_ = 0;
   bool hasEnded_ = false;
+  // The last spinTurn(), by the bits of what it was asked: the same bits give the same turn.
+  uint32_t turnKey_[4] = {};
+  bool hasTurn_ = false;
+  Quat turn_{1, 0, 0, 0};
 };
 
 }  // namespace sbs
