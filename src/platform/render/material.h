@@ -55,6 +55,8 @@ class Material : public Object {
   // "_Color". Found by name only when the shader or the names of the colours changed, so a
   // renderer asks every frame for nothing.
   Color drawnColor() const;
+  // Only the colours set on this material, in the order they were first set.
+  const NamedColors& ownColors() const { return colors_; }
   void setColors(const NamedColors& colors) {
     colors_ = colors;
     ++names_;
