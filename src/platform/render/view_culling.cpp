@@ -128,7 +128,8 @@ int32_t CullIndex::cellFor(const BoundingSphere& b) {
     cells_.resize(1);
   }
   const int32_t last = firstCell_ + static_cast<int32_t>(cells_.size()) - 1;
-  const auto span = static_cast<size_t>(std::max(last, k) - std::min(firstCell_, k) + 1);
+  const int64_t reach = int64_t{std::max(last, k)} - std::min(firstCell_, k) + 1;
+  const auto span = static_cast<size_t>(reach);
   if (span > kMostCells) return kWide;
   if (k < firstCell_) {
     // Places hold keys, not slots, so the cells can shift.
