@@ -1,10 +1,10 @@
 // Building the frame list (no GL): level 1 mid-walk, the couple driven by the bot, each frame's
 // list built with every node where it is (0) and with what the steps move drawn between steps (1).
 // The difference is what interpolation costs a frame.
-// GrownCourse builds the list in each of the first 2,200 frames of level 1 grown 1, 2, 4 and 10
-// times along z (render/grown_course.h), played by the bot: the same view over ever more objects
-// that are out of it, so what it grows by is the cost of what is not drawn. The time is this
-// thread's CPU time.
+// GrownCourse builds the list in each of the first 900 frames of level 1 grown 1, 2, 4 and 10
+// times along z (render/grown_course.h: kGrowthFrames, those in which every size sees about the
+// same), played by the bot: the same view over ever more objects that are out of it, so what it
+// grows by is the cost of what is not drawn. The time is this thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
