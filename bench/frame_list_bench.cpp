@@ -78,7 +78,7 @@ void BM_FrameListGrownCourse(benchmark::State& state) {
     return;
   }
   FrameList list;
-  double instances = 0, culled = 0;
+  double instances = 0, culled = 0, moving = 0;
   for (auto _ : state) {
     play.frame();  // off the clock: only the list is timed
     const double t0 = threadSeconds();
@@ -87,11 +87,15 @@ void BM_FrameListGrownCourse(benchmark::State& state) {
     benchmark::DoNotOptimize(list.instances.data());
     instances += static_cast<double>(list.instances.size());
     culled += list.culled;
+    moving += static_cast<double>(play.world().render().cullIndex().movingCount());
   }
   const auto frames = static_cast<double>(state.iterations());
   state.counters["instances"] = instances / frames;
   state.counters["culled"] = culled / frames;
+  // Taken every frame whatever their z: what animates or walks (what is still costs nothing).
+  state.counters["moving"] = moving / frames;
   state.counters["renderers"] = static_cast<double>(play.world().render().renderers().size());
+  state.counters["shadows"] = static_cast<double>(play.world().render().shadows().size());
 }
 BENCHMARK(BM_FrameListGrownCourse)->Apply(growthRuns)->Unit(benchmark::kMicrosecond);
 
