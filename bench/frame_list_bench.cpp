@@ -1,10 +1,10 @@
 // Building the frame list (no GL): level 1 mid-walk, the couple driven by the bot, each frame's
 // list built with every node where it is (0) and with what the steps move drawn between steps (1).
 // The difference is what interpolation costs a frame.
-// GrownCourse builds the list in each of the first 2,200 frames of level 1 grown 1, 2, 4 and 10
-// times along z (render/grown_course.h), played by the bot: the same view over ever more objects
-// that are out of it, so what it grows by is the cost of what is not drawn. The time is this
-// thread's CPU time.
+// GrownCourse builds the list in each of the first 900 frames of level 1 grown 1, 2, 4 and 10
+// times along z (render/grown_course.h: kGrowthFrames, those in which every size sees about the
+// same), played by the bot: the same view over ever more objects that are out of it, so what it
+// grows by is the cost of what is not drawn. The time is this thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -78,7 +78,7 @@ void BM_FrameListGrownCourse(benchmark::State& state) {
     return;
   }
   FrameList list;
-  double instances = 0, culled = 0;
+  double instances = 0, culled = 0, moving = 0;
   for (auto _ : state) {
     play.frame();  // off the clock: only the list is timed
     const double t0 = threadSeconds();
@@ -87,11 +87,15 @@ void BM_FrameListGrownCourse(benchmark::State& state) {
     benchmark::DoNotOptimize(list.instances.data());
     instances += static_cast<double>(list.instances.size());
     culled += list.culled;
+    moving += static_cast<double>(play.world().render().cullIndex().movingCount());
   }
   const auto frames = static_cast<double>(state.iterations());
   state.counters["instances"] = instances / frames;
   state.counters["culled"] = culled / frames;
+  // Taken every frame whatever their z: what animates or walks (what is still costs nothing).
+  state.counters["moving"] = moving / frames;
   state.counters["renderers"] = static_cast<double>(play.world().render().renderers().size());
+  state.counters["shadows"] = static_cast<double>(play.world().render().shadows().size());
 }
 BENCHMARK(BM_FrameListGrownCourse)->Apply(growthRuns)->Unit(benchmark::kMicrosecond);
 

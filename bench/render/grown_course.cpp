@@ -43,7 +43,7 @@ double threadSeconds() {
 
 void growthRuns(benchmark::internal::Benchmark* b) {
   for (int times : {1, 2, 4, 10}) b->Arg(times);
-  b->Iterations(2200)->UseManualTime();
+  b->Iterations(kGrowthFrames)->UseManualTime();
 }
 
 GrownCoursePlay::GrownCoursePlay() = default;

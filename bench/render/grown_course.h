@@ -8,7 +8,7 @@
 //
 //   GrownCoursePlay play;                 // or the whole course played by the bot, frame by frame
 //   if (!play.open(10, error)) ...
-//   for (int f = 0; f < 2200; ++f) { play.frame(); draw(play.world()); }
+//   for (int f = 0; f < kGrowthFrames; ++f) { play.frame(); draw(play.world()); }
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -29,9 +29,14 @@ class Scene;
 // temporary folder (removed again before this returns).
 std::unique_ptr<Scene> loadGrownCourse(World& world, int times, std::string& error);
 
-// The course sizes a growth benchmark takes (1, 2, 4 and 10 times), over the first 2,200 frames
-// of play, timed by hand: BENCHMARK(BM_X)->Apply(growthRuns).
+// The course sizes a growth benchmark takes (1, 2, 4 and 10 times), over the first kGrowthFrames
+// frames of play, timed by hand: BENCHMARK(BM_X)->Apply(growthRuns).
 void growthRuns(benchmark::internal::Benchmark* b);
+// The frames every size plays alike: until then the camera of x1 sees what that of x10 does (326
+// against 329 instances drawn on average); from about frame 915 on, x1's view reaches past the
+// end of its short course, so it draws ever less (94 instances by frame 2,200) and would be
+// cheaper for that alone.
+inline constexpr int kGrowthFrames = 900;
 
 // This thread's CPU seconds: a figure the other loads of a shared machine barely move (the software
 // rasteriser's own threads are not in it).

@@ -4,8 +4,9 @@
 // draw calls per frame. "Submit" is the CPU cost of building and issuing a frame; "Frame" also
 // waits for the GPU (with Mesa's llvmpipe that is the software rasteriser's time).
 // The Level1 benchmarks draw the shipped first level at its start, at 540x960 and 1080x1920, and
-// play it through (Level1Play). GrownCourseSubmit draws the first 2,200 frames of level 1 grown
-// 1, 2, 4 and 10 times along z (grown_course.h) as the bot plays them: the time is the submit's
+// play it through (Level1Play). GrownCourseSubmit draws the first 900 frames of level 1 grown
+// 1, 2, 4 and 10 times along z (grown_course.h) as the bot plays them, the frames in which every
+// size draws about the same instances: the time is the submit's
 // CPU (this thread's, building the frame list and issuing the calls; the software rasteriser's
 // threads are not in it), drawWall_ms adds waiting for the GPU. WindowPresent is the window's
 // whole drawing, into a real window's back buffer and swapped to the screen (no vertical sync), in

@@ -488,5 +488,110 @@ TEST(FrameList, WhatChangesParentInAStepIsDrawnWhereItIs) {
   EXPECT_NEAR(glm::length(drawn - (item->position() - 0.5f * to->forward())), 0.0f, 1e-4f);
 }
 
+// What every renderer's own bounds say the view sees, renderer by renderer: the list must draw
+// exactly these, however it finds them.
+std::vector<float> seenByEveryRenderer(World& world, const FrameList& list) {
+  const ViewVolume view(list.viewProj, list.cameraPos, list.look.fogEnd, 1.0f);
+  std::vector<float> zs;
+  for (MeshRenderer* r : world.render().renderers())
+    if (view.sees(boundsOfUnitShape(r->node()->worldMatrix()))) zs.push_back(r->node()->worldMatrix()[3].z);
+  std::sort(zs.begin(), zs.end());
+  return zs;
+}
+
+std::vector<float> drawnZs(const FrameList& list) {
+  std::vector<float> zs;
+  for (const MeshInstance& i : list.instances) zs.push_back(i.model[3].z);
+  std::sort(zs.begin(), zs.end());
+  return zs;
+}
+
+// A long course walked by the camera: what stands still is found through cells along z, so a cell
+// left out at either end of the view, or a wide thing kept in one cell, would go missing here.
+TEST(FrameList, AWalkAlongALongCourseDrawsWhatEachRendererWouldSee) {
+  Fixture f;
+  for (int i = 0; i < 160; ++i) {
+    const auto k = static_cast<float>(i);
+    f.mesh("Box" + std::to_string(i), "box", "Lit", {static_cast<float>(i % 3) - 1.0f, 0, k * 2.5f});
+    // Big ones seen while their centres are past the fog's end, or behind the near plane.
+    if (i % 8 == 0)
+      f.mesh("Big" + std::to_string(i), "box", "Lit", {0, 0, k * 2.5f + 1.0f})->setLocalScale(Vec3(8));
+  }
+  Node* wall = f.mesh("Wall", "box", "Flat", {0, 0, -40});
+  wall->setLocalScale({4, 4, 60});  // reaches far along z from a centre behind the camera
+  f.start();
+  for (float z = -60.0f; z <= 420.0f; z += 7.3f) {
+    f.camera->setLocalPosition({0, 2, z});
+    const FrameList& list = f.build();
+    ASSERT_EQ(drawnZs(list), seenByEveryRenderer(*f.tw.world, list)) << "camera at z " << z;
+    EXPECT_EQ(list.culled + static_cast<int>(list.instances.size()),
+              static_cast<int>(f.tw.world->render().renderers().size()));
+  }
+}
+
+// Something that stood still (and so sits in its cell) is drawn where it goes, however it is moved;
+// something drawn that goes away is left out; a renderer switched off and on comes back.
+TEST(FrameList, WhatStoodStillAndMovesIsDrawnWhereItGoes) {
+  struct Case {
+    const char* how;
+    std::function<void(Fixture&, Node& item, Node& parent, Node& grandparent)> move;
+  };
+  const std::vector<Case> cases{
+      {"itself",
+       [](Fixture&, Node& item, Node&, Node&) {
+         item.setLocalPosition({0, 0, 10});
+       }},
+      {"its parent",
+       [](Fixture&, Node&, Node& parent, Node&) {
+         parent.setLocalPosition({0, 0, -290});
+       }},
+      {"an ancestor",
+       [](Fixture&, Node&, Node&, Node& grandparent) {
+         grandparent.setLocalPosition({0, 0, -290});
+       }},
+      {"a new parent",
+       [](Fixture& f, Node& item, Node&, Node&) {
+         Node* near = f.tw.world->scene()->addRoot("Near");
+         near->setLocalPosition({0, 0, -290});
+         item.setParent(near, false);
+       }},
+      {"a step",
+       [](Fixture& f, Node& item, Node&, Node&) {
+         item.addComponent<StepAction>()->action = [](Node& n) {
+           if (n.localPosition().z > 10.0f) n.setLocalPosition({0, 0, 10});
+         };
+         f.tw.world->frame(0.02f);
+         f.tw.world->frame(0.0199f);  // drawn almost where the step took it, from out of view
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Fixture f;
+    Node* grandparent = f.scene->addRoot("Grandparent");
+    Node* parent = grandparent->addChild("Parent");
+    Node* item = f.mesh("Item", "box", "Lit", {0, 0, 300}, parent);  // past the fog
+    Node* shown = f.mesh("Shown", "box", "Flat", {0, 0, 12});
+    f.start();
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(drawnZs(f.build(FrameList::Motion::Interpolated)), std::vector<float>{12.0f});
+    c.move(f, *item, *parent, *grandparent);
+    const FrameList& moved = f.build(FrameList::Motion::Interpolated);
+    EXPECT_EQ(moved.instances.size(), 2u);
+    EXPECT_EQ(drawnZs(f.build(FrameList::Motion::Current)), seenByEveryRenderer(*f.tw.world, f.list));
+    // Still again, and it stays drawn once settled; the one drawn before goes out of view.
+    f.tw.world->frame(0.02f);
+    f.build(FrameList::Motion::Interpolated);
+    shown->setLocalPosition({0, 0, 500});
+    const FrameList& after = f.build(FrameList::Motion::Interpolated);
+    ASSERT_EQ(after.instances.size(), 1u);
+    EXPECT_NEAR(Vec3(after.instances[0].model[3]).z, item->position().z, 1e-4f);
+    auto* renderer = item->getComponent<MeshRenderer>();
+    renderer->setEnabled(false);
+    EXPECT_TRUE(f.build().instances.empty());
+    renderer->setEnabled(true);
+    EXPECT_EQ(f.build().instances.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace sbs

@@ -54,5 +54,34 @@ TEST(ViewCulling, PixelRadiusShrinksWithDistance) {
   EXPECT_GT(g.volume.pixelRadius({{0, 0, 0.2f}, 0.5f}), 1e6f) << "the eye inside the sphere";
 }
 
+// The z range is what the frame list walks: anything seen must touch it, from any pose, or a
+// still thing in view would go missing. A grid of points and spheres over eyes looking every way.
+TEST(ViewCulling, EverythingSeenTouchesTheViewsZRange) {
+  const Mat4 proj = glm::perspectiveLH_NO(glm::radians(60.0f), 540.0f / 960.0f, 0.3f, 1000.0f);
+  const Vec3 eye(1.0f, 6.0f, 40.0f);
+  int seen = 0;
+  for (const Vec3 look : {Vec3(0, 0, 1), Vec3(0, 0, -1), Vec3(1, 0, 0), Vec3(0, -1, 0.2f), Vec3(1, -1, 1)}) {
+    const Mat4 view = glm::lookAtLH(eye, eye + look, std::abs(look.y) > 0.9f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+    const ViewVolume volume(proj * view, eye, 120.0f, proj[1][1] * 480.0f);
+    ASSERT_LE(volume.zMin(), volume.zMax());
+    EXPECT_LE(volume.zMax() - volume.zMin(), 240.0f) << "the far limit bounds it";
+    for (float x = -130.0f; x <= 130.0f; x += 10.0f)
+      for (float y = -60.0f; y <= 60.0f; y += 10.0f)
+        for (float z = -100.0f; z <= 180.0f; z += 4.0f)
+          for (float r : {0.5f, 6.0f}) {
+            const BoundingSphere b{{x, y, z}, r};
+            if (!volume.sees(b)) continue;
+            ++seen;
+            EXPECT_GE(z + r, volume.zMin());
+            EXPECT_LE(z - r, volume.zMax());
+          }
+  }
+  EXPECT_GT(seen, 100);
+  // Looking along +z from the game's camera, the range starts near the eye, not at the far limit.
+  const GameView g;
+  EXPECT_GT(g.volume.zMin(), -1.0f);
+  EXPECT_NEAR(g.volume.zMax(), 120.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace sbs

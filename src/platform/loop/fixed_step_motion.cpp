@@ -33,6 +33,13 @@ Mat4 FixedStepMotion::drawnMatrix(const Node& node) {
   return node.worldMatrix();
 }
 
+bool FixedStepMotion::carries(const Node& node) const {
+  if (moved_.empty()) return false;
+  for (const Node* n = &node; n; n = n->parent_)
+    if (n->motionStep_ == step_) return true;
+  return false;
+}
+
 const Mat4& FixedStepMotion::correction(Moved& m, const Node& node) {
   if (m.drawn == draw_) return m.correction;
   m.drawn = draw_;

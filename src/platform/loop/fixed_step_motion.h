@@ -52,6 +52,8 @@ class FixedStepMotion {
   // The world matrix `node` is drawn with: its own, moved by its nearest moved ancestor (or
   // itself) to where that one is at alpha.
   Mat4 drawnMatrix(const Node& node);
+  // Whether `node` or an ancestor moved in the last step, so that it may be drawn off its pose.
+  bool carries(const Node& node) const;
   // Nodes moved by the last step.
   size_t movedCount() const { return moved_.size(); }
 

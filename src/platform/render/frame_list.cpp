@@ -251,13 +251,25 @@ void FrameList::buildMeshes(World& world, const ViewVolume& viewVolume) {
   Render& render = world.render();
   opaque_.clear();
   seeThrough_.clear();
-  // Most of a long course is out of view: the bounds test comes first, from the mesh looked up
-  // when its name changed and the drawn matrix; only what passes it reads its materials.
-  for (MeshRenderer* mr : render.renderers()) {
+  // Most of a long course is out of view and still: only the cells the view's z range covers are
+  // walked, with what moved. Taken in the order the renderers became live, as the full list is,
+  // so equal things draw in the same order whatever cells they came from.
+  CullIndex& index = render.cullIndex();
+  candidates_.clear();
+  index.gather(viewVolume.zMin(), viewVolume.zMax(), candidates_);
+  std::sort(candidates_.begin(), candidates_.end(),
+            [](const MeshRenderer* a, const MeshRenderer* b) { return a->liveOrder_ < b->liveOrder_; });
+  culled = static_cast<int>(render.renderers().size() - candidates_.size());
+  FixedStepMotion& motion = world.motion();
+  for (MeshRenderer* mr : candidates_) {
+    const Node& node = *mr->node();
     const MeshRenderer::DrawnMesh& drawn = mr->drawnMesh();
-    const Mat4 model = drawnMatrix(world, *mr->node());
+    const Mat4 model = drawnMatrix(world, node);
     const BoundingSphere bounds =
         drawn.file ? boundsOfMesh(model, drawn.file->radius) : boundsOfUnitShape(model);
+    // Still and drawn where it stands: its cell holds it until it moves again (the node is clean
+    // now, so the next change tells the index).
+    if (CullIndex::isMoving(*mr) && !motion.carries(node)) index.settle(*mr, bounds);
     if (!viewVolume.sees(bounds)) {
       ++culled;
       continue;

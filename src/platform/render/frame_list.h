@@ -5,9 +5,10 @@
 //   meshes   one instance (model matrix, colour) per visible renderer: opaque ones grouped into
 //            batches of equal (shader variant, mesh), see-through ones far to near, a batch per run
 //            of equal keys; meshes outside the view or past the fog's end are left out (culled),
-//            round ones small on screen take the coarse mesh. The view test comes first, so what
-//            is out of view costs its matrix and a sphere test only (names are looked up when
-//            they change: MeshRenderer::drawnMesh, Material::drawnColor)
+//            round ones small on screen take the coarse mesh. Only what stands in the z range
+//            the view covers is looked at (Render::cullIndex: what stays still sits in cells along
+//            z, what moved is taken every frame), so what is out of view costs about nothing;
+//            names are looked up when they change (MeshRenderer::drawnMesh, Material::drawnColor)
 //   quads    blob shadows, then particles: two vec4 each (centre and size, then opacity or colour);
 //            shadows outside the view are left out
 //   ui       the overlay's triangles in framebuffer pixels: images and laid-out glyphs
@@ -36,6 +37,7 @@ class World;
 class UiAtlas;
 class Node;
 class ViewVolume;
+class MeshRenderer;
 struct MeshFile;
 
 // The scene's look: sky, fog and ambient. Fog melts lit colours into the sky colour seen in the
@@ -133,6 +135,7 @@ class FrameList {
 
   bool interpolate_ = false;
   std::vector<Item> opaque_, seeThrough_;
+  std::vector<MeshRenderer*> candidates_;
   std::vector<std::string> reportedSprites_;
 };
 

@@ -26,8 +26,18 @@ bool MeshRenderer::isPrimitiveMesh(std::string_view name) {
   return primitiveMeshIndex(name) < kPrimitiveMeshNames.size();
 }
 
-void MeshRenderer::onEnable() { world()->render().add(*this); }
-void MeshRenderer::onDisable() { world()->render().remove(*this); }
+// Watched, so the view index hears when this one moves and need not look at it otherwise.
+void MeshRenderer::onEnable() {
+  world()->render().add(*this);
+  node()->watchTransform();
+}
+void MeshRenderer::onDisable() {
+  node()->unwatchTransform();
+  world()->render().remove(*this);
+}
+void MeshRenderer::onTransformChanged() {
+  if (World* w = world()) w->render().cullIndex().moved(*this);
+}
 
 void MeshRenderer::resolve() {
   World* w = world();

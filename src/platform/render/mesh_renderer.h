@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/render/material.h"
+#include "platform/render/view_culling.h"
 #include "platform/scene/component.h"
 
 namespace sbs {
@@ -67,8 +68,13 @@ class MeshRenderer : public Component {
 
   void onEnable() override;
   void onDisable() override;
+  void onTransformChanged() override;
 
  private:
+  friend class CullIndex;
+  friend class Render;
+  friend class FrameList;
+
   void resolve();
   void dropOwn();
 
@@ -85,6 +91,9 @@ class MeshRenderer : public Component {
   std::vector<std::unique_ptr<Material>> own_;
   std::vector<Material*> ownList_;
   bool ownMade_ = false;
+
+  CullIndex::Place cullPlace_;
+  uint64_t liveOrder_ = 0;  // when it became live (Render's list is in this order)
 };
 
 }  // namespace sbs

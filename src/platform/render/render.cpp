@@ -78,7 +78,15 @@ void Render::simulateParticles(float dt) {
   for (ParticleEmitter* e : emitters_) e->simulate(dt);
 }
 
-void Render::remove(MeshRenderer& r) { removeFrom(renderers_, &r); }
+void Render::add(MeshRenderer& r) {
+  renderers_.push_back(&r);
+  r.liveOrder_ = ++liveOrder_;
+  cullIndex_.add(r);
+}
+void Render::remove(MeshRenderer& r) {
+  removeFrom(renderers_, &r);
+  cullIndex_.remove(r);
+}
 void Render::remove(Camera& c) { removeFrom(cameras_, &c); }
 void Render::remove(Light& l) { removeFrom(lights_, &l); }
 void Render::remove(Environment& e) { removeFrom(environments_, &e); }

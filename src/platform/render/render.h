@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/render/material.h"
+#include "platform/render/view_culling.h"
 
 namespace sbs {
 
@@ -60,11 +61,13 @@ class Render {
   Camera* mainCamera() const;
   // The first live light, or null (the scene has one directional light).
   Light* light() const { return lights_.empty() ? nullptr : lights_.front(); }
+  // The live renderers by where they stand, for the frame list to walk only what is near the view.
+  CullIndex& cullIndex() { return cullIndex_; }
   // Steps every live particle emitter by dt seconds.
   void simulateParticles(float dt);
 
   // Components join and leave here from onEnable / onDisable.
-  void add(MeshRenderer& r) { renderers_.push_back(&r); }
+  void add(MeshRenderer& r);
   void remove(MeshRenderer& r);
   void add(Camera& c) { cameras_.push_back(&c); }
   void remove(Camera& c);
@@ -85,6 +88,8 @@ class Render {
   uint32_t version_ = 1;
 
   std::vector<MeshRenderer*> renderers_;
+  uint64_t liveOrder_ = 0;
+  CullIndex cullIndex_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<ParticleEmitter*> emitters_;

@@ -12,10 +12,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/math.h"
 
 namespace sbs {
+
+class MeshRenderer;
 
 struct BoundingSphere {
   Vec3 centre{0.0f};
@@ -41,12 +45,63 @@ class ViewVolume {
   bool sees(const BoundingSphere& b) const;
   // The sphere's radius in pixels at its distance; very large when the eye is inside it.
   float pixelRadius(const BoundingSphere& b) const;
+  // World z from zMin to zMax holds everything seen (the frustum's corners within the far limit);
+  // zMin > zMax when nothing can be.
+  float zMin() const { return zMin_; }
+  float zMax() const { return zMax_; }
 
  private:
   std::array<Vec4, 6> planes_{};  // inward normals, unit length: dot(n, p) + w >= 0 inside
+  float zMin_, zMax_;
   Vec3 eye_;
   float farLimit_;
   float pixelsPerUnit_;
+};
+
+}  // namespace sbs
+
+namespace sbs {
+
+// The live renderers by where they stand along z, so a frame walks only what its view's z range
+// covers: a long course is mostly behind and ahead of the camera, and most of it never moves.
+// A renderer whose node (or an ancestor) moved, and one just added, is "moving": every frame
+// takes it, until the frame list finds it still and settles it into the cell of its bounds.
+// Spheres wider than a cell are always taken. Render keeps one per world; MeshRenderer reports
+// its moves (it watches its node's transform).
+//
+//   index.gather(view.zMin(), view.zMax(), candidates);   // moving, wide, and the cells in range
+//   if (stillThisFrame) index.settle(renderer, bounds);
+class CullIndex {
+ public:
+  static constexpr float kCellDepth = 8.0f;
+  // Where a renderer is in the index; MeshRenderer keeps one.
+  struct Place {
+    int32_t cell = kNowhere;  // a cell's key (floor of z / kCellDepth) or one of the codes below
+    uint32_t at = 0;          // its position in that list
+  };
+  static constexpr int32_t kNowhere = INT32_MIN, kMoving = INT32_MIN + 1, kWide = INT32_MIN + 2;
+
+  void add(MeshRenderer& r);
+  void remove(MeshRenderer& r);
+  // Its node's world transform changed: taken every frame again until settled.
+  void moved(MeshRenderer& r);
+  // A moving renderer stands still with these bounds.
+  void settle(MeshRenderer& r, const BoundingSphere& bounds);
+  static bool isMoving(const MeshRenderer& r);
+
+  // Appends every renderer whose bounds may reach into z from zMin to zMax (in no set order).
+  void gather(float zMin, float zMax, std::vector<MeshRenderer*>& out) const;
+  size_t movingCount() const { return moving_.size(); }
+
+ private:
+  std::vector<MeshRenderer*>& listOf(int32_t cell);
+  void put(MeshRenderer& r, int32_t cell);
+  void take(MeshRenderer& r);
+  int32_t cellFor(const BoundingSphere& bounds);
+
+  std::vector<MeshRenderer*> moving_, wide_;
+  std::vector<std::vector<MeshRenderer*>> cells_;
+  int32_t firstCell_ = 0;  // the key of cells_[0]
 };
 
 }  // namespace sbs
