@@ -1,8 +1,9 @@
 #include "platform/tween/tweens.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "platform/core/portable_math.h"
@@ -18,6 +19,13 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 
 int axisIndex(Axis a) { return static_cast<int>(a); }
+
+// A float's bits (the WebAssembly toolchain's library has no std::bit_cast yet).
+uint32_t bitsOf(float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
 }  // namespace
 
 // --- Tween -----------------------------------------------------------------------------------
@@ -184,8 +192,7 @@ void Tweens::apply(const Entry& e, Node& node, float share) {
 }
 
 const Quat& Tweens::spinTurn(float degrees, const Vec3& axis) {
-  const uint32_t key[4] = {std::bit_cast<uint32_t>(degrees), std::bit_cast<uint32_t>(axis.x),
-                           std::bit_cast<uint32_t>(axis.y), std::bit_cast<uint32_t>(axis.z)};
+  const uint32_t key[4] = {bitsOf(degrees), bitsOf(axis.x), bitsOf(axis.y), bitsOf(axis.z)};
   if (!hasTurn_ || !std::equal(std::begin(key), std::end(key), std::begin(turnKey_))) {
     hasTurn_ = true;
     std::copy(std::begin(key), std::end(key), std::begin(turnKey_));
