@@ -64,6 +64,20 @@ const TypeInfo& Switcher::staticType() {
   return type;
 }
 
+// Notes its start and nothing else: it has neither a per-frame nor a step hook.
+class QuietStarter : public Behaviour {
+  SBS_COMPONENT(QuietStarter)
+ public:
+  void onStart() override {
+    if (g_log) g_log->push_back(node()->name + ":start");
+  }
+};
+
+const TypeInfo& QuietStarter::staticType() {
+  static const TypeInfo type = TypeBuilder<QuietStarter>("QuietStarter").build();
+  return type;
+}
+
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override { g_log = &log; }
@@ -163,6 +177,26 @@ TEST_F(LifecycleTest, SwitchedOffBeforeItsStartItStartsWhenSwitchedOnAgainOnceAn
     EXPECT_NE(std::find(hooks.begin(), hooks.end(), "update"), hooks.end());
   }
   EXPECT_EQ(switcher->starts, 1);  // a behaviour without per-frame hooks started all the same
+}
+
+// The walks call only behaviours with hooks, yet one without any that is switched on during a walk
+// still starts where a walk over every behaviour would have reached it.
+TEST_F(LifecycleTest, ABehaviourWithoutHooksSwitchedOnDuringAWalkStartsInItsTurn) {
+  auto scene = std::make_unique<Scene>("s");
+  auto* first = scene->addRoot("First")->addComponent<Recorder>();
+  auto* quiet = scene->addRoot("Quiet")->addComponent<QuietStarter>();
+  scene->addRoot("Last")->addComponent<Recorder>();
+  quiet->setEnabled(false);
+  tw.world->setScene(std::move(scene));
+  tw.frames(10);  // long past the first frames, in which the walks learn who has hooks
+  first->onUpdateHook = [quiet](Recorder&) { quiet->setEnabled(true); };
+  log.clear();
+  tw.frames(1, 0.001f);  // no physics step: one update walk
+  EXPECT_EQ(log, (std::vector<std::string>{"First:update", "Quiet:start", "Last:update"}));
+  first->onUpdateHook = nullptr;
+  log.clear();
+  tw.frames(1, 0.001f);
+  EXPECT_EQ(log, (std::vector<std::string>{"First:update", "Last:update"}));
 }
 
 TEST_F(LifecycleTest, DisabledBehavioursAndInactiveNodesGetNoCalls) {

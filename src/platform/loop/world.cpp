@@ -38,6 +38,8 @@ World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(sett
   time_ = frameTime_ = static_cast<double>(fixedSteps_) * settings_.fixedStep;
   loadMaterials();
   behaviours_.reserve(1024);
+  updaters_.reserve(1024);
+  fixedUpdaters_.reserve(1024);
   pendingStart_.reserve(1024);
 }
 
@@ -68,7 +70,11 @@ void World::activateComponent(Component& c) {
   if (c.isBehaviour() && !c.listed_) {
     // Listed at its first activation in this world: at creation, or when it comes back to it.
     c.listed_ = true;
-    behaviours_.push_back(static_cast<Behaviour*>(&c));
+    auto* b = static_cast<Behaviour*>(&c);
+    const auto index = static_cast<uint32_t>(behaviours_.size());
+    behaviours_.push_back(b);
+    if (b->callsUpdate_) updaters_.push_back(index);
+    if (b->callsFixedUpdate_) fixedUpdaters_.push_back(index);
   }
   if (!c.created_) {
     c.created_ = true;
@@ -271,7 +277,10 @@ void World::unloadScene() {
     if (Node* root = scene_->roots()[i].get(); root->activeSelf()) root->setActive(false);
   for (size_t i = 0; i < scene_->roots().size(); ++i) retireSubtree(*scene_->roots()[i]);
   behaviours_.clear();
+  updaters_.clear();
+  fixedUpdaters_.clear();
   behavioursHaveHoles_ = false;
+  callersStale_ = false;
   pendingStart_.clear();
   startsQueued_ = false;
   pendingNodeDestroy_.clear();
@@ -351,9 +360,31 @@ void World::forgetBehaviour(Component& c) {
 }
 
 void World::compactBehaviours() {
-  if (!behavioursHaveHoles_) return;
+  if (!behavioursHaveHoles_ && !callersStale_) return;
   std::erase(behaviours_, nullptr);
   behavioursHaveHoles_ = false;
+  callersStale_ = false;
+  updaters_.clear();
+  fixedUpdaters_.clear();
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    if (behaviours_[i]->callsUpdate_) updaters_.push_back(static_cast<uint32_t>(i));
+    if (behaviours_[i]->callsFixedUpdate_) fixedUpdaters_.push_back(static_cast<uint32_t>(i));
+  }
+}
+
+// The walk calls the listed behaviours in the order of behaviours_, each started first, as a walk
+// over all of them would: a behaviour leaves a list only once its default hook has run, so after it
+// started, and every one that has not started yet is still listed and starts in its turn.
+// Behaviours listed during the walk wait for the next one.
+template <class Call>
+void World::walkCallers(const std::vector<uint32_t>& callers, Call&& call) {
+  const size_t listed = callers.size();  // `callers` may grow meanwhile
+  for (size_t k = 0; k < listed; ++k) {
+    Behaviour* b = behaviours_[callers[k]];
+    if (!b || !b->isActiveAndEnabled()) continue;
+    ensureStarted(*b);
+    if (!call(*b)) callersStale_ = true;
+  }
 }
 
 // --- loop ------------------------------------------------------------------------------------
@@ -363,26 +394,20 @@ void World::fixedStep() {
   deltaTime_ = settings_.fixedStep;
   runPendingStarts();
   // Behaviours added during the pass wait for the next step; removed ones leave a null.
-  const size_t count = behaviours_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (!b || !b->isActiveAndEnabled()) continue;
-    ensureStarted(*b);
-    if (b->callsFixedUpdate_) b->onFixedUpdate();
-  }
+  walkCallers(fixedUpdaters_, [](Behaviour& b) {
+    if (b.callsFixedUpdate_) b.onFixedUpdate();
+    return b.callsFixedUpdate_;
+  });
   physics_->step();
   motion_->endStep();
 }
 
 void World::updateBehaviours() {
   runPendingStarts();
-  const size_t count = behaviours_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (!b || !b->isActiveAndEnabled()) continue;
-    ensureStarted(*b);
-    if (b->callsUpdate_) b->onUpdate();
-  }
+  walkCallers(updaters_, [](Behaviour& b) {
+    if (b.callsUpdate_) b.onUpdate();
+    return b.callsUpdate_;
+  });
 }
 
 int World::fixedStepsFor(float dt) const {

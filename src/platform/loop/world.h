@@ -153,6 +153,9 @@ class World {
   void release(Component& component);
   void forgetBehaviour(Component& component);
   void compactBehaviours();
+  // One walk of the per-frame or the step calls (see walkCallers in world.cpp).
+  template <class Call>
+  void walkCallers(const std::vector<uint32_t>& callers, Call&& call);
   bool inThisWorld(const Node& node) const { return scene_ && node.scene() == scene_.get(); }
 
   WorldSettings settings_;
@@ -182,6 +185,13 @@ class World {
   bool quitting_ = false;
 
   std::vector<Behaviour*> behaviours_;
+  // Where in behaviours_ the behaviours are that may have a per-frame (updaters_) or step
+  // (fixedUpdaters_) hook, in its order: most behaviours have neither, and a long course has many.
+  // A behaviour whose default hook ran stays listed until the lists are rebuilt at the end of the
+  // frame, and so does the place of a forgotten one (behaviours_ holds a null there).
+  std::vector<uint32_t> updaters_;
+  std::vector<uint32_t> fixedUpdaters_;
+  bool callersStale_ = false;  // an entry above has no hook after all
   std::vector<Handle<Component>> pendingStart_;
   bool startsQueued_ = false;  // something joined pendingStart_ since its last walk
   std::vector<Handle<Node>> pendingNodeDestroy_;
