@@ -54,8 +54,8 @@ struct Track {
       person->setLocalPosition({side, 0.9f, 0});
       person->addComponent<Body>();
       auto* capsule = person->addComponent<CapsuleCollider>();
-      capsule->radius = 0.3f;
-      capsule->height = 1.8f;
+      capsule->setRadius(0.3f);
+      capsule->setHeight(1.8f);
       capsule->isTrigger = true;
       person->addComponent<ContactCounter>();
     }
@@ -67,12 +67,12 @@ struct Track {
                               kTrackLength * static_cast<float>(i) / static_cast<float>(volumes)});
       item->setLocalEulerAngles({0, 30.0f * static_cast<float>(i % 3), 0});
       auto* box = item->addComponent<BoxCollider>();
-      box->size = {1, 1, 0.5f};
+      box->setSize({1, 1, 0.5f});
       box->isTrigger = true;
       item->addComponent<ContactCounter>();
     }
     Node* floor = scene->addRoot("Floor");
-    floor->addComponent<BoxCollider>()->size = {6, 0.2f, kTrackLength};
+    floor->addComponent<BoxCollider>()->setSize({6, 0.2f, kTrackLength});
     floor->setLocalPosition({0, -0.1f, kTrackLength / 2});
     world->setScene(std::move(scene));
     world->physics().step();
@@ -169,8 +169,8 @@ struct PeerCourse {
       Node* person = scene->addRoot(side < 0 ? "Man" : "Woman");
       person->addComponent<Body>();
       auto* capsule = person->addComponent<CapsuleCollider>();
-      capsule->radius = 0.3f;
-      capsule->height = 1.6f;
+      capsule->setRadius(0.3f);
+      capsule->setHeight(1.6f);
       capsule->isTrigger = true;
       person->addComponent<ContactCounter>();
       people.push_back(person);
@@ -181,7 +181,7 @@ struct PeerCourse {
       box->setLocalPosition({-1.6f + 1.6f * static_cast<float>(i % 3), 0.4f,
                              kTrackLength * static_cast<float>(i / 3) / static_cast<float>(perLane)});
       auto* collider = box->addComponent<BoxCollider>();
-      collider->size = {0.8f, 0.8f, 0.8f};
+      collider->setSize({0.8f, 0.8f, 0.8f});
       collider->isTrigger = true;
       box->addComponent<ContactCounter>();
     }

@@ -40,8 +40,8 @@ Node* addFlight(Scene& scene, const std::string& name, float z, float topY = kTo
 void giveCoupleVolumes(CoupleScene& s) {
   for (Node* carrier : {s.man, s.woman}) {
     auto* box = carrier->addComponent<BoxCollider>();
-    box->size = Vec3(0.4f, 1.0f, 0.4f);
-    box->center = Vec3(0.0f, 0.5f, 0.0f);
+    box->setSize(Vec3(0.4f, 1.0f, 0.4f));
+    box->setCenter(Vec3(0.0f, 0.5f, 0.0f));
   }
 }
 

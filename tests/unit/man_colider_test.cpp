@@ -397,7 +397,7 @@ TEST(ManColiderTest, ADrainedPoolSwitchedOffUnderTheManEndsHisDrain) {
   s.man->addComponent<CapsuleCollider>()->isTrigger = true;
   ButtonGroup g = addButtonGroup(s, false);
   g.poolVolume->setPosition(s.man->position());
-  g.poolBox->size = Vec3(2.0f);
+  g.poolBox->setSize(Vec3(2.0f));
   s.pc->Heart = 5.0f;
   s.step();  // the physics pass finds him in the water
   ASSERT_TRUE(s.manColider->inPool());

@@ -24,7 +24,7 @@ class RaycastTest : public ::testing::Test {
     Node* n = scene.addRoot(name);
     n->setPosition(at);
     n->layer = layer;
-    n->addComponent<BoxCollider>()->size = size;
+    n->addComponent<BoxCollider>()->setSize(size);
     return n;
   }
   Physics& load() {
@@ -92,25 +92,27 @@ TEST_P(RayFromInsideTest, SkipsTheVolumeItStartsIn) {
   EXPECT_EQ(hit.node->name, "Around");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Physics, RayFromInsideTest,
-    ::testing::Values(InsideCase{"Box",
-                                 [](Node& n) {
-                                   n.addComponent<BoxCollider>()->size = {2, 2, 2};
-                                 }},
-                      InsideCase{"Sphere", [](Node& n) { n.addComponent<SphereCollider>()->radius = 1.0f; }},
-                      InsideCase{"Capsule",
-                                 [](Node& n) {
-                                   auto* c = n.addComponent<CapsuleCollider>();
-                                   c->direction = 2;
-                                   c->height = 3.0f;
-                                 }},
-                      InsideCase{"TurnedBox",
-                                 [](Node& n) {
-                                   n.setEulerAngles({0, 30, 0});
-                                   n.addComponent<BoxCollider>()->size = {2, 2, 2};
-                                 }}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Physics, RayFromInsideTest,
+                         ::testing::Values(InsideCase{"Box",
+                                                      [](Node& n) {
+                                                        n.addComponent<BoxCollider>()->setSize({2, 2, 2});
+                                                      }},
+                                           InsideCase{"Sphere",
+                                                      [](Node& n) {
+                                                        n.addComponent<SphereCollider>()->setRadius(1.0f);
+                                                      }},
+                                           InsideCase{"Capsule",
+                                                      [](Node& n) {
+                                                        auto* c = n.addComponent<CapsuleCollider>();
+                                                        c->setDirection(2);
+                                                        c->setHeight(3.0f);
+                                                      }},
+                                           InsideCase{"TurnedBox",
+                                                      [](Node& n) {
+                                                        n.setEulerAngles({0, 30, 0});
+                                                        n.addComponent<BoxCollider>()->setSize({2, 2, 2});
+                                                      }}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Where a ray meets each shape: distance and outward normal.
 struct SurfaceCase {
@@ -172,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         SurfaceCase{"BoxTurnedAboutZ",
                     [](Node& n) {
                       n.setEulerAngles({0, 0, 45});
-                      n.addComponent<BoxCollider>()->size = {2, 2, 2};
+                      n.addComponent<BoxCollider>()->setSize({2, 2, 2});
                     },
                     {-5, 0.5f, 0},
                     {1, 0, 0},
@@ -180,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {-kHalfRoot2, kHalfRoot2, 0}},
         SurfaceCase{"BoxCentreOffset",
                     [](Node& n) {
-                      n.addComponent<BoxCollider>()->center = {0, 0, 2};
+                      n.addComponent<BoxCollider>()->setCenter({0, 0, 2});
                     },
                     {0, 0, 10},
                     {0, 0, -1},
@@ -313,7 +315,7 @@ TEST(ColliderFields, FilesNameThemAndBadValuesAreRefusedWithAMessage) {
     EXPECT_NE(type.field(name), nullptr) << name;
   EXPECT_EQ(readField(*type.field("direction"), capsule, {}), 1);
   EXPECT_EQ(writeField(*type.field("direction"), capsule, Json(2), {}), "");
-  EXPECT_EQ(capsule.direction, 2);
+  EXPECT_EQ(capsule.direction(), 2);
   try {
     writeField(*type.field("direction"), capsule, Json(3), {});
     ADD_FAILURE() << "direction 3 was accepted";
@@ -321,7 +323,7 @@ TEST(ColliderFields, FilesNameThemAndBadValuesAreRefusedWithAMessage) {
     EXPECT_NE(std::string(e.what()).find("direction 0 (x), 1 (y) or 2 (z), got 3"), std::string::npos)
         << e.what();
   }
-  EXPECT_EQ(capsule.direction, 2);
+  EXPECT_EQ(capsule.direction(), 2);
   EXPECT_THROW(writeField(*type.field("enabled"), capsule, Json("yes"), {}), std::exception);
   EXPECT_EQ(writeField(*type.field("enabled"), capsule, Json(false), {}), "");
   EXPECT_FALSE(capsule.enabled());

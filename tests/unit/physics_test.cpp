@@ -82,7 +82,7 @@ class ContactTest : public ::testing::Test {
     n->tag = tag;
     n->setPosition({0, 0, z});
     auto* box = n->addComponent<BoxCollider>();
-    box->size = {3, 2, 0.5f};
+    box->setSize({3, 2, 0.5f});
     box->isTrigger = true;
     n->addComponent<ContactProbe>();
     return n;
@@ -165,7 +165,7 @@ TEST_P(SwitchOffTest, EndsTheContactAtOnceWithTheOldTag) {
   Node* holder = scene->addRoot("Holder");
   Node* gate = holder->addChild("Pool");
   gate->tag = "Pool";
-  gate->addComponent<BoxCollider>()->size = {3, 2, 2};
+  gate->addComponent<BoxCollider>()->setSize({3, 2, 2});
   gate->addComponent<ContactProbe>();
   load(std::move(scene));
   step();
@@ -346,7 +346,7 @@ TEST_F(ContactTest, TwoBodiesMeetOnceAndABodyNeverTouchesItself) {
   Node* man = addWalker(*scene, {0, 0, 0}, "Man");
   addWalker(*scene, {0.8f, 0, 0}, "Woman");
   // A second volume of the man's body, overlapping his first: no contact within one body.
-  man->addChild("Hand")->addComponent<SphereCollider>()->center = {0.3f, 0, 0};
+  man->addChild("Hand")->addComponent<SphereCollider>()->setCenter({0.3f, 0, 0});
   load(std::move(scene));
   step();
   step();
@@ -415,30 +415,30 @@ TEST_P(OverlapTest, ContactMatchesTheShape) {
 
 void longBoxTurned45(Node& n) {  // 1 x 1 x 4, its length along the diagonal x = z
   n.setEulerAngles({0, 45, 0});
-  n.addComponent<BoxCollider>()->size = {1, 1, 4};
+  n.addComponent<BoxCollider>()->setSize({1, 1, 4});
 }
 void longBoxUnderTurnedParent(Node& n) {  // the same volume, the turn coming from the parent
   n.setEulerAngles({0, 45, 0});
-  n.addChild("Child")->addComponent<BoxCollider>()->size = {1, 1, 4};
+  n.addChild("Child")->addComponent<BoxCollider>()->setSize({1, 1, 4});
 }
-void smallSphere(Node& n) { n.addComponent<SphereCollider>()->radius = 0.3f; }
-void smallBox(Node& n) { n.addComponent<BoxCollider>()->size = {0.6f, 0.6f, 0.6f}; }
+void smallSphere(Node& n) { n.addComponent<SphereCollider>()->setRadius(0.3f); }
+void smallBox(Node& n) { n.addComponent<BoxCollider>()->setSize({0.6f, 0.6f, 0.6f}); }
 void smallBoxTurned(Node& n) {
   n.setEulerAngles({0, 45, 0});
-  n.addComponent<BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
+  n.addComponent<BoxCollider>()->setSize({0.6f, 0.6f, 0.6f});
 }
 void lyingCapsule(Node& n) {  // radius 0.2, 2 long along x
   auto* c = n.addComponent<CapsuleCollider>();
-  c->radius = 0.2f;
-  c->height = 2.0f;
-  c->direction = 0;
+  c->setRadius(0.2f);
+  c->setHeight(2.0f);
+  c->setDirection(0);
 }
 void scaledSphere(Node& n) {  // radius 0.5 scaled by 2
   n.setLocalScale({2, 2, 2});
   n.addComponent<SphereCollider>();
 }
 void offsetBox(Node& n) {  // a unit box whose centre is 3 units right of its node
-  n.addComponent<BoxCollider>()->center = {3, 0, 0};
+  n.addComponent<BoxCollider>()->setCenter({3, 0, 0});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -455,14 +455,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A turned probe box reaches 0.42 from its centre along x: 0.7 + 0.42 > 1 is past 1.
         OverlapCase{"TurnedBoxCornerInsideBox",
                     [](Node& n) {
-                      n.addComponent<BoxCollider>()->size = {2, 2, 2};
+                      n.addComponent<BoxCollider>()->setSize({2, 2, 2});
                     },
                     smallBoxTurned,
                     {1.35f, 0, 0},
                     true},
         OverlapCase{"TurnedBoxCornerShortOfBox",
                     [](Node& n) {
-                      n.addComponent<BoxCollider>()->size = {2, 2, 2};
+                      n.addComponent<BoxCollider>()->setSize({2, 2, 2});
                     },
                     smallBoxTurned,
                     {1.45f, 0, 0},
@@ -496,10 +496,44 @@ TEST_F(ContactTest, MovedVolumesAreSeenWhereTheyAreNow) {
   gate->setLocalPosition({5, 0, 10});
   step();
   EXPECT_EQ(physics.contactCount(), 0u);
-  box->size = {12, 1, 1};  // grown back over the walker
+  box->setSize({12, 1, 1});  // grown back over the walker
   step();
   EXPECT_EQ(physics.contactCount(), 1u);
   EXPECT_EQ(linesOf("Gate"), (Log{"begin:Walker:Untagged", "end:Walker:Untagged", "begin:Walker:Untagged"}));
+}
+
+// A shape edit tells physics at once: a ray cast right after it sees the new volume, with no
+// contact pass in between, whether code set it or a file or tool wrote it through the type.
+TEST_F(ContactTest, ShapeEditsAreSeenByTheVeryNextQuery) {
+  auto scene = std::make_unique<Scene>("s");
+  addWalker(*scene, {0, 0, 0});
+  Node* gate = scene->addRoot("Gate");
+  gate->setPosition({0, 0, 10});
+  auto* box = gate->addComponent<BoxCollider>();
+  auto* ball = scene->addRoot("Ball")->addComponent<SphereCollider>();
+  ball->node()->setPosition({3, 0, 10});
+  load(std::move(scene));
+  step();
+  Physics& physics = tw.world->physics();
+  RaycastHit hit;
+  const Vec3 eye{0, 0, 4};
+  const Vec3 ahead{0, 0, 1};
+  EXPECT_FALSE(physics.raycast(eye, ahead, 4.0f, hit));  // the gate's front is at 9.5
+  box->setSize({1, 1, 12});                              // now from 4 to 16
+  ASSERT_TRUE(physics.raycast(eye, ahead, 4.0f, hit));
+  EXPECT_EQ(hit.node, gate);
+  box->setCenter({0, 0, 5});  // from 9 to 21
+  EXPECT_FALSE(physics.raycast(eye, ahead, 4.0f, hit));
+
+  const Vec3 side{1, 0, 10};
+  const Vec3 right{1, 0, 0};
+  ASSERT_TRUE(physics.raycast(side, right, 5.0f, hit));  // the ball's near side is at x 2.5
+  EXPECT_NEAR(hit.distance, 1.5f, 1e-4f);
+  const FieldInfo* radius = SphereCollider::staticType().field("radius");
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(writeField(*radius, *ball, Json(1.5f), RefContext{}), "");
+  ASSERT_TRUE(physics.raycast(side, right, 5.0f, hit));
+  EXPECT_NEAR(hit.distance, 0.5f, 1e-4f);
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ TEST_F(TransparentControlTest, ARendererUnderTwoBlockingVolumesFadesOnce) {
   Node* outer = scene_->addRoot("Outer");
   outer->setPosition({0, 1, -6});
   outer->layer = kOcclusionLayer;
-  outer->addComponent<BoxCollider>()->size = Vec3(1, 1, 1);
+  outer->addComponent<BoxCollider>()->setSize(Vec3(1, 1, 1));
   Node* inner = outer->addChild("Inner");
   inner->setLocalPosition({0, 0, 2});
   inner->layer = kOcclusionLayer;

@@ -33,7 +33,7 @@ float largest(float a, float b) { return std::max(a, b); }
 const TypeInfo& Collider::staticType() {
   static const TypeInfo type =
       TypeBuilder<Collider>("Collider")
-          .field("center", &Collider::center)
+          .field("center", &Collider::center_)
           .field("isTrigger", &Collider::isTrigger)
           .computed(
               "enabled", FieldKind::Bool, [](const Collider& c) { return Json(c.enabled()); },
@@ -60,6 +60,19 @@ void Collider::onTransformChanged() {
   if (physics_) physics_->colliderMoved(*this);
 }
 
+void Collider::onFieldsWritten() { shapeEdited(); }
+
+// A shape built from the old fields is one the node's move would have outdated: physics takes
+// both alike, and refreshShape compares the fields before it rebuilds.
+void Collider::shapeEdited() {
+  if (physics_) physics_->colliderMoved(*this);
+}
+
+void Collider::setCenter(const Vec3& center) {
+  center_ = center;
+  shapeEdited();
+}
+
 const WorldShape& Collider::worldShape() {
   refreshShape();
   return *shape_;
@@ -78,7 +91,7 @@ bool Collider::refreshShape(uint32_t version) {
   if (shapeCurrent(version)) return false;
   shapeVersion_ = version;
   builtFields_ = shapeFields();
-  builtCenter_ = center;
+  builtCenter_ = center_;
   buildShape(node()->worldMatrix(), *shape_);
   shape_->kind = kind_;
   computeBounds(*shape_);
@@ -102,31 +115,41 @@ void Collider::placeCentre(const Mat4& world, const Vec3& localCentre, Vec3& wor
 const TypeInfo& BoxCollider::staticType() {
   static const TypeInfo type = TypeBuilder<BoxCollider>("BoxCollider")
                                    .inherit(Collider::staticType())
-                                   .field("size", &BoxCollider::size)
+                                   .field("size", &BoxCollider::size_)
                                    .build();
   return type;
 }
 
+void BoxCollider::setSize(const Vec3& size) {
+  size_ = size;
+  shapeEdited();
+}
+
 void BoxCollider::buildShape(const Mat4& world, WorldShape& out) const {
   Vec3 scale;
-  placeCentre(world, center, out.center, out.axis, scale);
-  out.half = glm::abs(size) * 0.5f * scale;
+  placeCentre(world, center(), out.center, out.axis, scale);
+  out.half = glm::abs(size_) * 0.5f * scale;
   out.radius = 0.0f;
 }
 
 const TypeInfo& SphereCollider::staticType() {
   static const TypeInfo type = TypeBuilder<SphereCollider>("SphereCollider")
                                    .inherit(Collider::staticType())
-                                   .field("radius", &SphereCollider::radius)
+                                   .field("radius", &SphereCollider::radius_)
                                    .build();
   return type;
 }
 
+void SphereCollider::setRadius(float radius) {
+  radius_ = radius;
+  shapeEdited();
+}
+
 void SphereCollider::buildShape(const Mat4& world, WorldShape& out) const {
   Vec3 scale;
-  placeCentre(world, center, out.center, out.axis, scale);
+  placeCentre(world, center(), out.center, out.axis, scale);
   // A scaled sphere stays a sphere: the largest scale wins.
-  out.radius = std::fabs(radius) * largest(scale.x, largest(scale.y, scale.z));
+  out.radius = std::fabs(radius_) * largest(scale.x, largest(scale.y, scale.z));
   out.half = Vec3(0.0f);
 }
 
@@ -134,25 +157,40 @@ const TypeInfo& CapsuleCollider::staticType() {
   static const TypeInfo type =
       TypeBuilder<CapsuleCollider>("CapsuleCollider")
           .inherit(Collider::staticType())
-          .field("radius", &CapsuleCollider::radius)
-          .field("height", &CapsuleCollider::height)
+          .field("radius", &CapsuleCollider::radius_)
+          .field("height", &CapsuleCollider::height_)
           .computed(
-              "direction", FieldKind::Int, [](const CapsuleCollider& c) { return Json(c.direction); },
-              [](CapsuleCollider& c, const Json& v) { c.direction = directionFrom(v); })
+              "direction", FieldKind::Int, [](const CapsuleCollider& c) { return Json(c.direction()); },
+              [](CapsuleCollider& c, const Json& v) { c.setDirection(directionFrom(v)); })
           .build();
   return type;
+}
+
+void CapsuleCollider::setRadius(float radius) {
+  radius_ = radius;
+  shapeEdited();
+}
+
+void CapsuleCollider::setHeight(float height) {
+  height_ = height;
+  shapeEdited();
+}
+
+void CapsuleCollider::setDirection(int direction) {
+  direction_ = direction;
+  shapeEdited();
 }
 
 void CapsuleCollider::buildShape(const Mat4& world, WorldShape& out) const {
   Vec3 scale;
   Vec3 axes[3];
-  placeCentre(world, center, out.center, axes, scale);
-  const int d = direction >= 0 && direction <= 2 ? direction : 1;
+  placeCentre(world, center(), out.center, axes, scale);
+  const int d = direction_ >= 0 && direction_ <= 2 ? direction_ : 1;
   const int e1 = (d + 1) % 3;
   const int e2 = (d + 2) % 3;
   // The radius follows the larger of the two cross-section scales, the length its own axis.
-  out.radius = std::fabs(radius) * largest(scale[e1], scale[e2]);
-  const float halfLength = std::fabs(height) * scale[d] * 0.5f;
+  out.radius = std::fabs(radius_) * largest(scale[e1], scale[e2]);
+  const float halfLength = std::fabs(height_) * scale[d] * 0.5f;
   out.half = Vec3(std::max(0.0f, halfLength - out.radius), 0.0f, 0.0f);
   out.axis[0] = axes[d];
   out.axis[1] = axes[e1];

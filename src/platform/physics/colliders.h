@@ -1,9 +1,11 @@
 // Collider and body components.
 //
 // A collider is a volume in its node's local space: the node's world transform (position,
-// rotation, scale) places it in the world. Every collider is a trigger volume for contacts;
-// `isTrigger` is kept for scene files and game code that read it. A collider takes part in
-// contacts and ray casts while it is enabled and its node is active in the hierarchy.
+// rotation, scale) places it in the world. Its shape fields (the centre, a box's size, a radius)
+// are set through setters, or by files and copies through its type, and physics hears of each
+// edit: the next query or contact pass sees the volume as it is. Every collider is a trigger
+// volume for contacts; `isTrigger` is kept for scene files and game code that read it. A collider
+// takes part in contacts and ray casts while it is enabled and its node is active in the hierarchy.
 //
 // A Body marks a moving volume (the man, the woman). A collider belongs to the nearest enabled
 // Body on its node or an ancestor; contacts are only searched from colliders that belong to a
@@ -26,7 +28,8 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
-  Vec3 center{0.0f};
+  const Vec3& center() const { return center_; }
+  void setCenter(const Vec3& center);
   bool isTrigger = false;
 
   // The volume in world space, rebuilt if the node moved or a shape field changed since the last
@@ -38,9 +41,12 @@ class Collider : public Component {
   void onEnable() override;
   void onDisable() override;
   void onTransformChanged() override;
+  void onFieldsWritten() override;
 
  protected:
   explicit Collider(ShapeKind kind);
+  // Tells physics that a shape field changed: the volume is rebuilt before anyone looks at it.
+  void shapeEdited();
   // Writes the shape's world form (everything but bounds) from the node's world matrix.
   virtual void buildShape(const Mat4& world, WorldShape& out) const = 0;
 
@@ -53,14 +59,15 @@ class Collider : public Component {
   bool refreshShape();
   // The same with the node's transform version already read; true when the world shape changed.
   bool refreshShape(uint32_t version);
-  // True when the shape was built for this transform version and the current fields. Inline: the
-  // step asks it of every collider.
+  // True when the shape was built for this transform version and the current fields. Inline: a
+  // pass asks it of every body and every volume that moved.
   inline bool shapeCurrent(uint32_t version) const;
   // True when the shape fields (centre, size, radius...) are the ones the shape was built from.
   inline bool fieldsCurrent() const;
   inline Vec4 shapeFields() const;
 
-  // Every physics step polls these for each collider, so they sit together, ahead of the rest.
+  Vec3 center_{0.0f};
+  // The broadphase reads these for each collider it looks at, so they sit together.
   ShapeKind kind_;
   uint8_t list_ = 0;           // which broadphase list holds it (see Physics)
   bool queued_ = false;        // waits in the physics' list of moved volumes
@@ -82,34 +89,48 @@ class BoxCollider final : public Collider {
   SBS_COMPONENT(BoxCollider)
  public:
   BoxCollider() : Collider(ShapeKind::Box) {}
-  Vec3 size{1.0f};
+  const Vec3& size() const { return size_; }
+  void setSize(const Vec3& size);
 
  protected:
   void buildShape(const Mat4& world, WorldShape& out) const override;
+
+ private:
+  Vec3 size_{1.0f};
 };
 
 class SphereCollider final : public Collider {
   SBS_COMPONENT(SphereCollider)
  public:
   SphereCollider() : Collider(ShapeKind::Sphere) {}
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void setRadius(float radius);
 
  protected:
   void buildShape(const Mat4& world, WorldShape& out) const override;
+
+ private:
+  float radius_ = 0.5f;
 };
 
 class CapsuleCollider final : public Collider {
   SBS_COMPONENT(CapsuleCollider)
  public:
   CapsuleCollider() : Collider(ShapeKind::Capsule) {}
-  float radius = 0.5f;
-  float height = 2.0f;  // end to end, caps included
-  int direction = 1;    // local axis of the length: 0 = x, 1 = y, 2 = z
+  float radius() const { return radius_; }
+  float height() const { return height_; }      // end to end, caps included
+  int direction() const { return direction_; }  // local axis of the length: 0 = x, 1 = y, 2 = z
+  void setRadius(float radius);
+  void setHeight(float height);
+  void setDirection(int direction);  // other values than 0, 1, 2 keep the length along y
 
  protected:
   void buildShape(const Mat4& world, WorldShape& out) const override;
-  float builtHeight_ = -1.0f;
-  int builtDirection_ = -1;
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  int direction_ = 1;
 };
 
 class Body : public Component {
@@ -128,17 +149,17 @@ class Body : public Component {
 // A switch on the kind instead of a virtual call: this runs for every collider in every step.
 Vec4 Collider::shapeFields() const {
   switch (kind_) {
-    case ShapeKind::Box: return Vec4(static_cast<const BoxCollider*>(this)->size, 0.0f);
-    case ShapeKind::Sphere: return Vec4(static_cast<const SphereCollider*>(this)->radius, 0.0f, 0.0f, 0.0f);
+    case ShapeKind::Box: return Vec4(static_cast<const BoxCollider*>(this)->size(), 0.0f);
+    case ShapeKind::Sphere: return Vec4(static_cast<const SphereCollider*>(this)->radius(), 0.0f, 0.0f, 0.0f);
     case ShapeKind::Capsule: {
       const auto* c = static_cast<const CapsuleCollider*>(this);
-      return Vec4(c->radius, c->height, static_cast<float>(c->direction), 0.0f);
+      return Vec4(c->radius(), c->height(), static_cast<float>(c->direction()), 0.0f);
     }
   }
   return Vec4(0.0f);
 }
 
-bool Collider::fieldsCurrent() const { return center == builtCenter_ && shapeFields() == builtFields_; }
+bool Collider::fieldsCurrent() const { return center_ == builtCenter_ && shapeFields() == builtFields_; }
 
 bool Collider::shapeCurrent(uint32_t version) const { return version == shapeVersion_ && fieldsCurrent(); }
 

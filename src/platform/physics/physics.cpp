@@ -187,15 +187,12 @@ void Physics::resweep(Collider& c) {
   c.slot_ = static_cast<uint32_t>(i);
 }
 
-void Physics::syncShapes(bool pollFields) {
+void Physics::syncShapes() {
   // The probes of many flights cast in one step; after the first, nothing has moved in between.
-  if (!pollFields && !listsDirty_ && !othersMoved_ && moved_.empty()) return;
+  if (!listsDirty_ && !othersMoved_ && moved_.empty()) return;
   if (!listsDirty_) {
-    // Moves are reported by the nodes; edits of the shape fields (a box's size, a centre) are not,
-    // so those are compared once per contact pass.
-    if (pollFields)
-      for (const SweepItem& item : sweep_)
-        if (!item.collider->fieldsCurrent()) colliderMoved(*item.collider);
+    // Moves are reported by the nodes, edits of the shape fields by the colliders: what is queued
+    // is all that changed.
     for (size_t i = 0; i < moved_.size() && !listsDirty_; ++i) {
       moved_[i]->queued_ = false;
       resweep(*moved_[i]);
@@ -220,7 +217,7 @@ void Physics::syncShapes(bool pollFields) {
 void Physics::step() {
   if (stepping_) return;  // a callback that runs the loop again must not nest passes
   stepping_ = true;
-  syncShapes(true);
+  syncShapes();
   findOverlaps();
   diffContacts();
   // Callbacks below may switch colliders off or on, which ends contacts at once or registers new
@@ -381,7 +378,7 @@ bool Physics::inContact(const Collider& a, const Collider& b) const {
 
 template <class Fn>
 void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistance, int layerMask, Fn&& fn) {
-  syncShapes(false);
+  syncShapes();
   Vec3 inverse;
   for (int i = 0; i < 3; ++i)
     inverse[i] = dir[i] != 0.0f ? 1.0f / dir[i] : std::numeric_limits<float>::infinity();

@@ -17,11 +17,10 @@
 // Ray casts see every live collider (triggers too) on the layers of the mask; a ray that starts
 // inside a volume does not hit that volume.
 //
-// Cost. Volumes are kept sorted along z, and a node tells the system when its world transform
-// changes, so a pass or a ray only rebuilds the shapes of volumes that moved (a tween's stair
-// block, the lifted couple: seen by the very next query) and looks only at the volumes near its
-// own z. The shape fields (a box's size, a centre, a radius) are plain members that nobody
-// reports: they are compared once per contact pass, so an edit is seen from the next pass on.
+// Cost. Volumes are kept sorted along z, a node tells the system when its world transform changes
+// and a collider when one of its shape fields does (a box's size, a centre, a radius), so a pass or
+// a ray only rebuilds the shapes of volumes that moved or changed (a tween's stair block, the
+// lifted couple: seen by the very next query) and looks only at the volumes near its own z.
 //
 //   RaycastHit hit;
 //   if (world.physics().raycast(origin, Vec3(1, 0, 0), 1.25f, hit)) ...
@@ -131,7 +130,7 @@ class Physics {
   bool resolveBody(Collider& c);    // true when the owning body changed
   void colliderMoved(Collider& c);  // its node's world transform changed
   void resweep(Collider& c);        // rebuilds a swept volume's shape and moves its entry to its place
-  void syncShapes(bool pollFields);
+  void syncShapes();
   void rebuildLists();
   void findOverlaps();
   void diffContacts();

@@ -61,6 +61,9 @@ class Component : public Object {
   // Node::watchTransform). It may fire again before anyone reads the new transform: only the
   // first change after a read is reported.
   virtual void onTransformChanged() {}
+  // Called after a file, a copy or a tool wrote fields of this component through its type (see
+  // writeField, copyFields); code that sets its own fields says so itself.
+  virtual void onFieldsWritten() {}
 
   // Behaviours answer true; the world keeps them in its per-frame list.
   virtual bool isBehaviour() const { return false; }

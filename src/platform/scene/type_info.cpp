@@ -190,7 +190,9 @@ Json readField(const FieldInfo& field, const Component& component, const RefCont
   return nullptr;
 }
 
-std::string writeField(const FieldInfo& field, Component& component, const Json& v, const RefContext& refs) {
+namespace {
+
+std::string writeValue(const FieldInfo& field, Component& component, const Json& v, const RefContext& refs) {
   if (field.readOnly && !field.write) return "field \"" + field.name + "\" is read-only";
   if (field.write) {
     field.write(component, v);
@@ -259,6 +261,14 @@ std::string writeField(const FieldInfo& field, Component& component, const Json&
   return "unsupported field";
 }
 
+}  // namespace
+
+std::string writeField(const FieldInfo& field, Component& component, const Json& v, const RefContext& refs) {
+  std::string error = writeValue(field, component, v, refs);
+  if (error.empty()) component.onFieldsWritten();
+  return error;
+}
+
 void copyFields(const TypeInfo& type, const Component& from, Component& to) {
   for (const auto& f : type.fields) {
     if (f.address) {
@@ -288,6 +298,7 @@ void copyFields(const TypeInfo& type, const Component& from, Component& to) {
       f.write(to, f.read(from));
     }
   }
+  to.onFieldsWritten();
 }
 
 TypeRegistry& TypeRegistry::global() {
