@@ -62,9 +62,10 @@ void Collider::onTransformChanged() {
 
 void Collider::onFieldsWritten() { shapeEdited(); }
 
-// A shape built from the old fields is one the node's move would have outdated: physics takes
-// both alike, and refreshShape compares the fields before it rebuilds.
+// A shape built from the old fields is one the node's move would have outdated: it is built again
+// at the next look, and physics queues it as it queues a move.
 void Collider::shapeEdited() {
+  shapeVersion_ = 0;
   if (physics_) physics_->colliderMoved(*this);
 }
 
@@ -88,10 +89,8 @@ Body* Collider::body() const {
 bool Collider::refreshShape() { return refreshShape(node()->transformVersion()); }
 
 bool Collider::refreshShape(uint32_t version) {
-  if (shapeCurrent(version)) return false;
+  if (version == shapeVersion_) return false;
   shapeVersion_ = version;
-  builtFields_ = shapeFields();
-  builtCenter_ = center_;
   buildShape(node()->worldMatrix(), *shape_);
   shape_->kind = kind_;
   computeBounds(*shape_);

@@ -59,21 +59,14 @@ class Collider : public Component {
   bool refreshShape();
   // The same with the node's transform version already read; true when the world shape changed.
   bool refreshShape(uint32_t version);
-  // True when the shape was built for this transform version and the current fields. Inline: a
-  // pass asks it of every body and every volume that moved.
-  inline bool shapeCurrent(uint32_t version) const;
-  // True when the shape fields (centre, size, radius...) are the ones the shape was built from.
-  inline bool fieldsCurrent() const;
-  inline Vec4 shapeFields() const;
 
   Vec3 center_{0.0f};
   // The broadphase reads these for each collider it looks at, so they sit together.
   ShapeKind kind_;
-  uint8_t list_ = 0;           // which broadphase list holds it (see Physics)
-  bool queued_ = false;        // waits in the physics' list of moved volumes
-  uint32_t shapeVersion_ = 0;  // node transform version the shape was built for; 0 = never built
-  Vec3 builtCenter_{0.0f};
-  Vec4 builtFields_{-1.0f};  // shapeFields() the shape was built from
+  uint8_t list_ = 0;     // which broadphase list holds it (see Physics)
+  bool queued_ = false;  // waits in the physics' list of moved volumes
+  // Node transform version the shape was built for; 0 = never built, or a shape field changed since.
+  uint32_t shapeVersion_ = 0;
   // Kept by Physics while registered.
   uint32_t serial_ = 0;       // registration order; a new one at each registration
   uint32_t bodySerial_ = 0;   // serial of the owning body, 0 = none
@@ -145,22 +138,5 @@ class Body : public Component {
   Physics* physics_ = nullptr;
   uint32_t serial_ = 0;  // registration order, 0 while not registered
 };
-
-// A switch on the kind instead of a virtual call: this runs for every collider in every step.
-Vec4 Collider::shapeFields() const {
-  switch (kind_) {
-    case ShapeKind::Box: return Vec4(static_cast<const BoxCollider*>(this)->size(), 0.0f);
-    case ShapeKind::Sphere: return Vec4(static_cast<const SphereCollider*>(this)->radius(), 0.0f, 0.0f, 0.0f);
-    case ShapeKind::Capsule: {
-      const auto* c = static_cast<const CapsuleCollider*>(this);
-      return Vec4(c->radius(), c->height(), static_cast<float>(c->direction()), 0.0f);
-    }
-  }
-  return Vec4(0.0f);
-}
-
-bool Collider::fieldsCurrent() const { return center_ == builtCenter_ && shapeFields() == builtFields_; }
-
-bool Collider::shapeCurrent(uint32_t version) const { return version == shapeVersion_ && fieldsCurrent(); }
 
 }  // namespace sbs

@@ -128,7 +128,7 @@ class Physics {
 
   void unlist(Collider& c);
   bool resolveBody(Collider& c);    // true when the owning body changed
-  void colliderMoved(Collider& c);  // its node's world transform changed
+  void colliderMoved(Collider& c);  // its node's world transform or one of its shape fields changed
   void resweep(Collider& c);        // rebuilds a swept volume's shape and moves its entry to its place
   void syncShapes();
   void rebuildLists();
