@@ -102,10 +102,21 @@ bool ClimbStairs::probe() {
   // no top to lift it to, has nothing to cast for.
   if (flightSpent() || !PC || !stepTopPos.get()) return false;
   RaycastHit hit;
-  if (!world()->physics().raycast(ray.origin, ray.direction, kProbeLength, hit)) return false;
+  Physics& physics = world()->physics();
+  if (!physics.raycast(ray.origin, ray.direction, kProbeLength, hit)) {
+    // Until a volume comes near the ray or its mark moves, every step would cast this same ray at
+    // the same volumes and miss: the probe sleeps, and either change wakes it for the step that
+    // would see it. Far from the couple, that is most steps of most flights.
+    physics.wakeOnRayChange(ray.origin, ray.direction, kProbeLength, *this);
+    stepRayUpper.get()->wakeOnMove(*this);
+    sleepSteps();
+    return false;
+  }
   startClimb = true;
   return true;
 }
+
+void ClimbStairs::onFieldsWritten() { wakeSteps(); }
 
 void ClimbStairs::lift(float seconds, void (*onTop)(PlayerControl&)) {
   Node& root = *PC->node();

@@ -25,6 +25,9 @@
 //     stairs                         Stair, activated by Init()
 //   <tag "Player">                   PlayerControl (PC)
 //
+// A probe whose ray missed sleeps (Behaviour::sleepSteps) until a volume comes near the ray or its
+// mark moves: only then could the next cast differ, so it lifts in the very step it would have.
+//
 // A missing piece is skipped (a flight without its ray mark, top mark or couple does nothing), and
 // `sidebyside validate` names it.
 #pragma once
@@ -88,6 +91,7 @@ class ClimbStairs : public Behaviour {
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;
   void onFixedUpdate() override;
+  void onFieldsWritten() override;
 
  private:
   // Casts the probe ray; true on the first hit of a flight that can lift (the lift then starts).

@@ -79,7 +79,7 @@ void TransparentControl::onStart() {
   if (!targetObject || index < 0 || !scene) return;
   size_t volumes = 0;
   scene->forEachNode([&](Node& n) {
-    if (n.layer != index || !n.activeInHierarchy() || !n.getComponent<Collider>()) return;
+    if (n.layer() != index || !n.activeInHierarchy() || !n.getComponent<Collider>()) return;
     ++volumes;
     renderers_.clear();
     n.getComponentsInChildren<MeshRenderer>(renderers_);

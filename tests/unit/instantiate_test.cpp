@@ -24,12 +24,12 @@ Original makeOriginal() {
   o.pair = o.scene->addRoot("Pair");
   o.elsewhere = o.scene->addRoot("Elsewhere");
   o.pair->tag = "Player";
-  o.pair->layer = 8;
+  o.pair->setLayer(8);
   o.pair->setLocalPosition({1, 2, 3});
   o.pair->setLocalEulerAngles({0, 45, 0});
   o.pair->setLocalScale({2, 2, 2});
   o.man = o.pair->addChild("Man");
-  o.man->layer = 3;
+  o.man->setLayer(3);
   o.man->setLocalPosition({0.5f, 0, 0});
   o.man->setActive(false);
   o.hat = o.man->addChild("Hat");
@@ -65,7 +65,7 @@ TEST(Instantiate, CopiesNodesComponentsAndFieldValues) {
 
   EXPECT_EQ(copy->name, "Pair");
   EXPECT_EQ(copy->tag, "Player");
-  EXPECT_EQ(copy->layer, 8);
+  EXPECT_EQ(copy->layer(), 8);
   EXPECT_EQ(copy->localPosition(), Vec3(1, 2, 3));
   EXPECT_EQ(copy->localRotation(), o.pair->localRotation());
   EXPECT_EQ(copy->localScale(), Vec3(2, 2, 2));
@@ -74,7 +74,7 @@ TEST(Instantiate, CopiesNodesComponentsAndFieldValues) {
   Node* hat = copy->find("Man/Hat");
   ASSERT_TRUE(man && hat);
   EXPECT_NE(man, o.man);
-  EXPECT_EQ(man->layer, 3);
+  EXPECT_EQ(man->layer(), 3);
   EXPECT_EQ(man->localPosition(), Vec3(0.5f, 0, 0));
   EXPECT_FALSE(man->activeSelf());
   EXPECT_FALSE(hat->activeInHierarchy());

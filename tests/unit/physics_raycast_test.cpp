@@ -23,7 +23,7 @@ class RaycastTest : public ::testing::Test {
   Node* addBox(const std::string& name, const Vec3& at, const Vec3& size = Vec3(1.0f), int layer = 0) {
     Node* n = scene.addRoot(name);
     n->setPosition(at);
-    n->layer = layer;
+    n->setLayer(layer);
     n->addComponent<BoxCollider>()->setSize(size);
     return n;
   }

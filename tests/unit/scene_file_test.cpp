@@ -73,7 +73,7 @@ TEST_F(SceneFileTest, FieldsAndReferencesFromAFileReachTheScene) {
   Node* couple = scene->find("Couple");
   ASSERT_TRUE(couple);
   EXPECT_EQ(couple->tag, "Player");
-  EXPECT_EQ(couple->layer, 8);  // named by the file's own layer table
+  EXPECT_EQ(couple->layer(), 8);  // named by the file's own layer table
   EXPECT_EQ(couple->localPosition(), Vec3(0, 0, 9));
   EXPECT_NEAR(couple->localEulerAngles().y, 90.0f, 1e-3f);
   EXPECT_EQ(couple->localScale(), Vec3(2, 2, 2));
@@ -97,13 +97,13 @@ TEST_F(SceneFileTest, FieldsAndReferencesFromAFileReachTheScene) {
 
   Node* man = scene->find("Couple/Man");
   Node* woman = scene->find("Couple/Woman");
-  EXPECT_EQ(man->layer, 2);
+  EXPECT_EQ(man->layer(), 2);
   EXPECT_EQ(man->getComponent<FileMarker>()->value, 7);
   EXPECT_EQ(man->tag, "Untagged");
   EXPECT_TRUE(man->activeSelf());
   EXPECT_FALSE(woman->activeSelf());
   EXPECT_FALSE(woman->getComponent<FileMarker>()->enabled());
-  EXPECT_EQ(scene->find("Camera")->layer, 2);  // "Ignore Raycast", a built-in name
+  EXPECT_EQ(scene->find("Camera")->layer(), 2);  // "Ignore Raycast", a built-in name
 }
 
 TEST_F(SceneFileTest, APrefabInstanceTakesItsOverridesAndKeepsItsOwnReferences) {
@@ -117,7 +117,7 @@ TEST_F(SceneFileTest, APrefabInstanceTakesItsOverridesAndKeepsItsOwnReferences) 
   Node* gift1 = scene->roots()[2].get();
   EXPECT_EQ(gift1->name, "Gift1");                   // overridden
   EXPECT_EQ(gift1->tag, "Gift");                     // from the prefab
-  EXPECT_EQ(gift1->layer, 4);                        // from the prefab
+  EXPECT_EQ(gift1->layer(), 4);                      // from the prefab
   EXPECT_EQ(gift1->localPosition(), Vec3(5, 0, 0));  // overridden
   ASSERT_TRUE(gift1->find("Body/Hat"));
 
@@ -502,7 +502,7 @@ TEST_F(SceneFileTest, EachLoadedSceneSetsTheWorldsLayerNames) {
   EXPECT_EQ(layers.layerIndex("Ignore Raycast"), 2);
   std::unique_ptr<Node> wall = resources.instantiate("Prefabs/Wall");
   ASSERT_TRUE(wall);
-  EXPECT_EQ(wall->layer, 8);
+  EXPECT_EQ(wall->layer(), 8);
 
   ASSERT_TRUE(resources.loadScene("plain"));  // a scene without the name: it is gone
   EXPECT_EQ(layers.layerIndex("OcclusionTran"), -1);

@@ -182,7 +182,7 @@ class TransparentControlTest : public ::testing::Test {
                    std::vector<std::string> materials = {"Brick"}) {
     Node* n = scene_->addRoot(name);
     n->setPosition(at);
-    n->layer = layer;
+    n->setLayer(layer);
     n->addComponent<BoxCollider>();
     n->addComponent<MeshRenderer>()->materialNames = std::move(materials);
     return n;
@@ -313,7 +313,7 @@ TEST_F(TransparentControlTest, OnlyScenerySeenOnTheSightLineOnItsLayerFades) {
   // A volume with its renderers on children, one of them switched off.
   Node* group = scene_->addRoot("Group");
   group->setPosition({0, 1, -7});
-  group->layer = kOcclusionLayer;
+  group->setLayer(kOcclusionLayer);
   group->addComponent<BoxCollider>();
   MeshRenderer& shown = *group->addChild("Shown")->addComponent<MeshRenderer>();
   shown.materialNames = {"Brick"};
@@ -378,11 +378,11 @@ TEST_F(TransparentControlTest, SeveralBlockersFadeAndComeBackEachOnItsOwn) {
 TEST_F(TransparentControlTest, ARendererUnderTwoBlockingVolumesFadesOnce) {
   Node* outer = scene_->addRoot("Outer");
   outer->setPosition({0, 1, -6});
-  outer->layer = kOcclusionLayer;
+  outer->setLayer(kOcclusionLayer);
   outer->addComponent<BoxCollider>()->setSize(Vec3(1, 1, 1));
   Node* inner = outer->addChild("Inner");
   inner->setLocalPosition({0, 0, 2});
-  inner->layer = kOcclusionLayer;
+  inner->setLayer(kOcclusionLayer);
   inner->addComponent<BoxCollider>();
   MeshRenderer& shared = *inner->addComponent<MeshRenderer>();
   shared.materialNames = {"Brick"};
@@ -409,7 +409,7 @@ TEST_F(TransparentControlTest, ABlockerDestroyedWhileFadedIsForgottenAndItsCopie
   next.materialNames = {"Brick"};
   Node* nextNode = next.node();
   nextNode->setPosition({0, 1, -5});
-  nextNode->layer = kOcclusionLayer;
+  nextNode->setLayer(kOcclusionLayer);
   nextNode->addComponent<BoxCollider>();
   tw.frames(2, kFrame);
   EXPECT_NEAR(alpha(next), 0.925f, 1e-4f);
@@ -459,7 +459,7 @@ TEST_F(TransparentControlTest, WithoutTheManItStaysIdleAndLosingHimFreezesTheFad
   auto* tc = cam->addComponent<TransparentControl>();
   Node* block = scene->addRoot("Wall");
   block->setPosition({0, 1, -5});
-  block->layer = kOcclusionLayer;
+  block->setLayer(kOcclusionLayer);
   block->addComponent<BoxCollider>();
   MeshRenderer& r = *block->addComponent<MeshRenderer>();
   r.materialNames = {"Brick"};

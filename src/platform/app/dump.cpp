@@ -33,7 +33,7 @@ Json dumpNode(const Node& node) {
   Json out;
   out["path"] = node.path();
   out["tag"] = node.tag;
-  out["layer"] = node.layer;
+  out["layer"] = node.layer();
   out["active"] = node.activeSelf();
   out["activeInHierarchy"] = node.activeInHierarchy();
   out["position"] = vec3Json(node.position());

@@ -311,7 +311,7 @@ class Builder {
       const bool inRange =
           v.is_number_unsigned() ? v.get<uint64_t>() <= 31 : v.get<int64_t>() >= 0 && v.get<int64_t>() <= 31;
       if (inRange)
-        n.layer = v.get<int>();
+        n.setLayer(v.get<int>());
       else
         problem(file, where, "layer " + v.dump() + " is out of range 0-31");
       return;
@@ -320,7 +320,7 @@ class Builder {
       const std::string name = v.get<std::string>();
       for (const auto& [index, layerName] : layers_)
         if (layerName == name) {
-          n.layer = index;
+          n.setLayer(index);
           return;
         }
       std::vector<std::string> known;

@@ -19,6 +19,13 @@ bool inMask(int layer, int mask) {
   return layer >= 0 && layer < kLayerCount && ((static_cast<unsigned>(mask) >> layer) & 1u) != 0;
 }
 
+// The stretch of z a ray's segment covers; an infinite ray runs to the end of the track.
+void rayZRange(const Vec3& origin, const Vec3& dir, float maxDistance, float& lowZ, float& highZ) {
+  const float endZ = origin.z + dir.z * maxDistance;
+  lowZ = std::isfinite(endZ) ? std::min(origin.z, endZ) : (dir.z < 0.0f ? -INFINITY : origin.z);
+  highZ = std::isfinite(endZ) ? std::max(origin.z, endZ) : (dir.z > 0.0f ? INFINITY : origin.z);
+}
+
 }  // namespace
 
 Physics::Physics(World& world) : world_(world) {
@@ -35,6 +42,7 @@ Physics::Physics(World& world) : world_(world) {
   begins_.reserve(64);
   endScratch_.reserve(64);
   deliveries_.reserve(16);
+  wakers_.reserve(2048);
 }
 
 Physics::~Physics() {
@@ -81,6 +89,7 @@ void Physics::unlist(Collider& c) {
 
 void Physics::removeCollider(Collider& c) {
   if (c.physics_ != this) return;
+  wakeAt(c.shape_->bounds.min.z, c.shape_->bounds.max.z);  // those who watch the stretch it leaves
   unlist(c);
   endContactsOf(c.serial_);
 }
@@ -150,6 +159,63 @@ void Physics::rebuildLists() {
     return x->bodySerial_ != y->bodySerial_ ? x->bodySerial_ < y->bodySerial_ : x->serial_ < y->serial_;
   });
   listsDirty_ = false;
+  wakeAll();  // volumes came (or bodies changed): anything may be hit now
+}
+
+void Physics::shapeRebuilt(const Collider& c) { wakeAt(c.shape_->bounds.min.z, c.shape_->bounds.max.z); }
+
+void Physics::layerChanged() { wakeAll(); }
+
+// --- sleeping casts ----------------------------------------------------------------------------
+
+void Physics::wakeOnRayChange(const Vec3& origin, const Vec3& direction, float maxDistance, Behaviour& b) {
+  float lowZ = -INFINITY;
+  float highZ = INFINITY;
+  if (const float length = glm::length(direction); length > 0.0f && maxDistance >= 0.0f) {
+    rayZRange(origin, direction / length, maxDistance, lowZ, highZ);
+    // Rounding in a volume's slab test must not let the ray hit what lies a hair beyond the ends.
+    const float slack = 1e-3f + 1e-5f * std::max(std::fabs(lowZ), std::fabs(highZ));
+    lowZ -= slack;
+    highZ += slack;
+  }
+  if (std::isnan(lowZ) || std::isnan(highZ)) {
+    lowZ = -INFINITY;
+    highZ = INFINITY;
+  }
+  auto at = std::lower_bound(wakers_.begin(), wakers_.end(), lowZ,
+                             [](const Waker& w, float z) { return w.lowZ < z; });
+  for (auto it = at; it != wakers_.end() && it->lowZ == lowZ; ++it)
+    if (it->highZ == highZ && it->behaviour.get() == &b) return;
+  wakers_.insert(at, {lowZ, highZ, BehaviourRef(&b)});
+  widestWaker_ = std::max(widestWaker_, highZ - lowZ);
+}
+
+void Physics::wakeAt(float lowZ, float highZ) {
+  if (wakers_.empty()) return;
+  if (std::isnan(lowZ) || std::isnan(highZ)) {
+    wakeAll();
+    return;
+  }
+  // A waker reaches the change when it starts at most its own length before it and not after it.
+  auto before = [](const Waker& w, float z) { return w.lowZ < z; };
+  const auto first = std::lower_bound(wakers_.begin(), wakers_.end(), lowZ - widestWaker_, before);
+  const auto last = std::lower_bound(first, wakers_.end(), std::nextafter(highZ, INFINITY), before);
+  auto kept = first;
+  for (auto it = first; it != last; ++it) {
+    if (it->highZ < lowZ) {
+      *kept++ = *it;
+      continue;
+    }
+    if (Behaviour* b = it->behaviour.get()) b->wakeSteps();  // only a flag: nothing runs here
+  }
+  wakers_.erase(kept, last);
+}
+
+void Physics::wakeAll() {
+  for (const Waker& w : wakers_)
+    if (Behaviour* b = w.behaviour.get()) b->wakeSteps();
+  wakers_.clear();
+  widestWaker_ = 0.0f;
 }
 
 void Physics::colliderMoved(Collider& c) {
@@ -388,20 +454,20 @@ void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistan
     if (raycastShape(*c.shape_, origin, dir, maxDistance, distance, normal)) fn(c, distance, normal);
   };
   auto visit = [&](Collider& c) {
-    if (!inMask(c.node()->layer, layerMask)) return;
+    if (!inMask(c.node()->layer(), layerMask)) return;
     if (!rayHitsAabb(c.shape_->bounds, origin, inverse, maxDistance)) return;
     exact(c);
   };
   // The swept entries carry their bounds: the prune reads nothing else.
   auto visitSwept = [&](const SweepItem& item) {
     if (!rayHitsAabb(item.bounds, origin, inverse, maxDistance)) return;
-    if (!inMask(item.collider->node()->layer, layerMask)) return;
+    if (!inMask(item.collider->node()->layer(), layerMask)) return;
     exact(*item.collider);
   };
   // The sweep list bounds the ray's z range; long volumes and bodies are few.
-  const float endZ = origin.z + dir.z * maxDistance;
-  const float lowZ = std::isfinite(endZ) ? std::min(origin.z, endZ) : (dir.z < 0.0f ? -INFINITY : origin.z);
-  const float highZ = std::isfinite(endZ) ? std::max(origin.z, endZ) : (dir.z > 0.0f ? INFINITY : origin.z);
+  float lowZ = 0.0f;
+  float highZ = 0.0f;
+  rayZRange(origin, dir, maxDistance, lowZ, highZ);
   auto it = std::lower_bound(sweep_.begin(), sweep_.end(), lowZ - kSweepBound,
                              [](const SweepItem& s, float z) { return s.bounds.min.z < z; });
   for (; it != sweep_.end() && it->bounds.min.z <= highZ; ++it)

@@ -12,7 +12,7 @@ std::unique_ptr<Node> copyTree(const Node& from, CopyMap& copies) {
   auto to = std::make_unique<Node>(from.name);
   copies[&from] = to.get();
   to->tag = from.tag;
-  to->layer = from.layer;
+  to->setLayer(from.layer());
   to->setLocalPosition(from.localPosition());
   to->setLocalRotation(from.localRotation());
   to->setLocalScale(from.localScale());

@@ -221,10 +221,29 @@ Component* Node::addComponent(std::unique_ptr<Component> component) {
 
 // --- transform -------------------------------------------------------------------------------
 
+void Node::setLayer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  // Volumes on this node are seen by other ray masks now.
+  for (const auto& c : components_) c->onLayerChanged();
+}
+
+void Node::wakeOnMove(Behaviour& sleeper) {
+  worldMatrix();  // clean, so that the next change is the one that marks it dirty
+  Behaviour* before = moveSleeper_.get();
+  if (before == &sleeper) return;
+  if (before) before->wakeSteps();
+  moveSleeper_ = &sleeper;
+}
+
 void Node::markTransformDirty() {
   if (worldDirty_) return;  // children are dirty already
   worldDirty_ = true;
   ++transformVersion_;
+  if (!moveSleeper_.isNull()) {
+    if (Behaviour* sleeper = moveSleeper_.get()) sleeper->wakeSteps();  // only a flag: nothing runs here
+    moveSleeper_.reset();
+  }
   if (transformWatchers_ > 0)
     for (const auto& c : components_) c->onTransformChanged();
   for (const auto& c : children_) c->markTransformDirty();

@@ -44,7 +44,9 @@ class Node : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  // The physics layer (LayerTable): which ray masks see the node's volumes.
+  int layer() const { return layer_; }
+  void setLayer(int layer);
 
   // --- activation -------------------------------------------------------------------------
   bool activeSelf() const { return activeSelf_; }
@@ -153,6 +155,12 @@ class Node : public Object {
   void unwatchTransform() {
     if (transformWatchers_ > 0) --transformWatchers_;
   }
+  // Wakes `sleeper`'s steps (Behaviour::wakeSteps) once, at the next change of this node's world
+  // transform (an ancestor's move included): for a sleeping behaviour that keeps something of a
+  // node it does not own, such as a mark its ray starts from. Asking again before then is a no-op.
+  // A node keeps one such sleeper: another one asking wakes the one before (waking early is
+  // always safe, it only costs that one a step).
+  void wakeOnMove(Behaviour& sleeper);
 
  private:
   friend class Scene;
@@ -170,8 +178,10 @@ class Node : public Object {
 
   Node* parent_ = nullptr;
   Scene* scene_ = nullptr;
+  int layer_ = 0;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  BehaviourRef moveSleeper_;  // see wakeOnMove
 
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;  // a detached node counts as its own root
