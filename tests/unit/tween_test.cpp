@@ -446,5 +446,111 @@ TEST_F(TweenTest, SpinAboutAZeroAxisIsReportedAndMakesNoTween) {
   EXPECT_NE(errors[0]["text"].get<std::string>().find("Parent/Node"), std::string::npos);
 }
 
+// --- endless spins worked out on demand --------------------------------------------------------
+
+// Two worlds play the same spinner (a node with a child, the way a course's gems turn): in one the
+// spin is endless and so worked out only when read, in the other it has a count of runs too large
+// to end and so writes its node every frame. Whatever is read, and whenever, must be the same.
+struct SpinPair {
+  struct Side {
+    test::TestWorld tw;
+    Node* spinner = nullptr;
+    Node* part = nullptr;
+    Tween spin;
+  };
+  explicit SpinPair(Ease curve = Ease::OutQuad) {
+    for (int i = 0; i < 2; ++i) {
+      Side& s = side[i];
+      auto scene = std::make_unique<Scene>("spins");
+      Node* holder = scene->addRoot("Holder");
+      holder->setLocalRotation(quatFromEuler({-90, 30, 0}));
+      s.spinner = holder->addChild("Spinner");
+      s.spinner->setLocalPosition({0, 0.75f, 0});
+      s.part = s.spinner->addChild("Part");
+      s.part->setLocalPosition({0, 0, 0.12f});
+      s.tw.world->setScene(std::move(scene));
+      s.spin = s.tw.world->tweens().spinLocal(*s.spinner, {0, 0, 1}, 360.0f, 2.0f).ease(curve);
+      s.spin.loops(i == 0 ? -1 : 1000000);
+    }
+  }
+  void frames(int n, float dt = 0.02f) {
+    for (Side& s : side) s.tw.frames(n, dt);
+  }
+  Side side[2];  // [0] on demand, [1] written each frame
+};
+
+TEST(TweenSpinsOnDemand, ReadNowAndThenTheyMatchASpinWrittenEveryFrame) {
+  SpinPair pair;
+  ASSERT_TRUE(pair.side[0].spinner->hasPoseSource());  // on demand indeed
+  ASSERT_FALSE(pair.side[1].spinner->hasPoseSource());
+  using Read = std::function<Mat4(const Node& spinner, const Node& part)>;
+  const std::vector<std::pair<const char*, Read>> reads = {
+      {"the part's world matrix", [](const Node&, const Node& p) { return p.worldMatrix(); }},
+      {"the spinner's local rotation",
+       [](const Node& s, const Node&) { return glm::mat4_cast(s.localRotation()); }},
+      {"the part's world rotation", [](const Node&, const Node& p) { return glm::mat4_cast(p.rotation()); }},
+      {"the spinner's world matrix", [](const Node& s, const Node&) { return s.worldMatrix(); }},
+  };
+  // Irregular gaps: frames in which nothing is read, one read after many frames, loop ends.
+  const int gaps[] = {1, 1, 7, 1, 48, 3, 1, 100, 2, 1, 55, 1};
+  size_t k = 0;
+  for (int gap : gaps) {
+    pair.frames(gap, k % 3 == 0 ? 0.02f : 1.0f / 60.0f);
+    const auto& [what, read] = reads[k++ % reads.size()];
+    const Mat4 lazy = read(*pair.side[0].spinner, *pair.side[0].part);
+    const Mat4 eager = read(*pair.side[1].spinner, *pair.side[1].part);
+    ASSERT_EQ(lazy, eager) << what << " after read " << k;
+  }
+  // A read part stays right: the next frames' moves reach the cached matrix.
+  for (int i = 0; i < 5; ++i) {
+    pair.frames(1);
+    ASSERT_EQ(pair.side[0].part->worldMatrix(), pair.side[1].part->worldMatrix()) << "frame " << i;
+    ASSERT_EQ(pair.side[0].part->transformVersion(), pair.side[1].part->transformVersion());
+  }
+}
+
+TEST(TweenSpinsOnDemand, WritesFromElsewhereAnotherTweenAnEasingAndKillsActAsOnASpinWrittenEveryFrame) {
+  struct Change {
+    const char* what;
+    std::function<void(SpinPair::Side&)> change;
+  };
+  const std::vector<Change> changes = {
+      {"a rotation set between two frames",
+       [](SpinPair::Side& s) {
+         s.spinner->setLocalRotation(quatFromEuler({0, 45, 0}));
+       }},
+      {"a second tween of the node",
+       [](SpinPair::Side& s) {
+         s.tw.world->tweens().rotateLocal(*s.spinner, quatFromEuler({0, 0, 90}), 0.5f);
+       }},
+      {"a new easing", [](SpinPair::Side& s) { s.spin.ease(Ease::Linear); }},
+      {"a kill", [](SpinPair::Side& s) { s.spin.kill(); }},
+      {"a kill of the node's tweens", [](SpinPair::Side& s) { s.tw.world->tweens().kill(*s.spinner); }},
+  };
+  for (const Change& c : changes) {
+    SpinPair pair;
+    pair.frames(13);
+    for (SpinPair::Side& s : pair.side) c.change(s);
+    ASSERT_EQ(pair.side[0].spinner->localRotation(), pair.side[1].spinner->localRotation()) << c.what;
+    for (int i = 0; i < 60; i += 7) {
+      pair.frames(7);
+      ASSERT_EQ(pair.side[0].part->worldMatrix(), pair.side[1].part->worldMatrix())
+          << c.what << ", frame " << i;
+    }
+  }
+}
+
+TEST(TweenSpinsOnDemand, ASpinnerDestroyedOrLeftInAWorldThatEndsKeepsNoLinkToTheTweens) {
+  SpinPair pair;
+  pair.frames(10);
+  pair.side[0].tw.world->destroy(pair.side[0].spinner);
+  pair.frames(2);
+  EXPECT_EQ(pair.side[0].tw.world->tweens().activeCount(), 0u);
+  // The world ends with its spinner still turning: the sanitizers' build sees any late call.
+  SpinPair ended;
+  ended.frames(10);
+  ended.side[0].tw.world.reset();
+}
+
 }  // namespace
 }  // namespace sbs

@@ -32,6 +32,7 @@
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle_types.h"
+#include "platform/scene/pose_source.h"
 
 namespace sbs {
 
@@ -121,12 +122,15 @@ class Node : public Object {
   }
   // --- transform -----------------------------------------------------------------------------
   const Vec3& localPosition() const { return localPosition_; }
-  const Quat& localRotation() const { return localRotation_; }
+  const Quat& localRotation() const {
+    settlePose();
+    return localRotation_;
+  }
   const Vec3& localScale() const { return localScale_; }
   void setLocalPosition(const Vec3& p);
   void setLocalRotation(const Quat& q);
   void setLocalScale(const Vec3& s);
-  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation()); }
   void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
 
   Vec3 position() const;
@@ -155,6 +159,15 @@ class Node : public Object {
   void unwatchTransform() {
     if (transformWatchers_ > 0) --transformWatchers_;
   }
+  // From now on `source` owns the local rotation (null: nobody, and it stays as it last was). Every
+  // read of the rotation or of what depends on it asks the source first, and only then; so a
+  // source that moves many nodes touches none that nobody looks at, and whoever looks sees
+  // exactly what an eager update would have left. `key` is the source's own name for the node.
+  void setPoseSource(PoseSource* source, uint32_t key = 0);
+  // The source moved the rotation (see PoseSource::poseSeen).
+  void poseMoved();
+  bool hasPoseSource() const { return poseSource_ != nullptr; }
+
   // Wakes `sleeper`'s steps (Behaviour::wakeSteps) once, at the next change of this node's world
   // transform (an ancestor's move included): for a sleeping behaviour that keeps something of a
   // node it does not own, such as a mark its ray starts from. Asking again before then is a no-op.
@@ -168,6 +181,18 @@ class Node : public Object {
   friend class FixedStepMotion;
 
   void markTransformDirty();
+  // The rotation from the source, if it moved it since it was last read.
+  void settlePose() const {
+    if (poseStale_) settlePoseNow();
+  }
+  void settlePoseNow() const;
+  // Tells the source that what it would move is being read or kept.
+  void notePoseSeen() const {
+    if (poseSource_ && !poseSeen_) {
+      poseSeen_ = true;
+      poseSource_->poseSeen(*this, poseKey_);
+    }
+  }
   // Inside a fixed step, tells the world the local pose is about to change (drawing between steps
   // needs the pose from before).
   void noteMotion(bool reparented = false);
@@ -188,7 +213,7 @@ class Node : public Object {
   bool pendingDestroy_ = false;
 
   Vec3 localPosition_{0.0f};
-  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};  // see settlePose
   Vec3 localScale_{1.0f};
   mutable Mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
@@ -196,6 +221,13 @@ class Node : public Object {
   uint32_t transformWatchers_ = 0;
   uint64_t motionStep_ = 0;  // FixedStepMotion's step in which this node moved, and its entry
   uint32_t motionSlot_ = 0;
+  PoseSource* poseSource_ = nullptr;  // see setPoseSource
+  uint32_t poseKey_ = 0;
+  // The source moved the rotation since localRotation_ was set. While it is not, the source has
+  // been told the node was seen (poseSeen_), so its next move marks the node dirty: a cached world
+  // matrix below a clean node is never out of date.
+  mutable bool poseStale_ = false;
+  mutable bool poseSeen_ = false;
 };
 
 }  // namespace sbs

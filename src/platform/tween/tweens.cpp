@@ -32,7 +32,12 @@ uint32_t bitsOf(float f) {
 
 Tween& Tween::ease(Ease curve) {
   if (owner_)
-    if (auto* e = owner_->find(id_)) e->curve = curve;
+    if (auto* e = owner_->find(id_)) {
+      const bool lazy = e->lazyNode != nullptr;
+      if (lazy) owner_->makeEager(*e);  // what was read so far keeps the old curve
+      e->curve = curve;
+      if (lazy) owner_->makeLazy(*e);
+    }
   return *this;
 }
 
@@ -48,6 +53,8 @@ Tween& Tween::loops(int count) {
       // A run of no length cannot repeat; anything below -1 or 0 reads as "once" or "forever".
       if (e->duration <= 0.0f || count == 0) count = 1;
       e->runsLeft = count < 0 ? -1 : count;
+      if (e->lazyNode && e->runsLeft >= 0) owner_->makeEager(*e);
+      if (!e->lazyNode && e->runsLeft < 0 && e->property == Tweens::Property::Spin) owner_->makeLazy(*e);
     }
   return *this;
 }
@@ -62,7 +69,10 @@ bool Tween::active() const { return owner_ && owner_->isActive(id_); }
 
 Tweens::Tweens(World& world) : world_(world) { entries_.reserve(256); }
 
-Tweens::~Tweens() = default;
+Tweens::~Tweens() {
+  for (Entry& e : entries_)
+    if (e.alive && e.lazyNode) makeEager(e);
+}
 
 Tweens::Entry* Tweens::find(TweenId id) {
   return const_cast<Entry*>(static_cast<const Tweens*>(this)->find(id));
@@ -77,6 +87,7 @@ const Tweens::Entry* Tweens::find(TweenId id) const {
 }
 
 Tween Tweens::add(Node& node, Property property, float duration, Entry&& entry) {
+  makeEager(node);  // two tweens of one node apply in their order, each frame
   entry.id = nextId_++;
   entry.property = property;
   entry.node = &node;
@@ -145,6 +156,7 @@ Tween Tweens::spinLocal(Node& node, const Vec3& axis, float degrees, float durat
 
 void Tweens::end(Entry& e) {
   if (!e.alive) return;
+  if (e.lazyNode) makeEager(e);  // a killed spin leaves the node where it last moved it
   e.alive = false;
   --live_;
   hasEnded_ = true;
@@ -168,6 +180,56 @@ bool Tweens::isTweening(const Node& node) const {
 }
 
 bool Tweens::isActive(TweenId id) const { return find(id) != nullptr; }
+
+// --- spins worked out on demand ----------------------------------------------------------------
+
+void Tweens::makeLazy(Entry& e) {
+  Node* node = e.node.get();
+  if (!node || node->hasPoseSource()) return;
+  for (const Entry& other : entries_)
+    if (&other != &e && other.alive && other.node == e.node) return;  // not its only tween
+  e.lazyNode = node;
+  e.seen = false;
+  node->setPoseSource(this, e.id);  // marks it seen: its rotation now is the node's own
+}
+
+void Tweens::makeEager(Entry& e) {
+  Node* node = e.lazyNode;
+  if (!node) return;
+  node->setPoseSource(nullptr);  // takes the spin's rotation first
+  e.lazyNode = nullptr;
+  e.seen = false;
+}
+
+void Tweens::makeEager(const Node& node) {
+  if (!node.hasPoseSource()) return;
+  for (Entry& e : entries_)
+    if (e.alive && e.lazyNode == &node) makeEager(e);
+}
+
+Quat Tweens::spinPose(const Entry& e) {
+  const float share = ease(e.curve, static_cast<float>(e.elapsed / e.duration));
+  return glm::normalize(e.fromQ * spinTurn(e.spinDegrees * share, e.spinAxis));
+}
+
+Quat Tweens::poseOf(const Node& node, uint32_t key) const {
+  const Entry* e = find(key);
+  if (!e || e->lazyNode != &node) return node.localRotation();  // not stale while asked: no loop
+  // Works out the same turn the eager update would have; the cache of the last turn is mutable
+  // state of no consequence to the result.
+  return const_cast<Tweens*>(this)->spinPose(*e);
+}
+
+void Tweens::poseSeen(const Node& node, uint32_t key) const {
+  if (Entry* e = const_cast<Tweens*>(this)->find(key); e && e->lazyNode == &node) e->seen = true;
+}
+
+void Tweens::poseGone(const Node& node, uint32_t key) {
+  if (Entry* e = find(key); e && e->lazyNode == &node) {
+    e->lazyNode = nullptr;
+    end(*e);
+  }
+}
 
 void Tweens::apply(const Entry& e, Node& node, float share) {
   switch (e.property) {
@@ -214,6 +276,19 @@ void Tweens::applyTarget(const Entry& e, Node& node) {
   }
 }
 
+// One run or more of a looping tween ended in this frame: the next starts.
+void Tweens::startNextRuns(Entry& e) {
+  const double duration = e.duration;
+  const double runsEnded = duration > 0.0 ? std::floor((e.elapsed + kTimeEpsilon) / duration) : 1.0;
+  if (e.runsLeft > 0) e.runsLeft -= static_cast<int>(runsEnded);
+  e.elapsed = std::max(0.0, e.elapsed - runsEnded * duration);
+  if (e.property == Property::Spin) {
+    // Each run adds the angle again, from where the last one ended.
+    const float added = static_cast<float>(std::fmod(static_cast<double>(e.spinDegrees) * runsEnded, 360.0));
+    e.fromQ = glm::normalize(e.fromQ * quatAngleAxis(added, e.spinAxis));
+  }
+}
+
 void Tweens::update(float dt) {
   const double step = std::isfinite(dt) && dt > 0.0f ? dt : 0.0;
   // Tweens made by a callback below are appended; they first move next frame. Entries are
@@ -222,6 +297,17 @@ void Tweens::update(float dt) {
   for (size_t i = 0; i < count; ++i) {
     Entry& e = entries_[i];
     if (!e.alive) continue;
+    if (e.lazyNode) {
+      // An endless spin read on demand: its clock moves; the node hears of it only if someone
+      // looked at it since the last move (Node::poseMoved marks it dirty, as a write would).
+      e.elapsed += step;
+      if (e.elapsed + kTimeEpsilon >= e.duration) startNextRuns(e);
+      if (e.seen) {
+        e.seen = false;
+        e.lazyNode->poseMoved();
+      }
+      continue;
+    }
     Node* node = e.node.get();
     if (!node) {  // the node was destroyed: end silently
       end(e);
@@ -234,7 +320,7 @@ void Tweens::update(float dt) {
       continue;
     }
     // One run or more ended in this frame.
-    double runsEnded = duration > 0.0 ? std::floor((e.elapsed + kTimeEpsilon) / duration) : 1.0;
+    const double runsEnded = duration > 0.0 ? std::floor((e.elapsed + kTimeEpsilon) / duration) : 1.0;
     if (e.runsLeft >= 0 && runsEnded >= e.runsLeft) {
       applyTarget(e, *node);
       TweenCallback callback = std::move(e.onComplete);
@@ -242,14 +328,7 @@ void Tweens::update(float dt) {
       if (callback) callback();  // may add or kill tweens: `e` is not used after this
       continue;
     }
-    if (e.runsLeft > 0) e.runsLeft -= static_cast<int>(runsEnded);
-    e.elapsed = std::max(0.0, e.elapsed - runsEnded * duration);
-    if (e.property == Property::Spin) {
-      // Each run adds the angle again, from where the last one ended.
-      const float added =
-          static_cast<float>(std::fmod(static_cast<double>(e.spinDegrees) * runsEnded, 360.0));
-      e.fromQ = glm::normalize(e.fromQ * quatAngleAxis(added, e.spinAxis));
-    }
+    startNextRuns(e);
     apply(e, *node, ease(e.curve, static_cast<float>(e.elapsed / duration)));
   }
   if (hasEnded_) {
