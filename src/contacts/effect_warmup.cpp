@@ -38,31 +38,55 @@ size_t mostWithin(std::vector<float> zs, float length) {
   return most;
 }
 
-}  // namespace
-
-std::vector<EffectStock> effectStock(const Scene& scene) {
-  std::vector<float> gifts;
+// What the warm-up needs to know of a level, gathered in one walk of its tree (a long course has
+// many nodes, and only its pick-ups' places are worked out).
+struct LevelCensus {
+  std::vector<float> gifts;  // z of each gift, each pool, each diamond of either kind
   std::vector<float> pools;
   std::vector<float> diamonds;
   std::vector<float> diamonds2;
+  std::map<std::string, size_t, std::less<>> givenBack;  // by name: a gift for both, a diamond
+  size_t picked = 0;                                     // gifts that go to the track's list
+  size_t flights = 0;                                    // stair buttons
+  std::vector<Node*> characters;                         // nodes a pick-up hangs effects on
+};
+
+LevelCensus takeCensus(const Scene& scene) {
+  LevelCensus census;
   scene.forEachNode([&](const Node& n) {
     const std::string& tag = n.tag;
-    const float z = n.position().z;
-    if (tag == "ManItem" || tag == "WomanItem" || tag == "BothItem") gifts.push_back(z);
-    if (tag == "Pool") pools.push_back(z);
-    if (tag == "Diamond") diamonds.push_back(z);
-    if (tag == "Diamond2") diamonds2.push_back(z);
+    if (tag == "ManItem" || tag == "WomanItem") ++census.picked;
+    if (tag == "BothItem" || tag == "Diamond" || tag == "Diamond2") ++census.givenBack[n.name];
+    if (tag == "ManItem" || tag == "WomanItem" || tag == "BothItem") census.gifts.push_back(n.position().z);
+    if (tag == "Pool") census.pools.push_back(n.position().z);
+    if (tag == "Diamond") census.diamonds.push_back(n.position().z);
+    if (tag == "Diamond2") census.diamonds2.push_back(n.position().z);
+    for (const auto& c : n.components()) {
+      if (dynamic_cast<const ButtonColidrFamily*>(c.get())) ++census.flights;
+      if (const std::string_view type = c->type().name; type == "ManColider" || type == "WomanColider") {
+        census.characters.push_back(const_cast<Node*>(&n));
+        break;
+      }
+    }
   });
+  return census;
+}
+
+std::vector<EffectStock> stockFor(const LevelCensus& census) {
   const float reach = kEffectSeconds * kFastestWalk;
-  const size_t nearGifts = mostWithin(gifts, reach) * kCharacters;
+  const size_t nearGifts = mostWithin(census.gifts, reach) * kCharacters;
   return {
       {kHeartEffect, nearGifts},
       {kBrokenHeartEffect, nearGifts},
-      {kDebuffEffect, mostWithin(pools, reach) * kCharacters * kDrainsPerEffect},
-      {kDiamondEffect, mostWithin(diamonds, reach)},
-      {kDiamond2Effect, mostWithin(diamonds2, reach)},
+      {kDebuffEffect, mostWithin(census.pools, reach) * kCharacters * kDrainsPerEffect},
+      {kDiamondEffect, mostWithin(census.diamonds, reach)},
+      {kDiamond2Effect, mostWithin(census.diamonds2, reach)},
   };
 }
+
+}  // namespace
+
+std::vector<EffectStock> effectStock(const Scene& scene) { return stockFor(takeCensus(scene)); }
 
 void warmEffects(ObjectPoolManager& pool) {
   World* world = pool.world();
@@ -73,7 +97,8 @@ void warmEffects(ObjectPoolManager& pool) {
   size_t overCharacters = 0;
   size_t stocked = 0;
   size_t onTheTrack = 0;  // a diamond's sparkle stays under the track where the diamond was
-  for (const EffectStock& stock : effectStock(*scene)) {
+  const LevelCensus census = takeCensus(*scene);
+  for (const EffectStock& stock : stockFor(census)) {
     stocked += stock.count;
     if (stock.effect == kDiamondEffect || stock.effect == kDiamond2Effect) onTheTrack += stock.count;
     if (stock.effect == kHeartEffect || stock.effect == kBrokenHeartEffect || stock.effect == kDebuffEffect)
@@ -99,37 +124,21 @@ void warmEffects(ObjectPoolManager& pool) {
 
   // What the pick-ups give back by name (a gift for both, a diamond), and the track's list of
   // picked gifts.
-  std::map<std::string, size_t, std::less<>> givenBack;
-  size_t picked = 0;
-  scene->forEachNode([&](const Node& n) {
-    if (n.tag == "BothItem" || n.tag == "Diamond" || n.tag == "Diamond2") ++givenBack[n.name];
-    if (n.tag == "ManItem" || n.tag == "WomanItem") ++picked;
-  });
   size_t givenBackInAll = 0;
-  for (const auto& [name, count] : givenBack) {
+  for (const auto& [name, count] : census.givenBack) {
     pool.Reserve(name, count);
     givenBackInAll += count;
   }
   // What the pool keeps are its node's children.
   pool.node()->reserveChildren(pool.node()->childCount() + stocked + givenBackInAll);
   // A stair button raises its flight in a routine; pressed again while it runs, it starts another.
-  size_t flights = 0;
-  scene->forEachNode([&](Node& n) {
-    for (const auto& c : n.components())
-      if (dynamic_cast<ButtonColidrFamily*>(c.get())) ++flights;
-  });
-  reserveRoutineFrames(2 * flights);
-  scene->forEachNode([&](Node& n) {
-    for (const auto& c : n.components())
-      if (const std::string_view type = c->type().name; type == "ManColider" || type == "WomanColider") {
-        n.reserveChildren(n.childCount() + overCharacters);
-        break;
-      }
-  });
+  reserveRoutineFrames(2 * census.flights);
+  for (Node* character : census.characters)
+    character->reserveChildren(character->childCount() + overCharacters);
   if (Node* terrain = scene->findWithTag("Terrain")) {
     terrain->reserveChildren(terrain->childCount() + onTheTrack);
     if (auto* track = terrain->getComponent<CreateTerrain>())
-      track->ZhangAis.reserve(track->ZhangAis.size() + picked);
+      track->ZhangAis.reserve(track->ZhangAis.size() + census.picked);
   }
 }
 
