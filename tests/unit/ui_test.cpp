@@ -176,6 +176,31 @@ TEST_F(UiButtons, HitTestPicksTheTopmostActiveInteractableButton) {
   EXPECT_EQ(ui.buttonAt(centre), nullptr);
 }
 
+TEST_F(UiButtons, TheTopmostIsBySceneOrderNotByWhenAButtonCameToLife) {
+  UiSystem& ui = tw.world->ui();
+  // Hidden comes to life last but sits between Front and Locked: it is on top of Front.
+  hidden->node()->setActive(true);
+  EXPECT_EQ(ui.buttonAt(centre), hidden);
+  // A button drawn after all others is on top, whenever each came to life.
+  Node* canvas = back->node()->parent();
+  back->node()->setActive(false);
+  Node* late = canvas->addChild("Late");
+  late->setActive(false);
+  placeUi(late, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}, {0, 0});
+  auto* lateButton = late->addComponent<Button>();
+  late->setActive(true);
+  EXPECT_EQ(ui.buttonAt(centre), lateButton);
+  back->node()->setActive(true);  // back to life last of all, and still drawn first: under
+  EXPECT_EQ(ui.buttonAt(centre), lateButton);
+  EXPECT_EQ(ui.buttonAt(corner), back);
+  // A node speaks through its first button: with that one off, a second one is not hit.
+  auto* second = front->node()->addComponent<Button>();
+  for (Node* n : {late, hidden->node(), back->node()}) n->setActive(false);
+  front->setEnabled(false);
+  EXPECT_TRUE(second->isActiveAndEnabled());
+  EXPECT_EQ(ui.buttonAt(centre), nullptr);
+}
+
 TEST_F(UiButtons, ClickIsAPressAndAReleaseInsideTheSameButton) {
   struct Case {
     const char* name;

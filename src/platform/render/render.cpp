@@ -84,7 +84,10 @@ void Render::add(MeshRenderer& r) {
   cullIndex_.add(r);
 }
 void Render::remove(MeshRenderer& r) {
-  removeFrom(renderers_, &r);
+  // The list is in live order, so the renderer is found by halving: a long course has thousands.
+  auto it = std::lower_bound(renderers_.begin(), renderers_.end(), r.liveOrder_,
+                             [](const MeshRenderer* x, uint64_t order) { return x->liveOrder_ < order; });
+  if (it != renderers_.end() && *it == &r) renderers_.erase(it);
   cullIndex_.remove(r);
 }
 void Render::remove(Camera& c) { removeFrom(cameras_, &c); }

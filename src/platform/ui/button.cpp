@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/loop/world.h"
+#include "platform/ui/ui_system.h"
+
 namespace sbs {
 
 const TypeInfo& Button::staticType() {
@@ -10,6 +13,14 @@ const TypeInfo& Button::staticType() {
                                    .method("click", &Button::click)
                                    .build();
   return type;
+}
+
+void Button::onEnable() {
+  if (World* w = world()) w->ui().addButton(*this);
+}
+
+void Button::onDisable() {
+  if (World* w = world()) w->ui().removeButton(*this);
 }
 
 int Button::addListener(std::function<void()> listener) {

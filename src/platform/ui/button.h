@@ -32,6 +32,9 @@ class Button : public Component {
   // Calls every listener in the order they were added.
   void click();
 
+  void onEnable() override;  // joins the interface's hit tests
+  void onDisable() override;
+
  private:
   struct Listener {
     int id;

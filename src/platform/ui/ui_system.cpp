@@ -127,15 +127,23 @@ Rect UiSystem::screenRect(const Node& node) const {
 
 bool UiSystem::clickable(const Button& b) { return b.interactable && b.isActiveAndEnabled(); }
 
+void UiSystem::addButton(Button& b) { buttons_.push_back(&b); }
+
+void UiSystem::removeButton(Button& b) {
+  if (const auto it = std::find(buttons_.begin(), buttons_.end(), &b); it != buttons_.end())
+    buttons_.erase(it);
+}
+
 Button* UiSystem::buttonAt(Vec2 px) const {
-  const Scene* scene = world_.scene();
-  if (!scene) return nullptr;
+  if (!world_.scene()) return nullptr;
   Button* top = nullptr;
-  scene->forEachNode([&](Node& n) {
-    if (!n.activeInHierarchy()) return;
-    Button* b = n.getComponent<Button>();
-    if (b && clickable(*b) && screenRect(n).contains(px)) top = b;
-  });
+  for (Button* b : buttons_) {
+    const Node& n = *b->node();
+    // A node speaks through its first button: a second one on it is never hit.
+    if (n.scene() != world_.scene() || n.getComponent<Button>() != b) continue;
+    if (!clickable(*b) || !screenRect(n).contains(px)) continue;
+    if (!top || beforeInScene(top->node(), &n)) top = b;  // later in scene order draws on top
+  }
   return top;
 }
 

@@ -6,8 +6,9 @@
 // draw on top, so they win the hit test. Screen rectangles are computed on demand for the current window size
 // (no cached layout to go stale when a node moves or the window resizes).
 //
-// It also keeps the nodes whose Image or Text is live (they join and leave from onEnable and
-// onDisable), so drawing the overlay costs what the overlay has, not what the scene has.
+// It also keeps the live buttons and the nodes whose Image or Text is live (they join and leave
+// from onEnable and onDisable), so a hit test and drawing the overlay cost what the interface
+// has, not what the scene has.
 #pragma once
 
 #include <vector>
@@ -23,7 +24,7 @@ class Node;
 
 class UiSystem {
  public:
-  explicit UiSystem(World& world) : world_(world) {}
+  explicit UiSystem(World& world) : world_(world) { buttons_.reserve(64); }  // a level's pages have a few
 
   // Called by World every frame after Input::beginFrame.
   void processPointer();
@@ -44,12 +45,16 @@ class UiSystem {
   // Image and Text join and leave here from onEnable / onDisable.
   void addDrawn(Component& c);
   void removeDrawn(Component& c);
+  // Buttons join and leave here from onEnable / onDisable.
+  void addButton(Button& b);
+  void removeButton(Button& b);
 
  private:
   static bool clickable(const Button& b);
 
   World& world_;
   Handle<Button> pressed_;
+  std::vector<Button*> buttons_;   // live buttons, in the order they joined
   std::vector<Component*> drawn_;  // live Image and Text components, in the order they joined
   std::vector<Node*> drawnNodes_;
   bool drawnChanged_ = false;
