@@ -62,6 +62,7 @@ LevelCensus takeCensus(const Scene& scene) {
     if (tag == "Diamond") census.diamonds.push_back(n.position().z);
     if (tag == "Diamond2") census.diamonds2.push_back(n.position().z);
     for (const auto& c : n.components()) {
+      if (!c->isBehaviour()) continue;  // a course is mostly meshes and volumes: no cast for them
       if (dynamic_cast<const ButtonColidrFamily*>(c.get())) ++census.flights;
       if (const std::string_view type = c->type().name; type == "ManColider" || type == "WomanColider") {
         census.characters.push_back(const_cast<Node*>(&n));

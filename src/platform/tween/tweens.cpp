@@ -285,7 +285,7 @@ void Tweens::startNextRuns(Entry& e) {
   if (e.property == Property::Spin) {
     // Each run adds the angle again, from where the last one ended.
     const float added = static_cast<float>(std::fmod(static_cast<double>(e.spinDegrees) * runsEnded, 360.0));
-    e.fromQ = glm::normalize(e.fromQ * quatAngleAxis(added, e.spinAxis));
+    e.fromQ = glm::normalize(e.fromQ * spinTurn(added, e.spinAxis));  // one working for a course of spins
   }
 }
 
