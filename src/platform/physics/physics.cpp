@@ -188,6 +188,12 @@ void Physics::wakeOnRayChange(const Vec3& origin, const Vec3& direction, float m
                              [](const Waker& w, float z) { return w.lowZ < z; });
   for (auto it = at; it != wakers_.end() && it->lowZ == lowZ; ++it)
     if (it->highZ == highZ && it->behaviour.get() == &b) return;
+  if (wakers_.size() == wakers_.capacity()) {
+    // A request outlives a sleeper woken by something else (a probe whose mark keeps moving asks
+    // from a new place each step): rather than grow, everyone wakes, which is always safe.
+    wakeAll();
+    at = wakers_.begin();
+  }
   wakers_.insert(at, {lowZ, highZ, BehaviourRef(&b)});
   widestWaker_ = std::max(widestWaker_, highZ - lowZ);
 }
