@@ -150,5 +150,47 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& p) {
 INSTANTIATE_TEST_SUITE_P(Level1, FlightProbes,
                          ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, 4)), caseName);
 
+// What the flights cost while the couple walks: a probe far from everything that moves has nothing
+// to cast for, so it sleeps after its miss (the couple coming near wakes it: the flight lifts).
+TEST(FlightProbeSleep, FarProbesSleepWhileTheCoupleWalksAndTheFlightItReachesStillLifts) {
+  registerEngineTypes();
+  registerGameTypes();
+  PlayerInfo::PlayerLv = 1;
+  PlayerInfo::useStore(nullptr);
+  TestWorld tw;
+  Problems problems;
+  std::unique_ptr<Scene> scene = tw.world->resources().loadSceneFile(kLevel, problems);
+  ASSERT_NE(scene, nullptr);
+  tw.world->setScene(std::move(scene));
+  tw.frames(1, 0.02f);
+  Node* root = tw.world->scene()->findWithTag("Player");
+  PlayerControl& pc = *root->getComponent<PlayerControl>();
+  pc.MoveSpeed = 4.5f;
+  std::vector<ClimbStairs*> probes;
+  tw.world->scene()->forEachNode([&](Node& n) {
+    if (ClimbStairs* c = n.getComponent<ClimbStairs>(); c && c->stepRayUpper.get()) probes.push_back(c);
+  });
+  ASSERT_GE(probes.size(), 4u);
+
+  const Flight& flight = kFlights[0];
+  root->setPosition(Vec3(0.0f, 0.0f, flight.z - 6.0f));
+  int awakeFar = 0, farProbes = 0;
+  bool lifted = false;
+  for (int f = 0; f < 150; ++f) {
+    tw.frames(1, 0.02f);
+    const float z = root->position().z;
+    for (const ClimbStairs* c : probes) {
+      const float gap = std::fabs(c->stepRayUpper.get()->position().z - z);
+      if (gap < 8.0f) continue;
+      ++farProbes;
+      awakeFar += c->stepsAsleep() || c->flightSpent() ? 0 : 1;
+    }
+    lifted = lifted || root->localPosition().y > 0.5f;
+  }
+  EXPECT_GT(farProbes, 0);
+  EXPECT_EQ(awakeFar, 0) << "far probes that still cast every step";
+  EXPECT_TRUE(lifted) << "the flight at z " << flight.z << " did not lift the couple";
+}
+
 }  // namespace
 }  // namespace sbs::test
