@@ -95,7 +95,7 @@ void ClimbStairs::onFixedUpdate() {
 }
 
 bool ClimbStairs::probe() {
-  const Node* origin = stepRayUpper.get();
+  Node* origin = stepRayUpper.get();
   if (!origin) return false;
   ray = {origin->position(), kProbeDirection};
   // A spent flight (this probe or another of the flight lifted already), or one with no couple or
@@ -108,7 +108,7 @@ bool ClimbStairs::probe() {
     // the same volumes and miss: the probe sleeps, and either change wakes it for the step that
     // would see it. Far from the couple, that is most steps of most flights.
     physics.wakeOnRayChange(ray.origin, ray.direction, kProbeLength, *this);
-    stepRayUpper.get()->wakeOnMove(*this);
+    origin->wakeOnMove(*this);
     sleepSteps();
     return false;
   }

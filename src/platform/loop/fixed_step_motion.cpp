@@ -46,9 +46,8 @@ const Mat4& FixedStepMotion::correction(Moved& m, const Node& node) {
   m.correction = Mat4(1.0f);
   if (m.snap) return m.correction;
   const float a = alpha_;
-  node.settlePose();
   Mat4 local = glm::translate(Mat4(1.0f), glm::mix(m.position, node.localPosition_, a)) *
-               glm::mat4_cast(glm::slerp(m.rotation, node.localRotation_, a));
+               glm::mat4_cast(glm::slerp(m.rotation, node.localRotation(), a));
   local = glm::scale(local, glm::mix(m.scale, node.localScale_, a));
   const Mat4 drawn = node.parent_ ? drawnMatrix(*node.parent_) * local : local;
   m.correction = drawn * glm::inverse(node.worldMatrix());

@@ -71,15 +71,9 @@ void World::activateComponent(Component& c) {
     // Listed at its first activation in this world: at creation, or when it comes back to it.
     c.listed_ = true;
     auto* b = static_cast<Behaviour*>(&c);
-    const auto index = static_cast<uint32_t>(behaviours_.size());
-    behaviours_.push_back(b);
-    if (b->callsUpdate_) updaters_.push_back(index);
     b->stepsAsleep_ = false;  // what woke it before may have been let go meanwhile
-    b->fixedSlot_ = Behaviour::kNoSlot;
-    if (b->callsFixedUpdate_) {
-      b->fixedSlot_ = static_cast<uint32_t>(fixedUpdaters_.size());
-      fixedUpdaters_.push_back(index);
-    }
+    listCallers(*b, static_cast<uint32_t>(behaviours_.size()));
+    behaviours_.push_back(b);
   }
   if (!c.created_) {
     c.created_ = true;
@@ -371,15 +365,15 @@ void World::compactBehaviours() {
   callersStale_ = false;
   updaters_.clear();
   fixedUpdaters_.clear();
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour& b = *behaviours_[i];
-    const auto index = static_cast<uint32_t>(i);
-    if (b.callsUpdate_) updaters_.push_back(index);
-    b.fixedSlot_ = Behaviour::kNoSlot;
-    if (b.callsFixedUpdate_) {
-      b.fixedSlot_ = static_cast<uint32_t>(fixedUpdaters_.size());
-      fixedUpdaters_.push_back(b.stepsAsleep_ ? index | kAsleep : index);
-    }
+  for (size_t i = 0; i < behaviours_.size(); ++i) listCallers(*behaviours_[i], static_cast<uint32_t>(i));
+}
+
+void World::listCallers(Behaviour& b, uint32_t index) {
+  if (b.callsUpdate_) updaters_.push_back(index);
+  b.fixedSlot_ = Behaviour::kNoSlot;
+  if (b.callsFixedUpdate_) {
+    b.fixedSlot_ = static_cast<uint32_t>(fixedUpdaters_.size());
+    fixedUpdaters_.push_back(b.stepsAsleep_ ? index | kAsleep : index);
   }
 }
 

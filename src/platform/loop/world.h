@@ -156,6 +156,8 @@ class World {
   void release(Component& component);
   void forgetBehaviour(Component& component);
   void compactBehaviours();
+  // Puts the behaviour at `index` of behaviours_ into the walks' lists for the hooks it has.
+  void listCallers(Behaviour& behaviour, uint32_t index);
   // One walk of the per-frame or the step calls (see walkCallers in world.cpp).
   template <class Call, class BeforeSleeper>
   void walkCallers(const std::vector<uint32_t>& callers, Call&& call, BeforeSleeper&& beforeSleeper);

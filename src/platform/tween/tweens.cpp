@@ -207,9 +207,13 @@ void Tweens::makeEager(const Node& node) {
     if (e.alive && e.lazyNode == &node) makeEager(e);
 }
 
+Quat Tweens::spinRotation(const Entry& e, float share) {
+  return e.fromQ * spinTurn(e.spinDegrees * share, e.spinAxis);
+}
+
 Quat Tweens::spinPose(const Entry& e) {
-  const float share = ease(e.curve, static_cast<float>(e.elapsed / e.duration));
-  return glm::normalize(e.fromQ * spinTurn(e.spinDegrees * share, e.spinAxis));
+  // What apply() writes, normalised as setLocalRotation normalises it.
+  return glm::normalize(spinRotation(e, ease(e.curve, static_cast<float>(e.elapsed / e.duration))));
 }
 
 Quat Tweens::poseOf(const Node& node, uint32_t key) const {
@@ -249,7 +253,7 @@ void Tweens::apply(const Entry& e, Node& node, float share) {
     }
     case Property::Rotation: node.setRotation(pmath::slerp(e.fromQ, e.toQ, share)); break;
     case Property::LocalRotation: node.setLocalRotation(pmath::slerp(e.fromQ, e.toQ, share)); break;
-    case Property::Spin: node.setLocalRotation(e.fromQ * spinTurn(e.spinDegrees * share, e.spinAxis)); break;
+    case Property::Spin: node.setLocalRotation(spinRotation(e, share)); break;
   }
 }
 

@@ -229,6 +229,8 @@ class Tweens final : private PoseSource {
   // Back to writing the node each frame, the node left where the spin has it now.
   void makeEager(Entry& entry);
   void makeEager(const Node& node);  // for whatever tween of the node is on demand
+  // A spin's rotation `share` of the way through its run (unnormalised), as apply() sets it.
+  Quat spinRotation(const Entry& entry, float share);
   // The rotation a spin has after the entry's last move.
   Quat spinPose(const Entry& entry);
   Quat poseOf(const Node& node, uint32_t key) const override;
