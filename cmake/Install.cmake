@@ -38,16 +38,18 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the program links, with their versions, come from dpkg-shlibdeps; without it, the
+# The libraries the program links, with their versions, come from dpkg-shlibdeps (dpkg-dev); CPack
+# finds the binaries to give it with the `file` program, so both must be there. Without them, the
 # play set's run-time libraries by name. What is loaded at run time no link names, so it is added
 # by hand: libEGL (GLFW opens it for the window's EGL context) and Mesa's EGL and DRI drivers.
 set(SBS_DEB_DRIVERS "libegl1, libegl-mesa0, libgl1-mesa-dri")
 find_program(SBS_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(SBS_DPKG_SHLIBDEPS)
+find_program(SBS_FILE_PROGRAM file)
+if(SBS_DPKG_SHLIBDEPS AND SBS_FILE_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${SBS_DEB_DRIVERS}")
 else()
-  message(STATUS "dpkg-shlibdeps not found: the .deb's Depends lists the run-time libraries by name")
+  message(STATUS "dpkg-shlibdeps or file not found: the .deb's Depends lists the run-time libraries by name")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6, libstdc++6, libgcc-s1, libglfw3, libgles2, libopenal1, ${SBS_DEB_DRIVERS}")
 endif()

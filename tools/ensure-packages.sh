@@ -32,6 +32,9 @@ SBS_TEST_PACKAGES=(
   xvfb xauth xdotool
   # The browser tests: Debian's chromium, driven by playwright-core from npm (tests/browser).
   chromium npm
+  # The .deb test: dpkg-shlibdeps finds the libraries' versions for Depends, and CPack needs `file`
+  # to pick the binaries it reads.
+  dpkg-dev file
 )
 
 # Installed packages and the names they provide, one a line. A provided name counts as installed:
@@ -82,8 +85,20 @@ sbs_ensure_packages() {
       exit 1
     fi
   fi
-  echo "Installing with: $sudo apt-get install -y $missing"
-  $sudo apt-get update -qq
+  # apt-get's own output runs to a thousand lines for the web set; it goes to a log, and the
+  # terminal gets what is installed, how many packages came with it and where the log is.
+  local log
+  log="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/packages.log"
+  mkdir -p "$(dirname "$log")"
+  echo "Installing with: $sudo apt-get install -y $missing (apt-get's output: $log)"
+  local started=$SECONDS
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+  if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing; } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "error: apt-get failed (the whole output is in $log)" >&2
+    exit 1
+  fi
+  local count
+  count=$(grep -c '^Setting up ' "$log" || true)
+  echo "Installed $missing ($count packages with what they pull in, $((SECONDS - started)) s)"
 }

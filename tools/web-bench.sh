@@ -10,4 +10,10 @@ if [ ! -f tests/browser/node_modules/playwright-core/package.json ]; then
   echo "web-bench: no playwright-core; install it with: (cd tests/browser && npm ci)" >&2
   exit 1
 fi
-exec node tests/browser/bench.mjs "$@"
+# shellcheck source=tests/browser/node.sh
+source tests/browser/node.sh
+node=$(sbs_browser_node) || {
+  echo "web-bench: playwright-core needs node 20 or newer; install the pinned one with: (cd tests/browser && npm ci --ignore-scripts)" >&2
+  exit 1
+}
+exec "$node" tests/browser/bench.mjs "$@"

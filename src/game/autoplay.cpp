@@ -32,7 +32,12 @@ bool shown(const NodeRef& ref) {
   return n && n->activeInHierarchy();
 }
 
-double rounded(double v, double unit) { return std::round(v / unit) * unit; }
+// Rounded to `decimals` places, dividing by a whole power of ten: a multiple of 1e-4 would
+// print as 28.200000000000003, the quotient prints as 28.2.
+double rounded(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(v * scale) / scale;
+}
 
 }  // namespace
 
@@ -92,7 +97,7 @@ bool Autoplay::step(World& world) {
     if (world.time() - endedAt_ < kAfterEnding) return true;
     world.sink().emit(Json{{"event", "ending"},
                            {"name", ending_},
-                           {"heart", rounded(couple->Heart, 1e-4)},
+                           {"heart", rounded(couple->Heart, 4)},
                            {"frame", world.frameCount()}});
     return finish(world);
   }

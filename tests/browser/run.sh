@@ -15,10 +15,13 @@ missing() {
   exit 77
 }
 
-command -v node >/dev/null || missing "no node (Debian's package nodejs)"
+# shellcheck source=tests/browser/node.sh
+source "$here/node.sh"
 case "$mode" in
   server)
-    exec node --test --test-reporter=spec "$here/serve-web.test.mjs"
+    node=$(sbs_browser_node) ||
+      missing "no node 20 or newer; install the pinned one with: (cd tests/browser && npm ci --ignore-scripts)"
+    exec "$node" --test --test-reporter=spec "$here/serve-web.test.mjs"
     ;;
   page)
     site=${2:?usage: run.sh page SITE}
@@ -27,11 +30,11 @@ case "$mode" in
     if [ -z "${SBS_CHROMIUM:-}" ] && [ ! -x /usr/bin/chromium ] && ! command -v chromium >/dev/null; then
       missing "no chromium (Debian's package chromium, or set SBS_CHROMIUM)"
     fi
-    node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' ||
-      missing "playwright-core needs node 20 or newer, this is node $(node --version)"
+    node=$(sbs_browser_node) ||
+      missing "playwright-core needs node 20 or newer; install the pinned one with: (cd tests/browser && npm ci --ignore-scripts)"
     [ -f "$here/node_modules/playwright-core/package.json" ] ||
-      missing "no playwright-core; install it with: (cd tests/browser && npm ci)"
-    SBS_WEB_SITE=$(cd "$site" && pwd) exec node --test --test-reporter=spec "$here/page.test.mjs"
+      missing "no playwright-core; install it with: (cd tests/browser && npm ci --ignore-scripts)"
+    SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "$here/page.test.mjs"
     ;;
   *)
     echo "usage: run.sh server | run.sh page SITE" >&2

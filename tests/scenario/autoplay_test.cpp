@@ -63,6 +63,12 @@ TEST(Autoplay, SteeringForGiftsAndTheButtonEarnsTheWedding) {
   ASSERT_EQ(endings.size(), 1u) << r.out;
   EXPECT_EQ(endings[0]["name"], "wedding") << r.out;
   EXPECT_GE(endings[0]["heart"].get<double>(), 8.0);  // the wedding's share of love
+  // The meter is printed as its shortest text at four decimals at most, never as 28.200000000000003.
+  const std::size_t at = r.out.find("\"heart\":");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string number = r.out.substr(at + 8, r.out.find_first_of(",}", at) - at - 8);
+  const std::size_t point = number.find('.');
+  EXPECT_TRUE(point == std::string::npos || number.size() - point - 1 <= 4) << number;
 }
 
 TEST(Autoplay, AScriptAfterTheBotClicksContinueWithAFingerOfItsOwn) {

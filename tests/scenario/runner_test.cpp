@@ -119,6 +119,30 @@ TEST(Runner, ASceneMissingWhatItsBehavioursLookUpRunsReportsAndFails) {
   const auto dumps = r.of("dump");
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_GT(dumps[0]["nodes"]["tag:Player"]["position"][2].get<double>(), 1.0);
+  // The last line says why a run that played on exits 1.
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back()["event"], "exit") << r.out;
+  EXPECT_EQ(r.lines.back()["code"], 1);
+  EXPECT_EQ(r.lines.back()["why"], std::to_string(errors.size()) +
+                                       (errors.size() == 1 ? " error line" : " error lines") +
+                                       " above: any error line fails a run");
+}
+
+TEST(Runner, ADamagedStorePlaysOnAndTheLastLineSaysWhyTheRunFails) {
+  const std::string dir = tempDir();
+  const std::string store = dir + "/store.json";
+  std::ofstream(store) << "{\"Level\":";
+  const ProcessResult r = runSidebyside({"--headless", "--store", store}, "frames 30\ndump tag:Player\n");
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.of("error").size(), 1u) << r.out;
+  EXPECT_EQ(r.of("dump").size(), 1u) << "the game went on after reporting the store";
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back()["event"], "exit") << r.out;
+  EXPECT_EQ(r.lines.back()["why"], "1 error line above: any error line fails a run");
+  // A clean run has no such line.
+  const ProcessResult clean = runSidebyside({"--headless"}, "frames 1\n");
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_TRUE(clean.of("exit").empty()) << clean.out;
 }
 
 TEST(Validate, ABrokenFileListsItsProblemsAndExitsOne) {

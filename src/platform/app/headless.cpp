@@ -98,7 +98,15 @@ class Runner {
     if (drawHooks_.beforeQuit) drawHooks_.beforeQuit(world());
     world().quit();
     // Any error line (a bad selector, a scene that misses what its behaviours look up, an unknown
-    // animation state) fails the run, so bots and CI notice.
+    // animation state, a damaged store the game recovered from) fails the run, so bots and CI
+    // notice; the last line says so, since a run can play to its ending and still exit 1.
+    if (!failed_ && sink_.errorCount() > 0) {
+      const int errors = sink_.errorCount();
+      sink_.emit(Json{{"event", "exit"},
+                      {"code", 1},
+                      {"why", std::to_string(errors) + (errors == 1 ? " error line" : " error lines") +
+                                  " above: any error line fails a run"}});
+    }
     return failed_ || sink_.errorCount() > 0 ? 1 : 0;
   }
 

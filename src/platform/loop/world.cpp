@@ -31,7 +31,7 @@ World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(sett
   scheduler_ = std::make_unique<Scheduler>(*this);
   animation_ = std::make_unique<Animation>(*this);
   ui_ = std::make_unique<UiSystem>(*this);
-  render_ = std::make_unique<Render>(*this);
+  render_ = std::make_unique<Render>();
   audio_ = std::make_unique<Audio>(*this);
   motion_ = std::make_unique<FixedStepMotion>();
   fixedSteps_ = static_cast<uint64_t>(std::llround(std::max(0.0, settings_.startTime) / settings_.fixedStep));

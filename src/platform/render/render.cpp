@@ -31,7 +31,7 @@ void removeFrom(std::vector<T*>& list, T* item) {
 
 }  // namespace
 
-Render::Render(World& world) : world_(world) {
+Render::Render() {
   shaders_.push_back(builtIn("Standard", true, ""));
   shaders_.push_back(builtIn("Unlit", false, ""));
   shaders_.push_back(builtIn("VelkShader/OcclusionTransparent", true, "_Color"));

@@ -21,7 +21,6 @@
 
 namespace sbs {
 
-class World;
 class MeshRenderer;
 class Camera;
 class Light;
@@ -31,7 +30,7 @@ class Environment;
 
 class Render {
  public:
-  explicit Render(World& world);
+  Render();
   ~Render();
   Render(const Render&) = delete;
   Render& operator=(const Render&) = delete;
@@ -81,7 +80,6 @@ class Render {
   void remove(Environment& e);
 
  private:
-  World& world_;
   std::vector<std::unique_ptr<Shader>> shaders_;
   std::vector<std::unique_ptr<Material>> library_;
   std::unique_ptr<Material> default_;

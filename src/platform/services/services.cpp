@@ -11,6 +11,10 @@ void Log::debug(const std::string& text) {
   if (sink_.listening()) sink_.emit(Json{{"event", "log"}, {"text", text}});
 }
 
+void Log::debug(const char* text) {
+  if (sink_.listening()) sink_.emit(Json{{"event", "log"}, {"text", text}});
+}
+
 void Log::error(const std::string& text) { sink_.emit(Json{{"event", "error"}, {"text", text}}); }
 
 void Analytics::gameStarted(const std::string& level) {

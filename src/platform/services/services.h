@@ -19,6 +19,9 @@ class Log {
  public:
   explicit Log(EventSink& sink) : sink_(sink) {}
   void debug(const std::string& text);
+  // A fixed line: no string is made unless the sink listens, so a game event that logs one
+  // allocates nothing in play.
+  void debug(const char* text);
   void error(const std::string& text);
 
  private:
