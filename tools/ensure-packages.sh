@@ -30,8 +30,9 @@ SBS_TEST_PACKAGES=(
   # The render tests: Xvfb for a display, xdotool to play the real window with X pointer and key
   # events (libx11-dev above reads its pixels back).
   xvfb xauth xdotool
-  # The browser tests: Debian's chromium, driven by playwright-core from npm (tests/browser).
-  chromium npm
+  # The browser tests: Debian's chromium, driven by playwright-core from npm (tests/browser), and
+  # firefox-esr, a second engine, driven by puppeteer-core.
+  chromium firefox-esr npm
   # The .deb test: dpkg-shlibdeps finds the libraries' versions for Depends, and CPack needs `file`
   # to pick the binaries it reads.
   dpkg-dev file

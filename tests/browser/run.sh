@@ -3,6 +3,7 @@
 #
 #   tests/browser/run.sh server        tools/serve-web.mjs on its own (needs only node)
 #   tests/browser/run.sh page SITE     the game page of SITE in chromium
+#   tests/browser/run.sh firefox SITE  the same page in firefox-esr, over WebDriver BiDi
 #
 # Exits 77 (CTest's "skipped") when something they need is missing, unless SBS_REQUIRE_WASM=1.
 set -uo pipefail
@@ -36,8 +37,21 @@ case "$mode" in
       missing "no playwright-core; install it with: (cd tests/browser && npm ci --ignore-scripts)"
     SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "$here/page.test.mjs"
     ;;
+  firefox)
+    site=${2:?usage: run.sh firefox SITE}
+    [ -f "$site/index.html" ] ||
+      missing "no browser site ($site/index.html); build it with: cmake --preset wasm && cmake --build --preset wasm"
+    if [ -z "${SBS_FIREFOX:-}" ] && [ ! -x /usr/bin/firefox-esr ] && [ ! -x /usr/bin/firefox ]; then
+      missing "no firefox (Debian's package firefox-esr, or set SBS_FIREFOX)"
+    fi
+    node=$(sbs_browser_node) ||
+      missing "puppeteer-core needs node 22 or newer; install the pinned one with: (cd tests/browser && npm ci --ignore-scripts)"
+    [ -f "$here/node_modules/puppeteer-core/package.json" ] ||
+      missing "no puppeteer-core; install it with: (cd tests/browser && npm ci --ignore-scripts)"
+    SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "$here/firefox.test.mjs"
+    ;;
   *)
-    echo "usage: run.sh server | run.sh page SITE" >&2
+    echo "usage: run.sh server | run.sh page SITE | run.sh firefox SITE" >&2
     exit 2
     ;;
 esac
