@@ -381,7 +381,7 @@ void PlayerControl::ShowPengYou() { showOutfitSet(pengyou1, pengyou2); }
 void PlayerControl::ShowQingLvFu() { showOutfitSet(qinglvfu1, qinglvfu2); }
 
 void PlayerControl::ShowHunSha() {
-  world()->services().log.debug("the wedding outfits are on");
+  world()->services().log.debug("显示婚纱");
   showOutfitSet(hunsha1, hunsha2);
 }
 

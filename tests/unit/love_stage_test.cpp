@@ -105,7 +105,7 @@ TEST_F(LoveStageTest, TheWeddingOutfitsAreAnnouncedOnEveryCall) {
   s.pc->ShowHunSha();
   const auto logs = s.tw.sink.of("log");
   ASSERT_EQ(logs.size(), 2u);
-  for (const auto& line : logs) EXPECT_EQ(line["text"], "the wedding outfits are on");
+  for (const auto& line : logs) EXPECT_EQ(line["text"], "显示婚纱");
 }
 
 TEST_F(LoveStageTest, TheRefreshRedrawsTheGaugeShowsTheStageAndTellsTheAnimators) {

@@ -601,7 +601,7 @@ TEST_F(PlayerControlTest, AFullRoundLogsNothing) {
   EXPECT_TRUE(s.tw.sink.of("error").empty()) << s.tw.sink.of("error").front().dump();
   const auto logs = s.tw.sink.of("log");
   ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(logs[0]["text"], "the wedding outfits are on");
+  EXPECT_EQ(logs[0]["text"], "显示婚纱");
 }
 
 TEST_F(PlayerControlTest, ACoupleWithoutItsPartsStillWalks) {
