@@ -188,7 +188,7 @@ bool survey(const PlaytestOptions& options, const GameHooks& hooks, Survey& out,
   }
   found.clear();
   scene.findAllWithTag("End", found);
-  float farZ = 0.0f;
+  float farZ = out.pits.empty() ? 0.0f : out.pits.back().maxZ;
   for (Node* n : found) farZ = std::max(farZ, extentOf(*n).maxZ);
   // Time enough to walk to the gate at the landing pace, and then some.
   out.timeLimit = farZ / 3.0 + 30.0;
@@ -284,9 +284,13 @@ void report(std::ostream& out, Kind kind, const std::vector<Walk>& walks, const 
   }
   out << "  falls:";
   if (course.pits.empty() && elsewhere.empty()) out << " no pit on this course";
-  for (size_t p = 0; p < course.pits.size(); ++p)
-    out << (p == 0 ? " " : ", ") << "pit at z " << decimal(course.pits[p].middle(), 1) << " " << falls[p];
-  for (const auto& [z, n] : elsewhere) out << ", off the pits at z " << z << " " << n;
+  const char* separator = " ";
+  for (size_t p = 0; p < course.pits.size(); ++p, separator = ", ")
+    out << separator << "pit at z " << decimal(course.pits[p].middle(), 1) << ": " << falls[p];
+  for (const auto& [z, n] : elsewhere) {
+    out << separator << "off the pits at z " << z << ": " << n;
+    separator = ", ";
+  }
   out << "\n";
 }
 

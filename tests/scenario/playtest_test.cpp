@@ -34,7 +34,7 @@ TEST(Playtest, PrintsTheEndingsTheMeterAndTheFallsOfEachKind) {
   const std::regex meter(
       "  meter at the gate: mean (-?[0-9.]+), quartiles (-?[0-9.]+) / (-?[0-9.]+) / (-?[0-9.]+)"
       " \\(([0-9]+) at the gate\\)");
-  const std::regex falls("  falls: pit at z 127.0 ([0-9]+)");
+  const std::regex falls("  falls: pit at z 127.0: ([0-9]+)");
   for (size_t k = 0; k < 2; ++k) {
     const std::string kind = k == 0 ? "careless" : "casual";
     SCOPED_TRACE(kind);
@@ -71,8 +71,8 @@ TEST(Playtest, GivesTheSameFiguresWhateverTheNumberOfJobs) {
     if (first.empty()) first = kept;
     EXPECT_EQ(kept, first);
   }
-  EXPECT_NE(first.find("falls: pit at z 70.0 "), std::string::npos) << first;
-  EXPECT_NE(first.find(", pit at z 175.5 "), std::string::npos) << first;
+  EXPECT_NE(first.find("falls: pit at z 70.0: "), std::string::npos) << first;
+  EXPECT_NE(first.find(", pit at z 175.5: "), std::string::npos) << first;
   const ProcessResult other = runSidebyside({"playtest", "--level", "4", "--players", "24", "--seed", "2"});
   ASSERT_EQ(other.exitCode, 0) << other.out;
   std::string kept;
