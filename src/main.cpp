@@ -8,6 +8,7 @@
 //   sidebyside --screenshot FILE [options]   run a script, then draw the last frame into a PNG
 //   sidebyside validate FILE...       check scene, prefab and controller files
 //   sidebyside solve [options]        find a script for each ending of a level
+//   sidebyside playtest [options]     how outside players fare on a level
 //   sidebyside --help | --version
 //
 // Every command takes --assets DIR (else SIDEBYSIDE_ASSETS, else the folder found from the
@@ -20,6 +21,7 @@
 
 #include "couple/player_info.h"
 #include "game/autoplay.h"
+#include "game/playtest.h"
 #include "game/scene_loading.h"
 #include "game/solver.h"
 #include "game/startup_scene.h"
@@ -52,6 +54,12 @@ const char* kUsage =
     "             otherwise the scripts follow the summary on stdout; --beam: plans kept per ending\n"
     "             and stretch (2); --runs: random plans tried per ending the search missed (300);\n"
     "             --jobs: plans played at once (one per core; the same scripts for any number)\n"
+    "  sidebyside playtest (--level N | --scene-file PATH) [--players K] [--seed S] [--jobs N]\n"
+    "             [--dt SECONDS]\n"
+    "             play K walks (200) of a careless and of a casual player and print, for each kind,\n"
+    "             the share of each ending, the meter at the gate and the falls at each pit; --seed\n"
+    "             draws their random moves; --jobs: walks played at once (one per core; the same\n"
+    "             figures for any number)\n"
     "  sidebyside --version\n"
     "Any command takes --assets DIR: the game's assets folder (else $SIDEBYSIDE_ASSETS, else the\n"
     "installed share/sidebyside/assets beside bin/, else the build tree's source assets).\n";
@@ -123,6 +131,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     return sbs::runSolve(options, gameHooks(), std::cout, std::cerr);
+  }
+  if (command == "playtest") {
+    sbs::PlaytestOptions options;
+    std::string error;
+    if (!sbs::parsePlaytestOptions({args.begin() + 1, args.end()}, options, error)) {
+      std::cerr << "sidebyside playtest: " << error << "\n" << kUsage;
+      return 2;
+    }
+    return sbs::runPlaytest(options, gameHooks(), std::cout, std::cerr);
   }
   if (command == "--headless") {
     sbs::RunnerOptions options;

@@ -139,10 +139,10 @@ std::string_view Autoplay::endingOf(const Scene& scene, const PlayerControl& cou
   return endingShown(track, couple);
 }
 
-bool Autoplay::targetX(const Scene& scene, const Node& man, float& x) {
+bool Autoplay::targetX(const Scene& scene, const Node& man, float& x, float sight) {
   const Vec3 at = man.position();
 
-  float best = kButtonReach;
+  float best = std::min(kButtonReach, sight);
   bool found = false;
   buttons_.forEach(scene, [&](const Node& b) {
     const Vec3 p = b.position();
@@ -162,7 +162,7 @@ bool Autoplay::targetX(const Scene& scene, const Node& man, float& x) {
   traps_.forEach(scene, [&](const Node& t) {
     if (t.position().z - at.z > -kBehind) trapsAhead_.push_back(&t);
   });
-  best = INFINITY;
+  best = sight;
   auto consider = [&](const Node& g) {
     const Vec3 p = g.position();
     const float ahead = p.z - at.z;

@@ -20,6 +20,7 @@
 //   while (bot.step(world)) world.frame(dt);
 #pragma once
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -67,10 +68,12 @@ class Autoplay {
   // The ending reached so far ("wedding", "dance", "parting", "pit"), empty while walking.
   std::string_view ending() const { return ending_; }
 
+  // The x the man should be at now, or false when nothing worth steering for lies ahead, or
+  // nothing within `sight` units ahead of him (a player who looks only so far).
+  bool targetX(const Scene& scene, const Node& man, float& x, float sight = INFINITY);
+
  private:
   std::string_view endingOf(const Scene& scene, const PlayerControl& couple);
-  // The x the man should be at now, or false when nothing worth steering for lies ahead.
-  bool targetX(const Scene& scene, const Node& man, float& x);
   // The couple, kept between frames while its node stays active and tagged "Player".
   PlayerControl* couple(const Scene& scene);
 

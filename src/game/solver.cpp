@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,23 +13,14 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <thread>
-
-#ifndef __EMSCRIPTEN__
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
-#include "couple/player_info.h"
 #include "game/autoplay.h"
+#include "game/level_runs.h"
 #include "platform/loop/world.h"
-#include "platform/physics/colliders.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
-#include "platform/services/event_sink.h"
-#include "track/create_terrain.h"
 
 namespace sbs {
 
@@ -61,30 +51,6 @@ int endingIndex(std::string_view name) {
   return -1;
 }
 
-// Simulated runs keep only what decides them: how many error lines, and the first one.
-class QuietSink : public EventSink {
- public:
-  void emit(const Json& line) override {
-    if (line.value("event", "") != "error") return;
-    if (errors_++ == 0) first_ = line.value("text", "");
-  }
-  int errors() const { return errors_; }
-  const std::string& first() const { return first_; }
-
- private:
-  int errors_ = 0;
-  std::string first_;
-};
-
-// What a fresh process starts with: the class-wide progress values are not the scene's, so one
-// simulated run must not hand them to the next. (The pool's Instance reads empty once the last
-// run's world is gone.)
-void freshProgress() {
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::PlayerCoin = 0;
-  PlayerInfo::useStore(nullptr);
-}
-
 // A number as the script writes it and reads it back, so a simulated run uses exactly the axis
 // the script will give.
 std::string numberText(double v) {
@@ -94,10 +60,6 @@ std::string numberText(double v) {
 }
 double asWritten(double v) { return std::strtod(numberText(v).c_str(), nullptr); }
 double hundredths(double v) { return std::round(v * 100.0) / 100.0; }
-
-struct Extent {
-  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
-};
 
 // Something on the course a lane can touch or miss.
 struct Thing {
@@ -120,18 +82,6 @@ struct Course {
   bool hasGate = false;
   double timeLimit = 120.0;
 };
-
-Extent extentOf(Node& n) {
-  Extent e;
-  if (auto* c = n.getComponent<Collider>()) {
-    const Aabb& b = c->worldShape().bounds;
-    e = {b.min.x, b.max.x, b.min.z, b.max.z};
-  } else {
-    const Vec3 p = n.position();
-    e = {p.x - 0.5f, p.x + 0.5f, p.z - 0.5f, p.z + 0.5f};
-  }
-  return e;
-}
 
 // One move of the plan's script: `frames N` or `drag V N`, with a note for the lane it makes.
 struct Move {
@@ -161,19 +111,19 @@ struct Plan {
 class RunCodec {
  public:
   static void put(std::string& out, const Run& r) {
-    putNumber(out, r.number);
-    putNumber(out, r.ending);
-    putNumber(out, r.stopped ? 1 : 0);
-    putNumber(out, r.heart);
-    putNumber(out, r.missedFlights);
-    putNumber(out, r.laneChanges);
-    putText(out, r.error);
-    putNumber(out, r.moves.size());
+    Bytes::put(out, r.number);
+    Bytes::put(out, r.ending);
+    Bytes::put(out, r.stopped ? 1 : 0);
+    Bytes::put(out, r.heart);
+    Bytes::put(out, r.missedFlights);
+    Bytes::put(out, r.laneChanges);
+    Bytes::put(out, r.error);
+    Bytes::put(out, r.moves.size());
     for (const Move& m : r.moves) {
-      putNumber(out, m.drag ? 1 : 0);
-      putNumber(out, m.axis);
-      putNumber(out, m.frames);
-      putText(out, m.note);
+      Bytes::put(out, m.drag ? 1 : 0);
+      Bytes::put(out, m.axis);
+      Bytes::put(out, m.frames);
+      Bytes::put(out, m.note);
     }
   }
 
@@ -181,44 +131,20 @@ class RunCodec {
   static bool get(const std::string& in, size_t& at, Run& r) {
     int stopped = 0;
     size_t moves = 0;
-    if (!getNumber(in, at, r.number) || !getNumber(in, at, r.ending) || !getNumber(in, at, stopped) ||
-        !getNumber(in, at, r.heart) || !getNumber(in, at, r.missedFlights) ||
-        !getNumber(in, at, r.laneChanges) || !getText(in, at, r.error) || !getNumber(in, at, moves) ||
+    if (!Bytes::get(in, at, r.number) || !Bytes::get(in, at, r.ending) || !Bytes::get(in, at, stopped) ||
+        !Bytes::get(in, at, r.heart) || !Bytes::get(in, at, r.missedFlights) ||
+        !Bytes::get(in, at, r.laneChanges) || !Bytes::get(in, at, r.error) || !Bytes::get(in, at, moves) ||
         moves > in.size())
       return false;
     r.stopped = stopped != 0;
     r.moves.resize(moves);
     for (Move& m : r.moves) {
       int drag = 0;
-      if (!getNumber(in, at, drag) || !getNumber(in, at, m.axis) || !getNumber(in, at, m.frames) ||
-          !getText(in, at, m.note))
+      if (!Bytes::get(in, at, drag) || !Bytes::get(in, at, m.axis) || !Bytes::get(in, at, m.frames) ||
+          !Bytes::get(in, at, m.note))
         return false;
       m.drag = drag != 0;
     }
-    return true;
-  }
-
- private:
-  template <class T>
-  static void putNumber(std::string& out, T v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-  }
-  static void putText(std::string& out, const std::string& text) {
-    putNumber(out, text.size());
-    out += text;
-  }
-  template <class T>
-  static bool getNumber(const std::string& in, size_t& at, T& v) {
-    if (in.size() - at < sizeof v) return false;
-    std::memcpy(&v, in.data() + at, sizeof v);
-    at += sizeof v;
-    return true;
-  }
-  static bool getText(const std::string& in, size_t& at, std::string& text) {
-    size_t n = 0;
-    if (!getNumber(in, at, n) || in.size() - at < n) return false;
-    text.assign(in, at, n);
-    at += n;
     return true;
   }
 };
@@ -233,21 +159,10 @@ class Simulator {
 
   // Looks at the course once: what lies where, and so the stretches and lanes of the plans.
   bool survey(Course& course, std::string& error) {
-    freshProgress();
-    QuietSink sink;
-    HeadlessSession session(options_.runner, hooks_, sink);
-    if (!session.open() || sink.errors() > 0) {
-      error = sink.first().empty() ? "the scene did not load" : sink.first();
-      return false;
-    }
-    Scene& scene = *session.world().scene();
-    Node* root = scene.findWithTag("Player");
-    PlayerControl* pc = root ? root->getComponent<PlayerControl>() : nullptr;
-    Node* man = pc ? pc->ManTrs.get() : nullptr;
-    if (!man) {
-      error = "the scene has no couple to play";
-      return false;
-    }
+    CoupleSession s(options_.runner, hooks_);
+    if (!s.open(error)) return false;
+    Scene& scene = *s.session.world().scene();
+    Node* man = s.man;
     const Extent m = extentOf(*man);
     course.manHalfWidth = (m.maxX - m.minX) * 0.5f;
     const float reach = (m.maxZ - m.minZ) * 0.5f;
@@ -329,24 +244,14 @@ class Simulator {
   Run play(const Course& course, const std::vector<float>& plan, float stopZ) {
     Run run;
     run.number = ++runs_;
-    freshProgress();
-    QuietSink sink;
-    HeadlessSession session(options_.runner, hooks_, sink);
-    if (!session.open()) {
-      run.error = sink.first();
-      return run;
-    }
+    CoupleSession s(options_.runner, hooks_);
+    if (!s.open(run.error)) return run;
+    HeadlessSession& session = s.session;
     World& world = session.world();
     Scene& scene = *world.scene();
-    Node* root = scene.findWithTag("Player");
-    PlayerControl* pc = root ? root->getComponent<PlayerControl>() : nullptr;
-    Node* man = pc ? pc->ManTrs.get() : nullptr;
-    Node* terrain = scene.findWithTag("Terrain");
-    const CreateTerrain* track = terrain ? terrain->getComponent<CreateTerrain>() : nullptr;
-    if (!man) {
-      run.error = "the scene has no couple to play";
-      return run;
-    }
+    Node* root = s.root;
+    PlayerControl* pc = s.couple;
+    Node* man = s.man;
     flights_.clear();
     scene.forEachNode([&](Node& n) {
       if (auto* f = n.getComponent<ClimbStairs>()) flights_.push_back(f);
@@ -357,14 +262,9 @@ class Simulator {
     size_t stretch = 0;
     // The first frame goes by before anything is read: the track hides its end scenes only then.
     for (bool first = true;; first = false) {
-      const std::string_view ending = first ? std::string_view() : endingShown(track, *pc);
+      const std::string_view ending = first ? std::string_view() : s.ending();
       if (!ending.empty()) {
         run.ending = endingIndex(ending);
-        break;
-      }
-      // A fall stops the couple for good: no need to wait for the sinking the page waits for.
-      if (!first && !pc->canControl && pc->MoveSpeed == 0.0f) {
-        run.ending = kPit;
         break;
       }
       const float z = root->position().z;
@@ -402,7 +302,7 @@ class Simulator {
     }
     run.heart = pc->Heart;
     run.missedFlights = missedFlights(root->position().z);
-    if (sink.errors() > 0 && run.error.empty()) run.error = sink.first();
+    if (s.sink.errors() > 0 && run.error.empty()) run.error = s.sink.first();
     return run;
   }
 
@@ -679,58 +579,17 @@ class Search {
   // out among forked copies of this process, each on worlds of its own; the runs are the same, the
   // copies only play them sooner. A copy that fails leaves its jobs to this process.
   std::vector<Run> playAll(const std::vector<Job>& jobs) {
-    std::vector<Run> runs(jobs.size());
-    std::vector<bool> played(jobs.size(), false);
     const int first = sim_.runs();
-#ifndef __EMSCRIPTEN__
-    const size_t copies = std::min(static_cast<size_t>(std::max(options_.jobs, 1)), jobs.size());
-    if (copies > 1) {
-      std::vector<std::pair<pid_t, int>> children;
-      for (size_t c = 0; c < copies; ++c) {
-        int fd[2];
-        if (pipe(fd) != 0) break;
-        const pid_t pid = fork();
-        if (pid < 0) {
-          close(fd[0]);
-          close(fd[1]);
-          break;
-        }
-        if (pid == 0) {
-          close(fd[0]);
-          std::string bytes;
-          for (size_t i = c; i < jobs.size(); i += copies) {
-            sim_.setRuns(first + static_cast<int>(i));
-            RunCodec::put(bytes, sim_.play(course_, jobs[i].lanes, jobs[i].stopZ));
-          }
-          for (size_t at = 0; at < bytes.size();) {
-            const ssize_t n = write(fd[1], bytes.data() + at, bytes.size() - at);
-            if (n <= 0) break;
-            at += static_cast<size_t>(n);
-          }
-          _exit(0);  // no exit handlers, no flush of what the parent had buffered
-        }
-        close(fd[1]);
-        children.emplace_back(pid, fd[0]);
-      }
-      for (size_t c = 0; c < children.size(); ++c) {
-        std::string bytes;
-        char buf[1 << 16];
-        for (ssize_t n; (n = read(children[c].second, buf, sizeof buf)) > 0;)
-          bytes.append(buf, static_cast<size_t>(n));
-        close(children[c].second);
-        waitpid(children[c].first, nullptr, 0);
-        size_t at = 0;
-        for (size_t i = c; i < jobs.size(); i += copies) {
-          if (!RunCodec::get(bytes, at, runs[i])) break;
-          played[i] = true;
-        }
-      }
-    }
-#endif
-    for (size_t i = 0; i < jobs.size(); ++i) {
-      if (played[i]) continue;
+    const std::vector<std::string> bytes = playForked(jobs.size(), options_.jobs, [&](size_t i) {
       sim_.setRuns(first + static_cast<int>(i));
-      runs[i] = sim_.play(course_, jobs[i].lanes, jobs[i].stopZ);
+      std::string out;
+      RunCodec::put(out, sim_.play(course_, jobs[i].lanes, jobs[i].stopZ));
+      return out;
+    });
+    std::vector<Run> runs(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      size_t at = 0;
+      RunCodec::get(bytes[i], at, runs[i]);
     }
     sim_.setRuns(first + static_cast<int>(jobs.size()));
     return runs;
@@ -827,52 +686,12 @@ class Search {
 }  // namespace
 
 bool parseSolveOptions(const std::vector<std::string>& args, SolveOptions& options, std::string& error) {
-  std::vector<std::string> runnerArgs;
-  options.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool takesValue = a == "--out" || a == "--beam" || a == "--runs" || a == "--jobs" ||
-                            a == "--level" || a == "--scene-file" || a == "--dt" || a == "--seed";
-    if (takesValue && i + 1 >= args.size()) {
-      error = a + " needs a value";
-      return false;
-    }
-    if (a == "--out") {
-      options.outDir = args[++i];
-    } else if (a == "--beam" || a == "--runs" || a == "--jobs") {
-      const std::string& v = args[++i];
-      const long least = a == "--runs" ? 0 : 1, most = a == "--jobs" ? 256 : 100000;
-      char* end = nullptr;
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || n < least || n > most) {
-        error = a;
-        error += " needs a whole number from ";
-        error += std::to_string(least);
-        error += " to ";
-        error += std::to_string(most);
-        error += ", got \"";
-        error += v;
-        error += "\"";
-        return false;
-      }
-      (a == "--beam"   ? options.beam
-       : a == "--runs" ? options.randomRuns
-                       : options.jobs) = static_cast<int>(n);
-    } else if (takesValue) {
-      runnerArgs.push_back(a);
-      runnerArgs.push_back(args[++i]);
-    } else {
-      error = "unknown option \"" + a + "\"";
-      return false;
-    }
-  }
-  if (!parseRunnerOptions(runnerArgs, options.runner, error)) return false;
-  if (options.runner.source != RunnerOptions::SceneSource::Level &&
-      options.runner.source != RunnerOptions::SceneSource::File) {
-    error = "solve needs --level N or --scene-file PATH";
-    return false;
-  }
-  return true;
+  options.jobs = jobsPerCore();
+  return parseLevelToolOptions(args, "solve",
+                               {{"--beam", 1, 100000, &options.beam},
+                                {"--runs", 0, 100000, &options.randomRuns},
+                                {"--jobs", 1, 256, &options.jobs}},
+                               {{"--out", &options.outDir}}, options.runner, error);
 }
 
 int runSolve(const SolveOptions& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
