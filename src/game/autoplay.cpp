@@ -27,6 +27,8 @@ constexpr float kLaneHalfWidth = 0.8f;
 constexpr double kAfterEnding = 7.5;
 constexpr double kTimeLimit = 180.0;  // game seconds; level 1 ends in under a minute
 constexpr float kSinking = -0.5f;     // the man's local y once a fall has him sinking
+// How long the page with Continue or Retry stays up before the bot of a watched game presses it.
+constexpr double kPageLinger = 2.5;
 
 bool shown(const NodeRef& ref) {
   const Node* n = ref.get();
@@ -202,17 +204,25 @@ bool AutoplayLoop::step(World& world) {
       ++endings_;
       phase_ = Phase::ToPage;
       return true;
-    case Phase::ToPage:
-      // The page's button, pressed where it is drawn: the press shows on it, and the release
-      // clicks it as a player's finger would.
-      if (const Button* page = world.ui().submitButton()) {
+    case Phase::ToPage: {
+      // The page's button, pressed where it is drawn once a watcher has had time to read the
+      // page: the press shows on it, and the release clicks it as a player's finger would.
+      const Button* page = world.ui().submitButton();
+      if (!page) {
+        pageShownAt_ = -1.0;
+        return true;
+      }
+      if (pageShownAt_ < 0.0) pageShownAt_ = world.time();
+      if (world.time() - pageShownAt_ >= kPageLinger) {
         const Rect r = world.ui().screenRect(*page->node());
         const Vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
         input.queuePointerMove(centre);
         input.queuePointerDown(centre);
         phase_ = Phase::Lifting;
+        pageShownAt_ = -1.0;
       }
       return true;
+    }
     case Phase::Lifting:
       input.queuePointerUp();
       phase_ = Phase::Waiting;

@@ -92,10 +92,11 @@ class Autoplay {
 };
 
 // The bot of a player's window or page with autoplay on: it plays every level, one after the
-// other. Each level is an Autoplay run; once its ending line is written, the loop taps the page's
-// button (Continue, or Retry after a pit) where it is drawn, as a finger would, waits until the
-// next walk stands ready at TAP TO PLAY, and plays that one too. It stops, and leaves the game to
-// the player, only when a run ends without an ending (its error line says why).
+// other. Each level is an Autoplay run; once its ending line is written and the page has been up
+// for 2.5 s more, the loop taps the page's button (Continue, or Retry after a pit) where it is
+// drawn, as a finger would, waits until the next walk stands ready at TAP TO PLAY, and plays that
+// one too. It stops, and leaves the game to the player, only when a run ends without an ending
+// (its error line says why).
 class AutoplayLoop {
  public:
   // Queues this frame's input; false once the loop has stopped.
@@ -108,6 +109,7 @@ class AutoplayLoop {
   Autoplay bot_;
   Phase phase_ = Phase::Playing;
   int endings_ = 0;
+  double pageShownAt_ = -1.0;  // game time the page's button was first seen shown, -1 when not
 };
 
 template <class Fn>

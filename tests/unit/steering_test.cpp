@@ -34,17 +34,20 @@ std::vector<float> frameTimes(int hz, double seconds) {
 }
 
 // Presses, then moves the finger `pixels` to the side at an even pace over `seconds` of frames at
-// `hz`, then holds it still for a while. Returns the man's x.
-float dragAt(CoupleScene& s, int hz, float pixels, double seconds) {
+// `hz`, then holds it still for a while (or, with `flick`, lifts it with the last move). Returns
+// the man's x.
+float dragAt(CoupleScene& s, int hz, float pixels, double seconds, bool flick = false) {
   const Vec2 start(270.0f, 480.0f);
   s.world().input().queuePointerDown(start);
   s.tw.frames(1, 1.0f / static_cast<float>(hz > 0 ? hz : 60));
   double t = 0.0;
-  for (float dt : frameTimes(hz, seconds)) {
-    t += dt;
+  const std::vector<float> times = frameTimes(hz, seconds);
+  for (size_t i = 0; i < times.size(); ++i) {
+    t += times[i];
     const float done = static_cast<float>(std::fmin(t / seconds, 1.0));
     s.world().input().queuePointerMove(Vec2(start.x + pixels * done, start.y));
-    s.tw.frames(1, dt);
+    if (flick && i + 1 == times.size()) s.world().input().queuePointerUp();
+    s.tw.frames(1, times[i]);
   }
   s.tw.frames(10, 1.0f / 60.0f);  // still: nothing left over moves him later
   return s.man->position().x;
@@ -56,10 +59,14 @@ TEST(Steering, TheSameDragMovesTheManAsFarAtEveryRefreshRate) {
   // joining distance, so nothing but the drag moves him).
   const float expected = kStartX - kDragFactor * (60.0f / 540.0f) * 40.0f;
   for (int hz : {30, 60, 90, 120, 144, 0}) {
-    SCOPED_TRACE(hz > 0 ? std::to_string(hz) + " Hz" : std::string("jittered frames"));
-    resetProgress();
-    CoupleScene s;
-    EXPECT_NEAR(dragAt(s, hz, -60.0f, 0.5), expected, 1e-4f);
+    for (bool flick : {false, true}) {
+      SCOPED_TRACE((hz > 0 ? std::to_string(hz) + " Hz" : std::string("jittered frames")) +
+                   (flick ? ", lifted with the last move" : ", held still after"));
+      resetProgress();
+      CoupleScene s;
+      EXPECT_NEAR(dragAt(s, hz, -60.0f, 0.5, flick), expected, 1e-4f);
+      EXPECT_FALSE(s.world().input().getMouseButton(0) && flick) << "the lift came";
+    }
   }
 }
 

@@ -41,7 +41,8 @@ void Input::queueKeyTap() {
 
 // --- frame -----------------------------------------------------------------------------------
 
-void Input::beginFrame(float dt) {
+void Input::beginFrame(float dt, int steps) {
+  framesSteps_ = steps;
   pressed_ = released_ = false;
   pressSource_ = PressSource::Pointer;
   movedX_ = 0.0f;
@@ -51,14 +52,13 @@ void Input::beginFrame(float dt) {
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(applied));
 
   const WorldSettings& settings = world_.settings();
-  const float width = settings.screenSize.x;
   const float keyRate = static_cast<float>(steerDirection_) * kKeyAxisPerSecond;
   keyAxis_ = keyRate * settings.fixedStep;
   axisOverride_ = axisQueued_;
   if (axisQueued_) {
     frameAxis_ = queuedAxis_;
   } else {
-    const float moved = width > 0.0f ? movedX_ / width * settings.axisScale : 0.0f;
+    const float moved = toAxis(movedX_);
     frameAxis_ = moved + keyRate * dt;
     unstepped_ += moved;
   }
@@ -92,7 +92,7 @@ void Input::endSteps() {
 bool Input::apply(const Event& e) {
   switch (e.kind) {
     case EventKind::Down: return down(e.position);
-    case EventKind::Up: return keyHold_ || up();  // the mouse lets go of nothing the keys hold
+    case EventKind::Up: return keyHold_ || pointerUp();  // the mouse lets go of nothing the keys hold
     case EventKind::Move: moveTo(e.position); return true;
     case EventKind::Touch: return applyTouch(e);
     case EventKind::Steer: return steer(e.id);
@@ -122,6 +122,18 @@ bool Input::down(Vec2 p) {
   movedX_ = 0.0f;
   unstepped_ = 0.0f;
   return true;
+}
+
+float Input::toAxis(float pixels) const {
+  const float width = world_.settings().screenSize.x;
+  return width > 0.0f ? pixels / width * world_.settings().axisScale : 0.0f;
+}
+
+bool Input::pointerUp() {
+  // Steering stops at the release: movement that no step has applied yet would be lost with it.
+  const float waiting = unstepped_ + (axisQueued_ ? 0.0f : toAxis(movedX_));
+  if (held_ && framesSteps_ == 0 && waiting != 0.0f) return false;
+  return up();
 }
 
 bool Input::keyDown(PressSource source) {
@@ -199,7 +211,7 @@ bool Input::applyTouch(const Event& e) {
       if (e.id == pointerTouch_) {
         if (pressed_) return false;  // landed this frame: the lift is next frame's
         moveTo(e.position);
-        if (!keyHold_) up();
+        if (!keyHold_ && !pointerUp()) return false;
         pointerTouch_ = -1;
       }
       removeTouch(index);

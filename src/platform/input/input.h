@@ -46,7 +46,9 @@ class Input {
 
   // --- frame ---------------------------------------------------------------------------------
   // Applies the queued events to this frame's state (called by World before anything else).
-  void beginFrame(float dt);
+  // `steps`: how many physics steps this frame runs. A release waits for a frame with a step while
+  // movement made before it has not been stepped, so the end of a flick still steers.
+  void beginFrame(float dt, int steps);
   // World calls these around the physics steps of a frame: `count` steps follow, each opened by
   // beginStep(), which gives it its share of the movement not yet stepped.
   void beginSteps(int count);
@@ -104,6 +106,9 @@ class Input {
   bool applyTouch(const Event& e);
   bool down(Vec2 p);
   bool up();
+  // A release of the finger or the mouse: false (wait) while its movement awaits a step.
+  bool pointerUp();
+  float toAxis(float pixels) const;
   bool steer(int direction);
   // A press that the keys make at the pointer's position: false when it must wait a frame.
   bool keyDown(PressSource source);
@@ -127,6 +132,7 @@ class Input {
   float unstepped_ = 0.0f;     // axis moved since the last physics step that no step has applied
   bool axisOverride_ = false;  // this frame's axis was queued: each step reads it as it is
   int stepsLeft_ = 0;
+  int framesSteps_ = 0;  // physics steps of the frame being sampled
   int steerDirection_ = 0;
   bool keyHold_ = false;  // the keys hold the pointer, not a finger or the mouse
   PressSource pressSource_ = PressSource::Pointer;

@@ -457,10 +457,10 @@ void World::frame(float dt) {
   if (busy()) return;
   inFrame_ = true;
   dt = std::clamp(dt, 0.0f, settings_.maxFrameTime);
-  input_->beginFrame(dt);
+  const int steps = fixedStepsFor(dt);
+  input_->beginFrame(dt, steps);
   ui_->processPointer();
 
-  const int steps = fixedStepsFor(dt);
   accumulator_ += dt;
   const double step = settings_.fixedStep;
   input_->beginSteps(steps);
