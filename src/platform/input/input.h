@@ -69,7 +69,7 @@ class Input {
   // Space or Enter: a tap at the pointer's position that clicks the shown submit button (see
   // Button::submitKey) instead of whatever button lies under the pointer.
   void queueKeyTap();
-  static constexpr float kKeyAxisPerSecond = 15.0f;
+  static constexpr float kKeyAxisPerSecond = 15.0f;  // axis units a second while a steering key is down
   // With multi-touch off (world.services().screen), only the first finger of a gesture drives the
   // pointer; other fingers are ignored until every finger has lifted. With it on, a finger that
   // lands while the pointer is up takes the pointer at once.
