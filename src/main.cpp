@@ -156,7 +156,13 @@ int main(int argc, char** argv) {
     std::cerr << "sidebyside: " << error << "\n" << kUsage;
     return 2;
   }
-  const int status = sbs::runWindow(window, gameHooks(), std::cerr);
+  // A player's window plays every level with --autoplay, one after the other; the runner's bot
+  // (below, and --headless --autoplay) plays one level to its ending line.
+  sbs::GameHooks windowHooks = gameHooks();
+  windowHooks.autoplay = [loop = std::make_shared<sbs::AutoplayLoop>()](sbs::World& world) {
+    return loop->step(world);
+  };
+  const int status = sbs::runWindow(window, windowHooks, std::cerr);
   if (status != sbs::kNoWindow) return status;
   // No window here: the bot plays the level instead, and the JSON lines show how it goes.
   std::cerr << "sidebyside: no display, so the bot plays the level headless (JSON lines below)\n";

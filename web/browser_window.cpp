@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/app/dump.h"
 #include "platform/app/launch_scene.h"
@@ -152,6 +153,9 @@ class BrowserGame {
     // Moves and the release anywhere in the window, so a drag that leaves the canvas still ends.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onBlur);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onResize);
     emscripten_set_orientationchange_callback(this, false, onOrientation);
     emscripten_set_visibilitychange_callback(this, false, onVisibility);
@@ -227,6 +231,37 @@ class BrowserGame {
     return EM_FALSE;
   }
 
+  // Keys as the finger, as in the desktop window: the arrows or A and D steer while held, Space or
+  // Enter taps. `code` names the place on the keyboard, whatever the layout.
+  static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    auto& game = *static_cast<BrowserGame*>(user);
+    const std::string_view code = e->code;
+    const bool left = code == "ArrowLeft" || code == "KeyA";
+    const bool right = code == "ArrowRight" || code == "KeyD";
+    const bool tap = code == "Space" || code == "Enter" || code == "NumpadEnter";
+    if (!left && !right && !tap) return EM_FALSE;
+    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;  // the browser's own shortcuts
+    if (game.botPlaying_) return EM_TRUE;
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    Input& input = game.world_.input();
+    if (left || right) {
+      (left ? game.keys_.left : game.keys_.right) = down;
+      input.queueSteerKeys(game.keys_.direction());
+    } else if (down && !e->repeat) {
+      game.startAudio();
+      input.queueKeyTap();
+    }
+    return EM_TRUE;  // no page scroll from the arrows or Space
+  }
+
+  // A key let go in another window sends no keyup here: the man stops when the page loses focus.
+  static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
+    auto& game = *static_cast<BrowserGame*>(user);
+    game.keys_ = SteerKeys{};
+    game.world_.input().queueSteerKeys(0);
+    return EM_FALSE;
+  }
+
   static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
     static_cast<BrowserGame*>(user)->resized_ = true;
     return EM_FALSE;
@@ -259,6 +294,7 @@ class BrowserGame {
   FrameClock clock_;
   GlRenderer renderer_;
   bool botPlaying_;
+  SteerKeys keys_;
   bool resized_ = true;
   bool keepAwake_ = false;
   bool audioStarted_ = false;

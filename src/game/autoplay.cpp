@@ -9,6 +9,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/services/event_sink.h"
+#include "platform/ui/ui_system.h"
 #include "track/create_terrain.h"
 
 namespace sbs {
@@ -26,6 +27,8 @@ constexpr float kLaneHalfWidth = 0.8f;
 constexpr double kAfterEnding = 7.5;
 constexpr double kTimeLimit = 180.0;  // game seconds; level 1 ends in under a minute
 constexpr float kSinking = -0.5f;     // the man's local y once a fall has him sinking
+// How long the page with Continue or Retry stays up before the bot of a watched game presses it.
+constexpr double kPageLinger = 2.5;
 
 bool shown(const NodeRef& ref) {
   const Node* n = ref.get();
@@ -87,6 +90,7 @@ bool Autoplay::step(World& world) {
     input.queuePointerMove(centre);
     input.queuePointerDown(centre);
     started_ = true;
+    startedAt_ = world.time();
     return true;
   }
   if (ending_.empty()) {
@@ -101,7 +105,7 @@ bool Autoplay::step(World& world) {
                            {"frame", world.frameCount()}});
     return finish(world);
   }
-  if (world.time() > kTimeLimit) {
+  if (world.time() - startedAt_ > kTimeLimit) {
     world.sink().emit(Json{{"event", "error"}, {"text", "autoplay: no ending within 180 s of game time"}});
     return finish(world);
   }
@@ -178,6 +182,70 @@ bool Autoplay::targetX(const Scene& scene, const Node& man, float& x, float sigh
   manGifts_.forEach(scene, consider);
   bothGifts_.forEach(scene, consider);
   return found;
+}
+
+namespace {
+
+// The walk stands ready for a press: the couple frozen at the start with control given, and no
+// page button waiting to be pressed.
+bool readyToWalk(World& world, const Scene& scene) {
+  const Node* found = scene.findWithTag("Player");
+  const PlayerControl* couple = found ? found->getComponent<PlayerControl>() : nullptr;
+  return couple && couple->canControl && !couple->isControl && couple->MoveSpeed == 0.0f &&
+         !world.ui().submitButton();
+}
+
+}  // namespace
+
+bool AutoplayLoop::step(World& world) {
+  Input& input = world.input();
+  switch (phase_) {
+    case Phase::Playing:
+      if (bot_.step(world)) return true;
+      if (bot_.ending().empty()) {  // no ending to go on from: the player takes over
+        phase_ = Phase::Stopped;
+        return false;
+      }
+      ++endings_;
+      phase_ = Phase::ToPage;
+      return true;
+    case Phase::ToPage: {
+      // The page's button, pressed where it is drawn once a watcher has had time to read the
+      // page: the press shows on it, and the release clicks it as a player's finger would.
+      const Button* page = world.ui().submitButton();
+      if (!page) {
+        pageShownAt_ = -1.0;
+        return true;
+      }
+      if (pageShownAt_ < 0.0) pageShownAt_ = world.time();
+      if (world.time() - pageShownAt_ >= kPageLinger) {
+        const Rect r = world.ui().screenRect(*page->node());
+        const Vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+        input.queuePointerMove(centre);
+        input.queuePointerDown(centre);
+        phase_ = Phase::Lifting;
+        pageShownAt_ = -1.0;
+      }
+      return true;
+    }
+    case Phase::Lifting:
+      input.queuePointerUp();
+      phase_ = Phase::Waiting;
+      return true;
+    case Phase::Waiting:
+      if (!world.scene()) return true;
+      // A tap that did not take leaves the button waiting: press it again.
+      if (world.ui().submitButton()) {
+        phase_ = Phase::ToPage;
+        return true;
+      }
+      if (!readyToWalk(world, *world.scene())) return true;
+      bot_ = Autoplay();
+      phase_ = Phase::Playing;
+      return step(world);
+    case Phase::Stopped: return false;
+  }
+  return false;
 }
 
 }  // namespace sbs

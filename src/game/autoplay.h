@@ -81,6 +81,7 @@ class Autoplay {
 
   bool started_ = false;
   bool done_ = false;
+  double startedAt_ = 0.0;
   std::string_view ending_;
   double endedAt_ = 0.0;
   Handle<PlayerControl> couple_;
@@ -91,6 +92,27 @@ class Autoplay {
   TaggedNodes bothGifts_{"BothItem"};
   TaggedNodes traps_{"WomanItem"};
   std::vector<const Node*> trapsAhead_;  // scratch, kept between frames so steering does not allocate
+};
+
+// The bot of a player's window or page with autoplay on: it plays every level, one after the
+// other. Each level is an Autoplay run; once its ending line is written and the page has been up
+// for 2.5 s more, the loop taps the page's button (Continue, or Retry after a pit) where it is
+// drawn, as a finger would, waits until the next walk stands ready at TAP TO PLAY, and plays that
+// one too. It stops, and leaves the game to the player, only when a run ends without an ending
+// (its error line says why).
+class AutoplayLoop {
+ public:
+  // Queues this frame's input; false once the loop has stopped.
+  bool step(World& world);
+  // Levels played to an ending so far.
+  int endings() const { return endings_; }
+
+ private:
+  enum class Phase { Playing, ToPage, Lifting, Waiting, Stopped };
+  Autoplay bot_;
+  Phase phase_ = Phase::Playing;
+  int endings_ = 0;
+  double pageShownAt_ = -1.0;  // game time the page's button was first seen shown, -1 when not
 };
 
 template <class Fn>

@@ -88,13 +88,16 @@ void UIManager::HideRetryPage() { setActive(GameInterface, false); }
 // outlives it does nothing when clicked.
 void UIManager::installClickHandlers() {
   const Handle<UIManager> self(this);
+  // Only one of them shows at a time; Space or Enter presses whichever does.
   if (ContinueButton) {
+    ContinueButton->submitKey = true;
     ContinueButton->removeAllListeners();
     ContinueButton->addListener([self] {
       if (UIManager* ui = self.get()) ui->OnContinue();
     });
   }
   if (RetryButton) {
+    RetryButton->submitKey = true;
     RetryButton->removeAllListeners();
     RetryButton->addListener([self] {
       if (UIManager* ui = self.get()) ui->OnRetry();

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import os from 'node:os';
 import { after, before, describe, test } from 'node:test';
 import {
-  DESKTOP, Finger, LOAD_TIMEOUT, PHONE, PHONE_LANDSCAPE, centre, colourBuckets, decodePng, dump, frames,
+  DESKTOP, Finger, LOAD_TIMEOUT, PHONE, PHONE_LANDSCAPE, colourBuckets, decodePng, dump, frames,
   launchBrowser, loadGame, node, openPage, startServer, storedLevels, until,
 } from './harness.mjs';
 
@@ -112,6 +112,67 @@ describe('the game page', { concurrency }, () => {
       assert.deepEqual(problems, []);
     }));
 
+  // An eighth of the view's width is a quarter of the lane (half the width the whole lane), in
+  // CSS pixels at any pixel density: from -0.5 the man ends at -1.5.
+  test('a drag of an eighth of the width moves the man a quarter of the lane, by finger and by mouse', () =>
+    Promise.all([
+      withPage(PHONE, async ({ page, cdp, problems }) => {
+        await loadGame(page, served.url);
+        const finger = new Finger(page, cdp);
+        await finger.tap(195, 500);
+        await finger.down(195, 600);
+        await finger.moveTo(195 - 390 / 8, 600, 12);
+        await frames(page, 5);
+        await finger.up();
+        const x = (await node(page, 'tag:Player/Man')).position[0];
+        assert.ok(Math.abs(x + 1.5) < 0.02, `the man at x ${x}, not -1.5`);
+        assert.deepEqual(problems, []);
+      }),
+      withPage(DESKTOP, async ({ page, problems }) => {
+        await loadGame(page, served.url);
+        await page.mouse.click(270, 500);
+        await frames(page, 2);
+        await page.mouse.move(270, 600);
+        await page.mouse.down();
+        await frames(page, 2);
+        for (let i = 1; i <= 12; i++) {
+          await page.mouse.move(270 - (540 / 8) * (i / 12), 600);
+          await frames(page, 1);
+        }
+        await frames(page, 5);
+        await page.mouse.up();
+        const x = (await node(page, 'tag:Player/Man')).position[0];
+        assert.ok(Math.abs(x + 1.5) < 0.02, `the man at x ${x}, not -1.5`);
+        assert.deepEqual(problems, []);
+      }),
+    ]));
+
+  test('on a desktop Space starts the walk and the arrow keys or A and D steer while held', () =>
+    withPage(DESKTOP, async ({ page, problems }) => {
+      await loadGame(page, served.url);
+      const z0 = (await node(page, 'tag:Player')).position[2];
+      await page.keyboard.press('Space');
+      await until('the walk', async () => (await node(page, 'tag:Player')).position[2] > z0 + 0.5, 30_000);
+      const manX = async () => (await node(page, 'tag:Player/Man')).position[0];
+      const x0 = await manX();
+      await page.keyboard.down('ArrowLeft');
+      await until('the man to the left', async () => (await manX()) < x0 - 0.3, 30_000);
+      await page.keyboard.up('ArrowLeft');
+      await frames(page, 3);
+      const left = await manX();
+      await frames(page, 20);
+      assert.equal(await manX(), left, 'the man moved on after the key came up');
+      await page.keyboard.down('KeyA');
+      await until('the man at the lane\'s edge', async () => (await manX()) <= -2 + 1e-4, 30_000);
+      await page.keyboard.up('KeyA');
+      await page.keyboard.down('KeyD');
+      await until('the man back to the right', async () => (await manX()) > -1.5, 30_000);
+      await page.keyboard.up('KeyD');
+      // The page does not scroll under the arrows or Space.
+      assert.equal(await page.evaluate(() => window.scrollY), 0);
+      assert.deepEqual(problems, []);
+    }));
+
   test('the sound starts at the first tap, as browsers require, and says nothing before it', () =>
     withPage(PHONE, async ({ page, cdp, problems }) => {
       await loadGame(page, served.url);
@@ -128,20 +189,23 @@ describe('the game page', { concurrency }, () => {
       assert.deepEqual(problems, []);
     }));
 
-  test('a run ends on the end page; Continue stores the next level, and a reload opens it', () =>
-    withPage(PHONE, async ({ page, cdp, problems }) => {
+  test('a run ends on the end page; the bot presses Continue, plays level 2, and a reload opens it', () =>
+    withPage(PHONE, async ({ page, problems }) => {
       await loadGame(page, `${served.url}?autoplay=1`);
       assert.deepEqual((await storedLevels(page)).filter((level) => level > 1), []);
       await until('the end page', () => endPageShown(page));
       assert.equal((await dump(page, END_PAGE)).store.Level, 1);
-
-      // A player taps once the page has come up and its buttons stand still.
       const button = await settledRect(page, CONTINUE);
       assert.ok(button && button.width > 0 && button.height > 0, `Continue at ${JSON.stringify(button)}`);
-      const { x, y } = centre(button);
-      await new Finger(page, cdp).tap(x, y);
-      await until('Level 2 in the store', async () => (await dump(page, END_PAGE)).store.Level === 2, 30_000);
+
+      // The bot presses Continue itself and walks the next level, not left at TAP TO PLAY.
+      await until('Level 2 in the store', async () => (await dump(page, END_PAGE)).store.Level === 2, 60_000);
       await until('Level 2 in localStorage', async () => (await storedLevels(page)).includes(2), 30_000);
+      await until('the walk on level 2', async () => {
+        const state = await dump(page, 'tag:Player');
+        const couple = state.nodes['tag:Player']?.components.PlayerControl;
+        return state.scene === 'level2' && couple && couple.MoveSpeed > 0 && couple.isControl;
+      }, 60_000);
 
       await loadGame(page, served.url);
       const reopened = await dump(page, LEVEL_LABEL);

@@ -289,6 +289,25 @@ TEST_F(WindowPlay, TheWalkFallsIntoThePitAndRetryStartsItAgain) {
   EXPECT_EQ(storedLevel(store_), 1) << fileText(store_);
 }
 
+// Space and Enter do what a tap does: Space starts the walk (which ends in the pit when nobody
+// steers), Enter presses Retry on the retry page, and Space starts the walk over.
+TEST_F(WindowPlay, SpaceAndEnterTapToWalkAndToRetry) {
+  const ButtonLook retry = level1Button(kRetry);
+  ASSERT_GT(retry.rect.width, 0.0f) << kRetry << " is not in level1's layout";
+  PlayedWindow w({"--store", store_});
+  ASSERT_TRUE(w.opened());
+  ASSERT_TRUE(w.key("space"));
+  ASSERT_TRUE(w.waitFor("the fall into the pit", haptic("peek")));
+  ASSERT_TRUE(w.waitForColour("the Retry button", insideEdges(retry.rect), retry.colour));
+  ASSERT_TRUE(w.key("Return"));
+  w.wait(1.0);  // the couple back at the start, waiting for a tap
+  ASSERT_TRUE(w.key("space"));
+  ASSERT_TRUE(w.waitFor("a second fall into the pit", haptic("peek")));
+  ASSERT_TRUE(w.escape());
+  ASSERT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+  EXPECT_EQ(storedLevel(store_), 1) << fileText(store_);
+}
+
 // A player who turns to another window, or iconifies this one, finds the game where they left it:
 // while away the picture stands still (no game frames, no particles), back it plays on. The walk
 // is held down throughout, so a game that went on while away would show it.
@@ -321,10 +340,7 @@ TEST_F(WindowPlay, LosingFocusOrIconifyingPausesTheGameAndComingBackResumesIt) {
   EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
 }
 
-TEST_F(WindowPlay, TheBotReachesAnEndingAndContinueOpensTheNextLevel) {
-  const ButtonLook next = level1Button(kContinue);
-  ASSERT_GT(next.rect.width, 0.0f) << kContinue << " is not in level1's layout";
-
+TEST_F(WindowPlay, TheBotReachesAnEndingPressesContinueAndPlaysTheNextLevel) {
   PlayedWindow w({"--autoplay", "--store", store_});
   ASSERT_TRUE(w.opened());
   const Json* ending = w.game().waitForLine(event("ending"), kPatience);
@@ -332,9 +348,9 @@ TEST_F(WindowPlay, TheBotReachesAnEndingAndContinueOpensTheNextLevel) {
   const std::string name = ending->value("name", "");
   EXPECT_TRUE(name == "wedding" || name == "dance" || name == "parting") << *ending;
 
-  // The bot has lifted its finger: the mouse's click is the player's own.
-  ASSERT_TRUE(w.click(next.rect.center()));
+  // The bot presses Continue itself and walks level 2 too: a gift picked there pulses.
   ASSERT_TRUE(w.waitFor("level 2 loaded", sceneLoaded("level2")));
+  ASSERT_TRUE(w.waitFor("a gift on level 2", haptic("pop")));
   ASSERT_TRUE(w.escape());
   ASSERT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
   EXPECT_EQ(storedLevel(store_), 2) << fileText(store_);

@@ -70,8 +70,8 @@ TEST_F(InputTest, MouseXIsMovementInWindowWidthsTimesTheAxisScale) {
   struct Case {
     float fromX, toX, expected;
   };
-  // The window is 540 wide and the scale 25: 54 px is a tenth of the width, so 2.5.
-  const Case cases[] = {{100, 154, 2.5f}, {300, 273, -1.25f}, {200, 200, 0.0f}, {0, 540, 25.0f}};
+  // The window is 540 wide and the scale 40: 54 px is a tenth of the width, so 4.
+  const Case cases[] = {{100, 154, 4.0f}, {300, 273, -2.0f}, {200, 200, 0.0f}, {0, 540, 40.0f}};
   for (const Case& c : cases) {
     input().queuePointerMove({c.fromX, 500});
     frame();

@@ -236,6 +236,50 @@ TEST_F(UiButtons, TapShorterThanAFrameStillClicks) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"Front"}));
 }
 
+TEST_F(UiButtons, KeysPressTheShownSubmitButtonAndSteeringPressesNone) {
+  Input& in = tw.world->input();
+  auto keyTap = [&] {
+    in.queueKeyTap();
+    frame();
+    frame();
+  };
+  // The mouse rests over Front; the page's own button is Back (marked for Space and Enter).
+  in.queuePointerMove(centre);
+  frame();
+  keyTap();
+  EXPECT_TRUE(clicks.empty()) << "no submit button: the tap clicks nothing under the mouse";
+  back->submitKey = true;
+  keyTap();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Back"}));
+  EXPECT_EQ(tw.world->ui().pressedButton(), nullptr);
+
+  // While the key is down the button shows as pressed; one that stops being clickable meanwhile
+  // is not clicked.
+  clicks.clear();
+  in.queueKeyTap();
+  frame();
+  EXPECT_EQ(tw.world->ui().pressedButton(), back);
+  back->interactable = false;
+  frame();
+  EXPECT_TRUE(clicks.empty());
+  back->interactable = true;
+
+  // Of two shown submit buttons the one drawn on top wins; a hidden one is never pressed.
+  hidden->submitKey = true;
+  front->submitKey = true;
+  keyTap();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Front"}));
+
+  // A steering key holds the pointer over Front and lets go there: no click.
+  clicks.clear();
+  in.queueSteerKeys(1);
+  frame();
+  in.queueSteerKeys(0);
+  frame();
+  frame();
+  EXPECT_TRUE(clicks.empty());
+}
+
 TEST(UiButton, ListenersMayRemoveAndAddListenersDuringAClick) {
   Button b;
   std::vector<std::string> calls;

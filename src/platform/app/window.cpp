@@ -26,12 +26,13 @@ namespace {
 
 struct WindowState {
   World* world = nullptr;
-  // While the bot plays it holds the finger; the mouse is ignored until it lifts it.
+  // While the bot plays it holds the finger; the mouse and the keys are ignored until it lifts it.
   bool botPlaying = false;
   // The game pauses while the window is in the background or iconified (see installPause).
   FrameClock* clock = nullptr;
   bool focused = true;
   bool iconified = false;
+  SteerKeys keys;  // which of the steering keys are down
 };
 
 WindowState& stateOf(GLFWwindow* w) { return *static_cast<WindowState*>(glfwGetWindowUserPointer(w)); }
@@ -63,8 +64,20 @@ void installInput(GLFWwindow* window) {
     }
   });
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
+    WindowState& s = stateOf(w);
     if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
-    if (key == GLFW_KEY_M && action == GLFW_PRESS) stateOf(w).world->audio().toggleMute();
+    if (key == GLFW_KEY_M && action == GLFW_PRESS) s.world->audio().toggleMute();
+    // Keys as the finger: the arrows or A and D steer while held, Space or Enter taps. GLFW's key
+    // codes are places on the keyboard, so A and D sit under the left hand on any layout.
+    if (action == GLFW_REPEAT || s.botPlaying) return;
+    const bool down = action == GLFW_PRESS;
+    Input& input = s.world->input();
+    if (key == GLFW_KEY_LEFT || key == GLFW_KEY_A || key == GLFW_KEY_RIGHT || key == GLFW_KEY_D) {
+      (key == GLFW_KEY_LEFT || key == GLFW_KEY_A ? s.keys.left : s.keys.right) = down;
+      input.queueSteerKeys(s.keys.direction());
+    } else if (down && (key == GLFW_KEY_SPACE || key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER)) {
+      input.queueKeyTap();
+    }
   });
   glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int width, int height) {
     if (width > 0 && height > 0)
@@ -149,7 +162,9 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
   world.setScene(std::move(scene));
 
   FrameClock clock(world.settings().maxFrameTime);
-  WindowState state{&world, options.autoplay};
+  WindowState state;
+  state.world = &world;
+  state.botPlaying = options.autoplay;
   state.clock = &clock;
   glfwSetWindowUserPointer(window.handle(), &state);
   installInput(window.handle());

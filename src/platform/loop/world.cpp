@@ -457,18 +457,21 @@ void World::frame(float dt) {
   if (busy()) return;
   inFrame_ = true;
   dt = std::clamp(dt, 0.0f, settings_.maxFrameTime);
-  input_->beginFrame();
+  const int steps = fixedStepsFor(dt);
+  input_->beginFrame(dt, steps);
   ui_->processPointer();
 
-  const int steps = fixedStepsFor(dt);
   accumulator_ += dt;
   const double step = settings_.fixedStep;
+  input_->beginSteps(steps);
   for (int i = 0; i < steps; ++i) {
     accumulator_ -= step;
     ++fixedSteps_;
     time_ = static_cast<double>(fixedSteps_) * step;
+    input_->beginStep();
     fixedStep();
   }
+  input_->endSteps();
   frameTime_ += dt;
   time_ = frameTime_;
   deltaTime_ = dt;

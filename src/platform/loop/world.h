@@ -42,7 +42,9 @@ class FixedStepMotion;
 struct WorldSettings {
   float fixedStep = 0.02f;
   float maxFrameTime = 0.1f;
-  float axisScale = 25.0f;          // "Mouse X" = pointer movement in window widths times this
+  // "Mouse X" = pointer movement in window widths times this: with the drag factor of 0.2, half the
+  // window's width takes the man across the whole lane (x from -2 to 2), whatever its size.
+  float axisScale = 40.0f;
   Vec2 screenSize{540.0f, 960.0f};  // window pixels
   std::string assetsDir;            // empty: the built-in assets folder
   std::string storePath;            // empty: the user's data folder
@@ -107,7 +109,7 @@ class World {
   double time() const { return time_; }
   float fixedStep() const { return settings_.fixedStep; }
   // How many physics steps frame(dt) would run now: what a bot must know to size its input, since
-  // the axis of a frame acts once in each of its steps and not at all in a frame without one.
+  // a queued axis acts once in each step of its frame and not at all in a frame without one.
   int fixedStepsFor(float dt) const;
   uint64_t frameCount() const { return frameCount_; }
   // How far the time left in the accumulator is into the next step, 0 to 1: drawing places what

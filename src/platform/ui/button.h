@@ -22,6 +22,9 @@ class Button : public Component {
   SBS_COMPONENT(Button)
  public:
   bool interactable = true;
+  // Space or Enter on a desktop clicks this button while it is shown and clickable (the page's
+  // main button); the topmost such button wins. Set by the code that owns the page.
+  bool submitKey = false;
 
   int addListener(std::function<void()> listener);
   // False when no listener has that id.

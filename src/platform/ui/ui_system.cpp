@@ -147,16 +147,35 @@ Button* UiSystem::buttonAt(Vec2 px) const {
   return top;
 }
 
+Button* UiSystem::submitButton() const {
+  if (!world_.scene()) return nullptr;
+  Button* top = nullptr;
+  for (Button* b : buttons_) {
+    const Node& n = *b->node();
+    if (!b->submitKey || n.scene() != world_.scene() || !clickable(*b)) continue;
+    if (!top || beforeInScene(top->node(), &n)) top = b;
+  }
+  return top;
+}
+
 void UiSystem::processPointer() {
   Input& input = world_.input();
   const Vec2 at = input.mousePosition();
-  if (input.getMouseButtonDown(0)) pressed_ = buttonAt(at);
+  if (input.getMouseButtonDown(0)) {
+    // A steering key holds the pointer only to steer; Space or Enter means the page's own button,
+    // wherever the mouse happens to rest.
+    pressedByKey_ = input.pressSource() == Input::PressSource::KeyTap;
+    if (input.pressSource() == Input::PressSource::Pointer)
+      pressed_ = buttonAt(at);
+    else
+      pressed_ = pressedByKey_ ? submitButton() : nullptr;
+  }
   if (input.getMouseButtonUp(0)) {
     Button* b = pressed_.get();
     pressed_.reset();
     // The release must land where that same button is the one hit: inside its rect, still
-    // clickable, and not under another button drawn over it.
-    if (b && buttonAt(at) == b) b->click();
+    // clickable, and not under another button drawn over it. A key's tap needs it still clickable.
+    if (b && (pressedByKey_ ? clickable(*b) : buttonAt(at) == b)) b->click();
   }
 }
 

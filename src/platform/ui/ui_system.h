@@ -4,7 +4,8 @@
 // button remembers it; the release clicks it if that same button is still the one hit there
 // (inside its rect, interactable, active, and not covered by another button). Buttons later in scene order
 // draw on top, so they win the hit test. Screen rectangles are computed on demand for the current window size
-// (no cached layout to go stale when a node moves or the window resizes).
+// (no cached layout to go stale when a node moves or the window resizes). A key's tap (Space or
+// Enter on a desktop) presses the shown submit button instead, and a steering key presses none.
 //
 // It also keeps the live buttons and the nodes whose Image or Text is live (they join and leave
 // from onEnable and onDisable), so a hit test and drawing the overlay cost what the interface
@@ -35,6 +36,8 @@ class UiSystem {
   Rect screenRect(const Node& node) const;
   // The topmost button under `px` that is enabled, interactable and active in the hierarchy.
   Button* buttonAt(Vec2 px) const;
+  // The topmost shown, clickable button marked submitKey, or null: what Space or Enter clicks.
+  Button* submitButton() const;
   // The button pressed and not yet released, or null.
   Button* pressedButton() const { return pressed_.get(); }
 
@@ -54,6 +57,7 @@ class UiSystem {
 
   World& world_;
   Handle<Button> pressed_;
+  bool pressedByKey_ = false;      // pressed_ came from a key's tap, not from the pointer over it
   std::vector<Button*> buttons_;   // live buttons, in the order they joined
   std::vector<Component*> drawn_;  // live Image and Text components, in the order they joined
   std::vector<Node*> drawnNodes_;
