@@ -45,6 +45,7 @@ const TypeInfo& ClimbStairs::staticType() {
           .computed("ray", FieldKind::AnyJson, [](const ClimbStairs& c) { return rayJson(c.ray); })
           .computed("ray2", FieldKind::AnyJson, [](const ClimbStairs& c) { return rayJson(c.ray2); })
           .method("Init", &ClimbStairs::Init)
+          .method("Rearm", &ClimbStairs::Rearm)
           .build();
   return type;
 }
@@ -79,6 +80,13 @@ bool ClimbStairs::flightSpent() const {
 
 void ClimbStairs::Init() {
   if (Node* steps = Stair.get()) steps->setActive(true);
+}
+
+void ClimbStairs::Rearm() {
+  startClimb = false;
+  // What a sleeping probe waits for was asked for in the attempt that ended: it casts at once
+  // instead, and sleeps again if that misses.
+  wakeSteps();
 }
 
 void ClimbStairs::onFixedUpdate() {

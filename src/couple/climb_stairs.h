@@ -8,8 +8,9 @@
 //              2 s lift
 //   any other  never casts, never lifts
 //
-// A flight lifts once per scene load (`startClimb` is never cleared); the lift does not bring the
-// couple down again (a jump point or the couple's Init() does).
+// A flight lifts once per attempt: spent once it has lifted, it watches again only when the track
+// reset (CreateTerrain::Init, at level start and on Retry) calls Rearm(). The lift does not bring
+// the couple down again (a jump point or the couple's Init() does).
 //
 // One ray covers only part of the lane, so a flight may carry several probes: ClimbStairs nodes of
 // the same name at the same place under the same parent (sameFlight()), each with its own
@@ -87,6 +88,8 @@ class ClimbStairs : public Behaviour {
   // --- operations ----------------------------------------------------------------------------
   // Shows the flight's steps (the child "stairs").
   void Init();
+  // Watching again, as at level start: not spent, and awake, so that its next step casts.
+  void Rearm();
 
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;

@@ -78,7 +78,18 @@ bool crossesABlock(const Scene& scene, const Vec3& origin) {
   return crossed;
 }
 
-std::string number(double v) {
+std::string spansText(const std::vector<Span>& spans) {
+  std::string out;
+  for (const Span& s : spans) {
+    if (!out.empty()) out += ", ";
+    out += s.from == s.to ? shortNumber(s.from) : shortNumber(s.from) + " to " + shortNumber(s.to);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string shortNumber(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", std::fabs(v) < 5e-4 ? 0.0 : v);
   std::string s = text;
@@ -86,17 +97,6 @@ std::string number(double v) {
   if (s.back() == '.') s.pop_back();
   return s;
 }
-
-std::string spansText(const std::vector<Span>& spans) {
-  std::string out;
-  for (const Span& s : spans) {
-    if (!out.empty()) out += ", ";
-    out += s.from == s.to ? number(s.from) : number(s.from) + " to " + number(s.to);
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<Span> coveredBy(double rayX0, const Section& section) {
   const double w = section.halfWidth;
@@ -167,7 +167,7 @@ void checkFlightCoverage(const Scene& scene, const Node& owner, Problems& proble
   if (!c.checkable || (c.manMissed.empty() && c.womanMissed.empty())) return;
 
   std::string rays;
-  for (float x : c.rayX0) rays += (rays.empty() ? "" : ", ") + number(x);
+  for (float x : c.rayX0) rays += (rays.empty() ? "" : ", ") + shortNumber(x);
   std::string missed;
   if (c.manMissed == c.womanMissed) {
     missed = "the man and the woman at x " + spansText(c.manMissed);
@@ -177,9 +177,9 @@ void checkFlightCoverage(const Scene& scene, const Node& owner, Problems& proble
       missed += (missed.empty() ? "" : " and ") + std::string("the woman at x ") + spansText(c.womanMissed);
   }
   problems.push_back({"", "",
-                      "flight \"" + owner.name + "\" at z " + number(owner.position().z) +
+                      "flight \"" + owner.name + "\" at z " + shortNumber(owner.position().z) +
                           ": its probes (rays from x " + rays + ") may miss " + missed + " (the lane is " +
-                          number(-kFullLane) + " to " + number(kFullLane) + ")",
+                          shortNumber(-kFullLane) + " to " + shortNumber(kFullLane) + ")",
                       true});
 }
 

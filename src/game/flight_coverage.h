@@ -48,6 +48,9 @@ struct Section {
 // The carrier x at which a ray from x0 is sure to cross a volume of that section (empty if none).
 std::optional<Span> coveredBy(double rayX0, const Section& section);
 
+// A length or place as the scene checks write it: at most three decimals, no trailing zeros.
+std::string shortNumber(double v);
+
 // What is left of `range` outside the union of `covered`, in order.
 std::vector<Span> uncovered(const Span& range, std::vector<Span> covered);
 

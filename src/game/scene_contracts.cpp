@@ -9,7 +9,9 @@
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
 #include "game/flight_coverage.h"
+#include "game/pit_cover.h"
 #include "platform/assets/validate.h"
+#include "platform/physics/colliders.h"
 #include "platform/scene/lookup_table.h"
 #include "platform/scene/scene.h"
 #include "scenery/transparent_control.h"
@@ -102,6 +104,7 @@ void registerSceneContracts() {
   registerContract(PlayerControl::staticType().name, checkPlayerControlContract);
   registerContract(ClimbStairs::staticType().name, checkClimbStairsContract);
   registerContract(ClimbStairs::staticType().name, checkFlightCoverage);
+  registerContract(BoxCollider::staticType().name, checkPitCover);
   registerContract(UIManager::staticType().name, checkUIManagerContract);
   registerContract(CreateTerrain::staticType().name, checkCreateTerrainContract);
   registerTable<TransparentControl>();

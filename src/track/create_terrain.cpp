@@ -3,6 +3,7 @@
 #include <string>
 
 #include "contacts/power_up.h"
+#include "couple/climb_stairs.h"
 #include "platform/loop/world.h"
 #include "platform/safe_calls.h"
 #include "platform/scene/scene.h"
@@ -145,6 +146,11 @@ void CreateTerrain::InitButtonAndStairs() {
     Stairs1Parts::lookups().resolve(*stairs1, parts);
     setActive(parts.stairs, true);
   }
+  // Every flight, hidden ones too (a button group's flights wait inactive until it is pressed),
+  // lifts again in the next attempt.
+  std::vector<ClimbStairs*> flights;
+  for (const auto& root : scene->roots()) root->getComponentsInChildren<ClimbStairs>(flights, true);
+  for (ClimbStairs* flight : flights) flight->Rearm();
 }
 
 void CreateTerrain::InitZhangAi() {

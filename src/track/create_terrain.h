@@ -1,8 +1,10 @@
 // The track generator, on the track root (the node tagged "Terrain"). It puts the course back into
 // its starting state at level start, on retry and before a level change: the end gate's doors
 // closed, the three end scenes hidden, every floor button raised with its group's "End" shown and
-// its stair blocks back below the floor, every "Stairs1" node's "stairs" shown, and the gifts the
-// couple picked (`ZhangAis`, filled by the contact behaviours) shown again. For the ending it opens
+// its stair blocks back below the floor, every "Stairs1" node's "stairs" shown, every stair flight
+// (ClimbStairs) watching for the couple again, and the one-person gifts the couple picked
+// (`ZhangAis`, filled by the contact behaviours) shown again; diamonds and gifts for both stay
+// taken. For the ending it opens
 // the doors and shows one end scene.
 //
 // It also has generator operations that fill the obstacle root with course objects from the pool

@@ -125,6 +125,9 @@ void UIManager::OnRetry() {
   Init();
   if (CT) CT->Init();
   if (PC) PC->Init();
+  // The attempt starts from its next frame as the level did from its first: the same steps for the
+  // same input, whatever the frames before the tap.
+  world()->restartStepClock();
 }
 
 // The couple and the track are reset before the request and the couple once more after it: the

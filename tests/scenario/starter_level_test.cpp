@@ -1,7 +1,8 @@
 // assets/levels/starter.json is the level a designer copies to begin a new one, so it must stay a
 // level that works: it validates without a problem or a warning, it holds one of each kind of
-// course object, and the solver reaches each of the three endings on it, each script replaying to
-// its end page with no error line on the way.
+// course object (a floor button with the flight it raises over a pit and the pool it drains among
+// them), and the solver reaches each of the three endings and the pit on it, each script replaying
+// to its page with no error line on the way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,7 +29,8 @@ TEST(StarterLevel, HoldsOneOfEachCourseObject) {
   const ProcessResult r = runSidebyside(
       {"--headless", "--scene-file", kStarter, "--store", tempDir() + "/store.json"},
       "frames 1\ndump tag:ManItem tag:WomanItem tag:BothItem tag:Diamond tag:Pool tag:JumpPos tag:End "
-      "Track/ZhangAi/Stairs2/stepRayUpper\n");
+      "Track/ZhangAi/Stairs2/stepRayUpper tag:Button tag:Dead tag:PoolDown/Cube.003 "
+      "Track/ButtonGroup1/Flights/Cube1 Track/ButtonGroup1/Flights/stairs/stepRayUpper\n");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(r.of("error").empty()) << r.out;
   ASSERT_EQ(r.of("dump").size(), 1u) << r.out;
@@ -54,9 +56,8 @@ TEST(StarterLevel, TheSolverReachesEachEnding) {
   std::smatch m;
   for (std::string line; std::getline(in, line);)
     if (std::regex_match(line, m, std::regex("(wedding|dance|parting|pit): (.*)"))) lines[m[1]] = m[2];
-  EXPECT_EQ(lines["pit"], "none on this course") << r.out;
   const std::map<std::string, std::string> headlines = {
-      {"wedding", "Sweet Love"}, {"dance", "Party Time"}, {"parting", "See You Again"}};
+      {"wedding", "Sweet Love"}, {"dance", "Party Time"}, {"parting", "See You Again"}, {"pit", "TRY AGAIN"}};
   for (const auto& [ending, headline] : headlines) {
     SCOPED_TRACE(ending);
     EXPECT_EQ(lines[ending].rfind("found (", 0), 0u) << r.out;

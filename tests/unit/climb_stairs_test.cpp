@@ -12,6 +12,7 @@
 #include "couple_scene.h"
 #include "game/scene_contracts.h"
 #include "platform/physics/colliders.h"
+#include "track/create_terrain.h"
 
 namespace sbs {
 namespace {
@@ -125,7 +126,8 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
     EXPECT_FLOAT_EQ(pc.thresholdValeu, 2.0f);
     EXPECT_FALSE(pc.isUpStair);
 
-    // Spent: crossing the ray again, or after the couple's reset (an in-place retry), lifts nothing.
+    // Spent: crossing the ray again, or after the couple's reset alone, lifts nothing (the track
+    // reset makes it watch again: TheTrackResetMakesEveryFlightWatchAgain).
     pc.MoveSpeed = 0.0f;
     s.root->setPosition(Vec3(0.0f, 0.0f, kFlightZ));
     s.seconds(1.0f);
@@ -137,6 +139,52 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
     EXPECT_FLOAT_EQ(pc.thresholdValeu, 2.0f);
     EXPECT_TRUE(flight.startClimb);
   }
+}
+
+// Retry resets couple and track in place: every flight lifts again in the next attempt, the ones
+// whose probes slept through the last one too, and the hidden ones.
+TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
+  test::resetProgress();
+  constexpr float kFarZ = 200.0f;
+  StairsScene s([](Scene& scene, CoupleScene&) {
+    addFlight(scene, "stairs", kFlightZ);
+    addFlight(scene, "Stairs2", kFarZ);
+    Node* hidden = scene.addRoot("Flights");
+    Node* inside = addFlight(scene, "stairs", kFarZ + 50.0f);
+    inside->setParent(hidden);
+    scene.addRoot("Track")->addComponent<CreateTerrain>();
+  });
+  ClimbStairs& near = *s.flight("stairs");
+  ClimbStairs& far = *s.flight("Stairs2");
+  Node* hiddenFlights = s.world().scene()->find("Flights");
+  ClimbStairs& hidden = *hiddenFlights->find("stairs")->getComponent<ClimbStairs>();
+  CreateTerrain& track = *s.world().scene()->find("Track")->getComponent<CreateTerrain>();
+  PlayerControl& pc = *s.pc;
+
+  // The first attempt: the near flight lifts and is spent, the far one sleeps, the hidden one
+  // was spent before its flights were hidden.
+  s.moveTo(kFlightZ);
+  s.step();
+  hidden.startClimb = true;
+  hiddenFlights->setActive(false);
+  s.seconds(2.0f);
+  ASSERT_TRUE(near.startClimb);
+  ASSERT_TRUE(far.stepsAsleep());
+
+  pc.Init();
+  track.Init();
+  EXPECT_FALSE(near.startClimb);
+  EXPECT_FALSE(hidden.startClimb);
+  EXPECT_FALSE(far.stepsAsleep()) << "a probe asleep since the last attempt casts again at once";
+
+  // The second attempt: the near flight lifts again, as on the first.
+  s.moveTo(kFlightZ);
+  s.step();
+  EXPECT_TRUE(near.startClimb);
+  EXPECT_FLOAT_EQ(pc.thresholdValeu, 1.0f);
+  s.seconds(2.0f);
+  EXPECT_FLOAT_EQ(s.root->localPosition().y, kTopY);
+  EXPECT_FALSE(far.startClimb);
 }
 
 TEST(ClimbStairsTest, TheRayRunsAlongWorldXWhateverTheFlightsTurn) {

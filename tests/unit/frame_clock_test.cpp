@@ -7,6 +7,7 @@
 
 #include "platform/loop/frame_clock.h"
 #include "platform/loop/world.h"
+#include "platform/scene/scene.h"
 #include "support/test_support.h"
 
 namespace sbs {
@@ -84,6 +85,72 @@ TEST(FrameClock, AWorldResumesWhereItPaused) {
     ASSERT_NEAR(world.time(), played * frame, 1e-4) << "frame " << played;
   }
   EXPECT_EQ(played, 2 * 60);
+}
+
+// A frame's input acts once in each of its physics steps, so where the steps fall among the frames
+// decides the play. A new scene, and a restart of the step clock (Retry), puts them where a fresh
+// world has them, whatever the frames before; asked for inside a frame, the restart waits for its
+// end, as a scene load does.
+class Restarter : public Behaviour {
+  SBS_COMPONENT(Restarter)
+ public:
+  bool restartNow = false;
+  void onUpdate() override {
+    if (restartNow) world()->restartStepClock();
+    restartNow = false;
+  }
+};
+
+const TypeInfo& Restarter::staticType() {
+  static const TypeInfo type = TypeBuilder<Restarter>("Restarter").build();
+  return type;
+}
+
+std::vector<int> stepsOfTheNextFrames(test::TestWorld& tw, int frames) {
+  const float dt = 1.0f / 60.0f;
+  std::vector<int> out;
+  for (int i = 0; i < frames; ++i) {
+    out.push_back(tw.world->fixedStepsFor(dt));
+    tw.frames(1, dt);
+  }
+  return out;
+}
+
+TEST(StepClock, ANewSceneOrARestartStepsAsAFreshWorldDoes) {
+  test::TestWorld fresh;
+  fresh.world->setScene(std::make_unique<Scene>("level"));
+  const std::vector<int> expected = stepsOfTheNextFrames(fresh, 12);
+  ASSERT_EQ(expected, (std::vector<int>{0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1}));
+
+  for (int before = 1; before <= 5; ++before) {
+    SCOPED_TRACE(std::to_string(before) + " frames before");
+    {
+      test::TestWorld tw;
+      tw.world->setScene(std::make_unique<Scene>("one"));
+      tw.frames(before);
+      tw.world->setScene(std::make_unique<Scene>("two"));
+      EXPECT_EQ(stepsOfTheNextFrames(tw, 12), expected) << "a scene set between frames";
+    }
+    {
+      test::TestWorld tw;
+      tw.world->sceneLoader = [](const std::string& name) { return std::make_unique<Scene>(name); };
+      tw.world->setScene(std::make_unique<Scene>("one"));
+      tw.frames(before);
+      tw.world->requestScene("two");
+      tw.frames(1);
+      EXPECT_EQ(stepsOfTheNextFrames(tw, 12), expected) << "a scene loaded at the end of a frame";
+    }
+    {
+      test::TestWorld tw;
+      auto scene = std::make_unique<Scene>("one");
+      auto* restarter = scene->addRoot("Retry")->addComponent<Restarter>();
+      tw.world->setScene(std::move(scene));
+      tw.frames(before);
+      restarter->restartNow = true;
+      tw.frames(1);
+      EXPECT_EQ(stepsOfTheNextFrames(tw, 12), expected) << "a restart asked for inside a frame";
+    }
+  }
 }
 
 }  // namespace

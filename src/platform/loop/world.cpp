@@ -239,6 +239,9 @@ void World::swapScene(std::unique_ptr<Scene> scene) {
   swapping_ = true;  // a hook's setScene below waits for the end of the frame
   unloadScene();
   scene_ = std::move(scene);
+  // A scene's first frame steps as it would after a fresh start, whatever phase the last scene's
+  // steps had reached.
+  accumulator_ = 0.0;
   if (scene_) {
     scene_->world_ = this;
     Json line = {{"event", "scene"}, {"name", scene_->name()}};
@@ -448,6 +451,13 @@ int World::fixedStepsFor(float dt) const {
   return steps;
 }
 
+void World::restartStepClock() {
+  if (busy())
+    restartStepClock_ = true;
+  else
+    accumulator_ = 0.0;
+}
+
 float World::stepAlpha() const {
   return std::clamp(static_cast<float>(accumulator_ / settings_.fixedStep), 0.0f, 1.0f);
 }
@@ -488,6 +498,10 @@ void World::frame(float dt) {
 
 void World::finishFrame() {
   applyPendingScene();
+  if (restartStepClock_) {
+    restartStepClock_ = false;
+    accumulator_ = 0.0;
+  }
   for (size_t i = 0; i < pendingComponentDestroy_.size(); ++i)
     if (Component* c = pendingComponentDestroy_[i].get()) destroyComponentNow(*c);
   pendingComponentDestroy_.clear();

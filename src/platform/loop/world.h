@@ -9,7 +9,8 @@
 //     3. onUpdate of every live behaviour, then animators
 //     4. tweens, then delayed calls and waiting routines
 //     5. a pending scene load (the old scene's behaviours are disabled and destroyed, the new
-//        one's all created, then each starts), then pending destroys
+//        one's all created, then each starts), then pending destroys; a loaded scene (or a
+//        restartStepClock()) starts the step clock afresh
 //   (drawing is the front end's, after frame() returns: a scene loaded in step 5 is drawn as it
 //   starts, and gets its first per-frame and physics calls in the next frame)
 //
@@ -111,6 +112,11 @@ class World {
   // How many physics steps frame(dt) would run now: what a bot must know to size its input, since
   // a queued axis acts once in each step of its frame and not at all in a frame without one.
   int fixedStepsFor(float dt) const;
+  // The next frame runs its physics steps as the first frame of a newly loaded scene does: what the
+  // accumulator holds is dropped at the end of this frame (at once, outside a frame). A scene load
+  // does the same, so the same input from a scene's first frame gives the same steps however long
+  // the frames before it were; a game restarting a level in place calls this for the same.
+  void restartStepClock();
   uint64_t frameCount() const { return frameCount_; }
   // How far the time left in the accumulator is into the next step, 0 to 1: drawing places what
   // the steps move that far from its pose before the last step to its pose now.
@@ -209,6 +215,7 @@ class World {
   bool behavioursHaveHoles_ = false;
 
   double accumulator_ = 0.0;
+  bool restartStepClock_ = false;  // see restartStepClock
   double time_ = 0.0;
   double frameTime_ = 0.0;
   uint64_t fixedSteps_ = 0;
