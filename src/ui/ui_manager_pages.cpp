@@ -62,6 +62,7 @@ void UIManager::ShowEndPage() {
   setButtonShown(ContinueButton, true);
   setButtonShown(RetryButton, false);
   if (EndImage) EndImage->color = kEndPageTint;
+  world()->audio().play(sounds::kEndPage);
 }
 
 // A retry stays on the same level, and the page says which: left alone, its label would show
@@ -73,6 +74,7 @@ void UIManager::ShowRetryPage() {
   setButtonShown(RetryButton, true);
   if (EndText) EndText->text = "TRY AGAIN";
   if (EndImage) EndImage->color = kRetryPageTint;
+  world()->audio().play(sounds::kRetryPage);
 }
 
 void UIManager::UpdateGILVText() {

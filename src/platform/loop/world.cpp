@@ -476,7 +476,7 @@ void World::frame(float dt) {
   updateBehaviours();
   animation_->update(dt);
   tweens_->update(dt);
-  audio_->update();
+  audio_->update(dt);
   scheduler_->update(dt);
   finishFrame();
   ++frameCount_;

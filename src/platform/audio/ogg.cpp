@@ -1,0 +1,94 @@
+#include "platform/audio/ogg.h"
+
+#include <climits>
+#include <cstddef>
+#include <memory>
+
+#define STB_VORBIS_NO_STDIO
+#define STB_VORBIS_NO_PUSHDATA_API
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+namespace sbs {
+
+namespace {
+
+struct Close {
+  void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+};
+
+// stb_vorbis's error codes in words, for the few a damaged file gives.
+std::string describe(int code) {
+  switch (code) {
+    case VORBIS_outofmem: return "out of memory";
+    case VORBIS_feature_not_supported: return "it uses floor type 0, which is not supported";
+    case VORBIS_too_many_channels: return "too many channels";
+    case VORBIS_unexpected_eof: return "it is cut short";
+    case VORBIS_invalid_setup: return "the setup header is damaged";
+    case VORBIS_invalid_stream: return "the stream is damaged";
+    case VORBIS_missing_capture_pattern:
+    case VORBIS_invalid_stream_structure_version:
+    case VORBIS_continued_packet_flag_invalid:
+    case VORBIS_incorrect_stream_serial_number:
+    case VORBIS_invalid_first_page:
+    case VORBIS_bad_packet_type: return "the Ogg pages are damaged or hold no Vorbis";
+    case VORBIS_ogg_skeleton_not_supported: return "Ogg skeleton streams are not read";
+    default: return "error " + std::to_string(code);
+  }
+}
+
+}  // namespace
+
+bool parseOgg(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& error) {
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+    error = "the file is too large";
+    return false;
+  }
+  int code = 0;
+  const std::unique_ptr<stb_vorbis, Close> vorbis(
+      stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr));
+  if (!vorbis) {
+    error = "not an Ogg Vorbis stream (" + describe(code) + ")";
+    return false;
+  }
+  const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
+  const int channels = info.channels;
+  if (channels < 1 || channels > 2) {
+    error = std::to_string(channels) + " channels: only mono or stereo is read";
+    return false;
+  }
+  if (info.sample_rate < 8000 || info.sample_rate > 192000) {
+    error = "sample rate " + std::to_string(info.sample_rate) + " is out of range";
+    return false;
+  }
+  const size_t most = static_cast<size_t>(info.sample_rate) * kMaxOggSeconds;
+  const size_t length = stb_vorbis_stream_length_in_samples(vorbis.get());
+  if (length > most) {
+    error = "longer than " + std::to_string(kMaxOggSeconds) + " s";
+    return false;
+  }
+  // A damaged last page may give no length at all: the cap holds for what is decoded too.
+  std::vector<int16_t> interleaved;
+  std::vector<short> chunk(4096u * static_cast<size_t>(channels));
+  for (;;) {
+    const int frames = stb_vorbis_get_samples_short_interleaved(vorbis.get(), channels, chunk.data(),
+                                                                static_cast<int>(chunk.size()));
+    if (frames <= 0) break;
+    interleaved.insert(interleaved.end(), chunk.begin(),
+                       chunk.begin() + static_cast<std::ptrdiff_t>(frames) * channels);
+    if (interleaved.size() / static_cast<size_t>(channels) > most) {
+      error = "longer than " + std::to_string(kMaxOggSeconds) + " s";
+      return false;
+    }
+  }
+  const size_t frames = interleaved.size() / static_cast<size_t>(channels);
+  if (frames == 0) {
+    error = "no sound in the stream";
+    return false;
+  }
+  clip.sampleRate = static_cast<int>(info.sample_rate);
+  setMonoSamples(interleaved.data(), frames, channels, clip);
+  return true;
+}
+
+}  // namespace sbs

@@ -1,0 +1,65 @@
+#include "platform/audio/sound_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/audio/ogg.h"
+#include "platform/audio/wav.h"
+
+namespace sbs {
+
+namespace {
+
+bool startsWith(const std::vector<uint8_t>& bytes, std::string_view tag) {
+  return bytes.size() >= tag.size() && std::equal(tag.begin(), tag.end(), bytes.begin());
+}
+
+}  // namespace
+
+std::string soundFilePath(const std::string& assetsDir, std::string_view clip) {
+  if (clip.empty() || clip.find_first_of("/\\") != std::string_view::npos) return {};
+  const std::string stem = assetsDir + "/sounds/" + std::string(clip);
+  std::error_code ec;
+  for (std::string_view extension : kSoundFileExtensions) {
+    std::string path = stem + std::string(extension);
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return stem + std::string(kSoundFileExtensions[0]);
+}
+
+bool parseSoundFile(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& error) {
+  if (startsWith(bytes, "OggS")) return parseOgg(bytes, clip, error);
+  if (startsWith(bytes, "RIFF")) return parseWav(bytes, clip, error);
+  error = "neither an Ogg Vorbis nor a WAV file";
+  return false;
+}
+
+bool readSoundFile(const std::string& path, SoundClip& clip, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (parseSoundFile(bytes, clip, error)) return true;
+  error = path + ": " + error;
+  return false;
+}
+
+void setMonoSamples(const int16_t* interleaved, size_t frames, int channels, SoundClip& clip) {
+  clip.samples.resize(frames);
+  int peak = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    int sum = 0;
+    for (int c = 0; c < channels; ++c) sum += interleaved[i * static_cast<size_t>(channels) + c];
+    const int sample = sum / channels;
+    clip.samples[i] = static_cast<int16_t>(sample);
+    peak = std::max(peak, std::abs(sample));
+  }
+  clip.peak = static_cast<float>(peak) / 32768.0f;
+}
+
+}  // namespace sbs
