@@ -121,10 +121,16 @@ class BrowserGame {
 
   void quit() { world_.quit(); }
 
-  // {"device","muted","music"}: whether the sound device is open (after the first touch).
+  // {"device","muted","music","paused","fade"}: whether the sound device is open (after the first
+  // touch), the mute, the music asked for, whether the sound holds with the game, and how far it
+  // has faded back in since (0..1).
   Json audio() {
     Audio& a = world_.audio();
-    return Json{{"device", a.hasDevice()}, {"muted", a.muted()}, {"music", a.music()}};
+    return Json{{"device", a.hasDevice()},
+                {"muted", a.muted()},
+                {"music", a.music()},
+                {"paused", a.paused()},
+                {"fade", a.fade()}};
   }
 
   // The runner's dump line for one selector (its node null when it names none).

@@ -13,6 +13,9 @@ namespace sbs {
 
 namespace {
 
+constexpr size_t kFirstDecoderBytes = size_t{256} * 1024;
+constexpr size_t kMostDecoderBytes = size_t{16} * 1024 * 1024;
+
 struct Close {
   void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
 };
@@ -44,9 +47,17 @@ bool parseOgg(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& e
     error = "the file is too large";
     return false;
   }
+  // stb_vorbis works in memory we give it: on some of a damaged file's error paths it would leak
+  // what it took itself, and so a hostile file cannot ask for more than kMostDecoderBytes either.
+  std::vector<char> arena(kFirstDecoderBytes);
+  std::unique_ptr<stb_vorbis, Close> vorbis;
   int code = 0;
-  const std::unique_ptr<stb_vorbis, Close> vorbis(
-      stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr));
+  for (;;) {
+    stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+    vorbis.reset(stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, &alloc));
+    if (vorbis || code != VORBIS_outofmem || arena.size() >= kMostDecoderBytes) break;
+    arena.assign(arena.size() * 2, 0);
+  }
   if (!vorbis) {
     error = "not an Ogg Vorbis stream (" + describe(code) + ")";
     return false;
