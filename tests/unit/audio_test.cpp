@@ -181,8 +181,20 @@ TEST(Ogg, RefusesWhatItDoesNotReadWithAClearError) {
   junk.resize(300, 0x5a);
   std::vector<uint8_t> noVorbis = good;
   for (size_t i = 28; i < 36; ++i) noVorbis[i] = 'x';  // the identification packet's "\1vorbis"
+  // The comment header: on the second page, after the first (27 + 1 + 30 bytes), its packet type
+  // and "vorbis" (7 bytes), the vendor's name by its length, then the count of comments.
+  const size_t body = 58 + 27 + good[58 + 26];
+  const uint32_t vendor = good[body + 7] | good[body + 8] << 8 | good[body + 9] << 16;
+  const auto withWord = [&](size_t at, uint32_t value) {
+    std::vector<uint8_t> b = good;
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    return b;
+  };
   const std::vector<Case> cases = {
       {"empty", {}, "neither an Ogg Vorbis nor a WAV file"},
+      {"a vendor's name past the page", withWord(body + 7, 0xfffffff0u), "not an Ogg Vorbis stream ("},
+      {"more comments than the page holds", withWord(body + 11 + vendor, 0x7fffff00u),
+       "not an Ogg Vorbis stream ("},
       {"text", {'h', 'e', 'l', 'l', 'o'}, "neither an Ogg Vorbis nor a WAV file"},
       {"the first page only", headerOnly, "not an Ogg Vorbis stream ("},
       {"pages of junk", junk, "not an Ogg Vorbis stream ("},

@@ -1,5 +1,6 @@
 #include "platform/audio/ogg.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <memory>
@@ -40,6 +41,54 @@ std::string describe(int code) {
   }
 }
 
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// The body of the Ogg page at `at`: its start and end, or false when no whole page is there.
+bool pageBody(const std::vector<uint8_t>& b, size_t at, size_t& start, size_t& end) {
+  constexpr size_t kHeader = 27;
+  if (at > b.size() || b.size() - at < kHeader || b[at] != 'O' || b[at + 1] != 'g' || b[at + 2] != 'g' ||
+      b[at + 3] != 'S')
+    return false;
+  const size_t segments = b[at + 26];
+  if (b.size() - at - kHeader < segments) return false;
+  size_t length = 0;
+  for (size_t i = 0; i < segments; ++i) length += b[at + kHeader + i];
+  start = at + kHeader + segments;
+  end = start + length;
+  return end <= b.size();
+}
+
+// stb_vorbis takes the lengths of the comment header (the vendor's name, the count of comments and
+// each comment's length) as they come, and a damaged one makes it write outside its memory or read
+// through a null list. So the header is checked first: it must lie whole on the second page, where
+// encoders put it, and every length must stay inside it. Gives the page's size, which bounds what
+// stb_vorbis takes for it.
+bool commentHeaderSound(const std::vector<uint8_t>& b, size_t& pageBytes) {
+  size_t start = 0, end = 0;
+  if (!pageBody(b, 0, start, end) || !pageBody(b, end, start, end)) return false;
+  pageBytes = end - start;
+  size_t at = start + 7;  // packet type 3, "vorbis"
+  const auto field = [&](uint32_t& value) {
+    if (end - std::min(at, end) < 4) return false;
+    value = le32(b, at);
+    at += 4;
+    return true;
+  };
+  uint32_t length = 0;
+  if (!field(length) || length > end - at) return false;  // the vendor
+  at += length;
+  uint32_t count = 0;
+  if (!field(count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!field(length) || length > end - at) return false;
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parseOgg(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& error) {
@@ -47,9 +96,16 @@ bool parseOgg(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& e
     error = "the file is too large";
     return false;
   }
+  size_t commentBytes = 0;
+  if (!commentHeaderSound(bytes, commentBytes)) {
+    error = "not an Ogg Vorbis stream (its first pages are damaged or not Vorbis headers)";
+    return false;
+  }
   // stb_vorbis works in memory we give it: on some of a damaged file's error paths it would leak
   // what it took itself, and so a hostile file cannot ask for more than kMostDecoderBytes either.
-  std::vector<char> arena(kFirstDecoderBytes);
+  // The first size holds all the comment header can ask for (a failure there is not survived):
+  // each comment takes at least 4 bytes of the page, and stb_vorbis at most 16 more for it.
+  std::vector<char> arena(8 * commentBytes + kFirstDecoderBytes);
   std::unique_ptr<stb_vorbis, Close> vorbis;
   int code = 0;
   for (;;) {
