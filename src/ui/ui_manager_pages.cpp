@@ -111,6 +111,7 @@ void UIManager::OnContinue() {
   if (ContinueButton && !ContinueButton->interactable) return;
   world()->audio().play(sounds::kClick);
   invoke("ChangeScene", 1.0f);
+  world()->audio().fadeOutMusic(0.9f);  // gone before the next level's starts
   if (ContinueButton) {
     ContinueButton->interactable = false;
     showPressed(ContinueButton);

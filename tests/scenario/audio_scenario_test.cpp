@@ -163,6 +163,8 @@ TEST(AudioEvents, AnEndingRunSoundsFromTheFirstTapToTheNextLevel) {
   run.tw.frames(60);  // the page comes up before a player taps it
   run.tapNode("Game Interface/ZuanShi/Continue");
   EXPECT_EQ(run.heard.clips.back(), "ui_click");
+  run.tw.frames(57);
+  EXPECT_EQ(run.world().audio().music(), "") << "the level's music has faded out before the next level";
   const size_t continued = run.heard.clips.size();
   ASSERT_TRUE(run.runUntil([&] { return run.world().scene()->name() == "level2"; }, 3.0f));
   run.tw.frames(2);

@@ -393,6 +393,25 @@ TEST(AudioMusic, EffectsShareTheHeadroomTheMusicLeavesAndNeverMakeItDip) {
   EXPECT_LT(a.device.sources[0].gain, 1.0f) << "the crowd of effects was scaled instead";
 }
 
+TEST(AudioMusic, FadesOutWhenALevelEndsAndComesBackWhenAskedAgain) {
+  AudioWorld a;
+  a.audio().playMusic("music_garden");
+  const auto& music = a.device.sources[Audio::kPoolSize];
+  a.audio().fadeOutMusic(1.0f);
+  a.tw.frames(30);
+  EXPECT_NEAR(music.gain, 0.5f, 0.02f) << "half way";
+  EXPECT_TRUE(music.playing);
+  a.audio().playMusic("music_garden");
+  EXPECT_EQ(music.gain, 1.0f) << "asked for again, it is back at once";
+  a.audio().fadeOutMusic(1.0f);
+  a.tw.frames(61);
+  EXPECT_FALSE(music.playing);
+  EXPECT_EQ(a.audio().music(), "");
+  a.audio().playMusic("music_park");
+  EXPECT_TRUE(music.playing);
+  EXPECT_EQ(music.gain, 1.0f) << "the next music starts whole";
+}
+
 TEST(AudioPause, HoldsEverySourceAndFadesBackIn) {
   AudioWorld a;
   Audio& audio = a.audio();

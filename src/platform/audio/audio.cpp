@@ -97,7 +97,13 @@ void Audio::playMusic(const std::string& clip, float volume, float pitch) {
   ++playCount_;
   if (observer_) observer_(clip);
   pitch = std::clamp(pitch, 0.25f, 4.0f);
-  if (clip == musicClip_ && pitch == musicPitch_) return;
+  const bool fading = musicFadeRate_ > 0.0f;
+  musicFade_ = 1.0f;
+  musicFadeRate_ = 0.0f;
+  if (clip == musicClip_ && pitch == musicPitch_) {
+    if (fading && backend_) balance();
+    return;
+  }
   musicClip_ = clip;
   musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
   musicPitch_ = pitch;
@@ -118,6 +124,8 @@ void Audio::playMusic(const std::string& clip, float volume, float pitch) {
 void Audio::stopMusic(const std::string& clip) {
   if (musicClip_.empty() || (!clip.empty() && clip != musicClip_)) return;
   musicClip_.clear();
+  musicFade_ = 1.0f;
+  musicFadeRate_ = 0.0f;
   if (!backend_) return;
   const int source = static_cast<int>(voices_.size()) - 1;
   backend_->stop(source);
@@ -130,6 +138,15 @@ void Audio::setMuted(bool on) {
   muted_ = on;
   world_.services().store().set(kMuteKey, on ? 1 : 0);
   applyMaster();
+}
+
+void Audio::fadeOutMusic(float seconds) {
+  if (musicClip_.empty()) return;
+  if (seconds <= 0.0f) {
+    stopMusic();
+    return;
+  }
+  musicFadeRate_ = 1.0f / seconds;
 }
 
 void Audio::setPaused(bool paused) {
@@ -157,6 +174,13 @@ void Audio::update(float dt) {
     fade_ = std::min(1.0f, fade_ + std::max(0.0f, dt) / kFadeInSeconds);
     applyMaster();
   }
+  if (!paused_ && musicFadeRate_ > 0.0f) {
+    musicFade_ -= std::max(0.0f, dt) * musicFadeRate_;
+    if (musicFade_ <= 0.0f)
+      stopMusic();
+    else if (backend_)
+      balance();
+  }
   if (!backend_ || paused_) return;
   bool freed = false;
   for (size_t i = 0; i < voices_.size(); ++i) {
@@ -181,7 +205,7 @@ void Audio::balance() {
   const float effectScale = effects > room ? room / effects : 1.0f;
   for (size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];
-    const float gain = v.volume * (i == music ? musicScale : effectScale);
+    const float gain = v.volume * (i == music ? musicScale * musicFade_ : effectScale);
     if (v.serial == 0 || v.gain == gain) continue;
     v.gain = gain;
     backend_->setGain(static_cast<int>(i), v.gain);

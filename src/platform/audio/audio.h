@@ -1,7 +1,7 @@
 // The Audio service: short sounds on a fixed pool of sources and one looping music source.
 //
 //   world.audio().play("gift_right");            // a clip of assets/sounds/, by name
-//   world.audio().playMusic("music", 0.4f, 1.06f);
+//   world.audio().playMusic("music_garden");     // looping, on its own source
 //   world.audio().setMuted(true);                // kept in the store as "Mute" (0/1)
 //
 // Clips are read from assets/sounds/NAME.ogg (or NAME.wav) the first time they are played and
@@ -53,11 +53,14 @@ class Audio {
 
   // Plays a clip once at `volume` (0..1). Unknown clips are reported once each.
   void play(std::string_view clip, float volume = 1.0f);
-  // The looping music at `pitch` (a level may play the shared loop in its own key and tempo): the
-  // same clip at the same pitch already playing keeps playing; anything else replaces it.
+  // The looping music at `pitch` (higher and faster above 1): the same clip at the same pitch
+  // already playing keeps playing; anything else replaces it.
   void playMusic(const std::string& clip, float volume = 1.0f, float pitch = 1.0f);
   // Stops the music if `clip` is what plays (empty: whatever plays).
   void stopMusic(const std::string& clip = "");
+  // Fades the music out over `seconds` of frames, then stops it (a level that ends leaves on a
+  // fade, not a cut). Music asked for again meanwhile comes back at once.
+  void fadeOutMusic(float seconds);
   const std::string& music() const { return musicClip_; }
 
   bool muted() const { return muted_; }
@@ -114,6 +117,8 @@ class Audio {
   std::string musicClip_;
   float musicVolume_ = 1.0f;
   float musicPitch_ = 1.0f;
+  float musicFade_ = 1.0f;      // what the fade out has left of the music's gain
+  float musicFadeRate_ = 0.0f;  // per second; 0 while none runs
   uint64_t serial_ = 0;
   uint64_t playCount_ = 0;
 };
