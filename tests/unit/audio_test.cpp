@@ -190,8 +190,16 @@ TEST(Ogg, RefusesWhatItDoesNotReadWithAClearError) {
     for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
     return b;
   };
+  size_t packet = 0;  // the comment packet's length, by the second page's lacing
+  for (size_t i = 0; i < good[58 + 26]; ++i) {
+    packet += good[58 + 27 + i];
+    if (good[58 + 27 + i] < 255) break;
+  }
+  ASSERT_LT(body + packet + 16, good.size()) << "the setup header follows on the same page";
   const std::vector<Case> cases = {
       {"empty", {}, "neither an Ogg Vorbis nor a WAV file"},
+      {"a vendor's name past its packet, inside the page",
+       withWord(body + 7, static_cast<uint32_t>(packet) - 11 + 8), "not an Ogg Vorbis stream ("},
       {"a vendor's name past the page", withWord(body + 7, 0xfffffff0u), "not an Ogg Vorbis stream ("},
       {"more comments than the page holds", withWord(body + 11 + vendor, 0x7fffff00u),
        "not an Ogg Vorbis stream ("},

@@ -46,8 +46,9 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
          static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-// The body of the Ogg page at `at`: its start and end, or false when no whole page is there.
-bool pageBody(const std::vector<uint8_t>& b, size_t at, size_t& start, size_t& end) {
+// The Ogg page at `at`: where its body starts, where its first packet ends (`packetEnd`, or 0 when
+// that packet goes on past the page) and where the page ends. False when no whole page is there.
+bool readPage(const std::vector<uint8_t>& b, size_t at, size_t& start, size_t& packetEnd, size_t& end) {
   constexpr size_t kHeader = 27;
   if (at > b.size() || b.size() - at < kHeader || b[at] != 'O' || b[at + 1] != 'g' || b[at + 2] != 'g' ||
       b[at + 3] != 'S')
@@ -55,21 +56,26 @@ bool pageBody(const std::vector<uint8_t>& b, size_t at, size_t& start, size_t& e
   const size_t segments = b[at + 26];
   if (b.size() - at - kHeader < segments) return false;
   size_t length = 0;
-  for (size_t i = 0; i < segments; ++i) length += b[at + kHeader + i];
+  packetEnd = 0;
   start = at + kHeader + segments;
+  for (size_t i = 0; i < segments; ++i) {
+    length += b[at + kHeader + i];
+    if (packetEnd == 0 && b[at + kHeader + i] < 255) packetEnd = start + length;
+  }
   end = start + length;
   return end <= b.size();
 }
 
 // stb_vorbis takes the lengths of the comment header (the vendor's name, the count of comments and
 // each comment's length) as they come, and a damaged one makes it write outside its memory or read
-// through a null list. So the header is checked first: it must lie whole on the second page, where
-// encoders put it, and every length must stay inside it. Gives the page's size, which bounds what
-// stb_vorbis takes for it.
-bool commentHeaderSound(const std::vector<uint8_t>& b, size_t& pageBytes) {
-  size_t start = 0, end = 0;
-  if (!pageBody(b, 0, start, end) || !pageBody(b, end, start, end)) return false;
-  pageBytes = end - start;
+// through a null list. So the header is checked first: it must be the first packet of the second
+// page and end there, as encoders write it, and every length must stay inside it. Gives the
+// packet's size, which bounds what stb_vorbis takes for it.
+bool commentHeaderSound(const std::vector<uint8_t>& b, size_t& packetBytes) {
+  size_t start = 0, end = 0, pageEnd = 0;
+  if (!readPage(b, 0, start, end, pageEnd) || !readPage(b, pageEnd, start, end, pageEnd) || end == 0)
+    return false;
+  packetBytes = end - start;
   size_t at = start + 7;  // packet type 3, "vorbis"
   const auto field = [&](uint32_t& value) {
     if (end - std::min(at, end) < 4) return false;
@@ -86,7 +92,7 @@ bool commentHeaderSound(const std::vector<uint8_t>& b, size_t& pageBytes) {
     if (!field(length) || length > end - at) return false;
     at += length;
   }
-  return true;
+  return at < end;  // the framing bit
 }
 
 }  // namespace
