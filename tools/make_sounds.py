@@ -307,10 +307,10 @@ def melody_bar(rng, chord, scale_notes, last, rhythm, beat):
 
 
 class Mood:
-    def __init__(self, name, key, mode, bpm, meter, sections, form, lead, comp, seed, perc=True, swing=0.0):
+    def __init__(self, name, key, mode, bpm, meter, sections, form, lead, comp, seed, swing=0.0):
         self.name, self.key, self.mode, self.bpm, self.meter = name, key, mode, bpm, meter
         self.sections, self.form, self.lead, self.comp, self.seed = sections, form, lead, comp, seed
-        self.perc, self.swing = perc, swing
+        self.swing = swing
 
 
 # Each section is a bar per chord and a rhythm of the tune per bar (beats from the bar's start,
@@ -359,7 +359,7 @@ MOODS = [
 ]
 
 
-def chord_notes(mood, text):
+def chord_notes(text):
     """The chord's root in octave 3 and its tones around middle C."""
     root, quality = parse_chord(text)
     tones = chord_tones(root + "4", quality)
@@ -384,7 +384,7 @@ def compose(mood):
     for n, (name, i) in enumerate(bars):
         at = n * bar
         chords, rhythms = mood.sections[name]
-        low, voiced = chord_notes(mood, chords[i])
+        low, voiced = chord_notes(chords[i])
         chord_all = [t + 12 for t in voiced] + voiced
         # The tune.
         repeat = (name, i) in tunes and not (i == len(chords) - 1 and mood.form[:n // len(chords) + 1].count(name) > 1)
@@ -402,13 +402,12 @@ def compose(mood):
             swing = mood.swing * beat if (t / beat) % 1.0 > 0.4 else 0.0
             mix(out, tone(hz(m), length + 0.12, attack=0.012, release=0.05, curve=1.3, harmonics=mood.lead), at + t + swing, 0.55)
         # The accompaniment.
-        comp_chord(out, mood, at, beat, bar, voiced, rng)
+        comp_chord(out, mood, at, beat, bar, voiced)
         # The low part: the root, and the fifth on the bar's middle, above what a phone drops.
         for b in range(0, mood.meter, 2 if mood.meter == 4 else 3):
             m = low if b == 0 else low + 7
             mix(out, tone(hz(m), beat * (1.8 if mood.meter == 4 else 2.6), attack=0.01, release=0.06, curve=1.4, harmonics=LOW), at + b * beat, 0.32)
-        if mood.perc:
-            percussion(out, mood, at, beat)
+        percussion(out, mood, at, beat)
     # What rings on past the end is folded back onto the start, where the loop's next round plays it.
     n = int(round(total * RATE))
     for i in range(n, len(out)):
@@ -416,7 +415,8 @@ def compose(mood):
     return highpass(out[:n] + out[:n], 150.0)[n:]
 
 
-def comp_chord(out, mood, at, beat, bar, voiced, rng):
+def comp_chord(out, mood, at, beat, bar, voiced):
+    """The chords under the tune, in the mood's manner."""
     kind = mood.comp
     if kind == "arp":
         for k in range(8):
