@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the game's sounds: assets/sounds/*.ogg, Ogg Vorbis, mono at 22050 Hz.
+"""Writes the game's sounds: assets/sounds/, Ogg Vorbis, mono. The effects are one file, the sheet
+(sheet.ogg at 22050 Hz, each clip's place in sheet.json); each level mood's music is a file of its
+own (music_NAME.ogg at 16000 Hz).
 
 Every sound is synthesised here from sine tones, sweeps and a seeded noise, with the standard
 library only, so the samples are the same on every run and every machine; oggenc (Debian's
@@ -242,7 +244,7 @@ def sounds():
 LOUDNESS = {
     "gift_right": -13.0, "ending_wedding": -13.5, "stage_up": -14.0, "ending_dance": -14.5,
     "level_start": -15.0, "join": -15.0, "pit": -15.0, "ending_parting": -15.5, "page_end": -15.5,
-    "stairs": -16.0, "gift_wrong": -16.0, "splash": -16.0, "start": -16.0, "stage_down": -16.5,
+    "stairs": -16.0, "gift_wrong": -16.0, "splash": -16.5, "start": -16.0, "stage_down": -16.5,
     "part": -17.0, "page_retry": -17.0, "floor_button": -17.5, "diamond": -18.0, "drain": -18.5,
     "ui_click": -18.5, "ui_toggle": -18.5,
 }
@@ -483,8 +485,8 @@ def scaled(samples, target):
 
 
 def write(name, samples, folder, rate):
-    """Writes NAME.wav into `folder` (16-bit mono PCM), the encoder's input; the peak after
-    rounding must stay under full scale."""
+    """Writes NAME.wav into `folder` (16-bit mono PCM), the encoder's input; the peak must stay
+    under full scale."""
     peak = max(abs(x) for x in samples)
     if peak >= 0.99:
         sys.exit(f"make_sounds.py: {name} peaks at {peak:.2f} of full scale at its loudness: lower it")
@@ -503,25 +505,50 @@ def encode(wav, ogg, quality, serial):
     return os.path.getsize(ogg)
 
 
+# Between two clips of the sheet: longer than the encoder's longest block reaches, so no clip
+# carries a trace of its neighbour.
+SHEET_GAP = 0.1
+
+
 def main():
     if not shutil.which("oggenc"):
         sys.exit("make_sounds.py: oggenc is missing (Debian: apt-get install vorbis-tools)")
     os.makedirs(OUT, exist_ok=True)
+    written = []
     total = 0
     with tempfile.TemporaryDirectory() as work:
-        made = [(name, samples, RATE) for name, samples in sounds().items()]
-        made += [(name, samples, MUSIC_RATE) for name, samples in at_rate(MUSIC_RATE, music_tracks).items()]
-        for serial, (name, samples, rate) in enumerate(sorted(made), start=1):
-            music = name.startswith("music_")
-            target = MUSIC_LOUDNESS if music else LOUDNESS[name]
-            samples = at_rate(rate, lambda: scaled(samples, target))
-            lufs = at_rate(rate, lambda: loudness(samples))
-            wav, peak = write(name, samples, work, rate)
+        # The effects, one after another on the sheet: the encoder's tables come once, not once a clip.
+        sheet, index = [], {}
+        for name, samples in sorted(sounds().items()):
+            samples = scaled(samples, LOUDNESS[name])
+            index[name] = [len(sheet), len(samples)]
+            sheet += samples + silence(SHEET_GAP)
+            print(f"{name:22} {'(sheet)':>7}        {len(samples) / RATE:6.2f} s  {RATE:5d} Hz  "
+                  f"{loudness(samples):6.1f} LUFS  peak {max(abs(x) for x in samples):.2f}")
+        wav, _ = write("sheet", sheet, work, RATE)
+        total += encode(wav, os.path.join(OUT, "sheet.ogg"), 2, 1)
+        with open(os.path.join(OUT, "sheet.json"), "w") as out:
+            out.write('{\n  "clips": {\n' + ",\n".join(f'    "{n}": [{a}, {b}]' for n, (a, b) in index.items()) +
+                      "\n  }\n}\n")
+        written += ["sheet.ogg", "sheet.json"]
+        print(f"{'sheet.ogg':22} {os.path.getsize(os.path.join(OUT, 'sheet.ogg')):7d} bytes  {len(sheet) / RATE:6.2f} s")
+        # The music, a file a level.
+        made = at_rate(MUSIC_RATE, music_tracks)
+        for serial, (name, samples) in enumerate(sorted(made.items()), start=2):
+            samples = at_rate(MUSIC_RATE, lambda: scaled(samples, MUSIC_LOUDNESS))
+            lufs = at_rate(MUSIC_RATE, lambda: loudness(samples))
+            wav, peak = write(name, samples, work, MUSIC_RATE)
             # The music is most of the download: the lowest quality, which its plain tones bear.
-            size = encode(wav, os.path.join(OUT, name + ".ogg"), -1 if music else 2, serial)
+            size = encode(wav, os.path.join(OUT, name + ".ogg"), -1, serial)
             total += size
-            print(f"{name + '.ogg':22} {size:7d} bytes  {len(samples) / rate:6.2f} s  {rate:5d} Hz  "
+            written.append(name + ".ogg")
+            print(f"{name + '.ogg':22} {size:7d} bytes  {len(samples) / MUSIC_RATE:6.2f} s  {MUSIC_RATE:5d} Hz  "
                   f"{lufs:6.1f} LUFS  peak {peak:.2f}")
+    total += os.path.getsize(os.path.join(OUT, "sheet.json"))
+    # What an earlier run wrote and this one did not is gone: the folder holds the set, no more.
+    for stale in sorted(set(os.listdir(OUT)) - set(written)):
+        os.remove(os.path.join(OUT, stale))
+        print(f"removed {stale}")
     print(f"{'total':22} {total:7d} bytes")
 
 

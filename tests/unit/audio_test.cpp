@@ -244,27 +244,43 @@ std::map<std::string, std::string> levelMusic() {
 }
 
 TEST(SoundFiles, TheShippedSoundsAreSmallOggAndCoverTheGame) {
-  const std::string dir = assetsDirOf("") + "/sounds";
+  const std::string assets = assetsDirOf("");
   uintmax_t total = 0;
   std::map<std::string, SoundClip> clips;
-  for (const auto& entry : fs::directory_iterator(dir)) {
+  for (const auto& entry : fs::directory_iterator(assets + "/sounds")) {
+    total += entry.file_size();
+    if (entry.path().filename() == "sheet.json") continue;
     EXPECT_EQ(entry.path().extension(), ".ogg") << entry.path() << ": the game ships Ogg Vorbis";
     SoundClip clip;
     std::string error;
     ASSERT_TRUE(readSoundFile(entry.path().string(), clip, error)) << error;
-    EXPECT_GT(clip.peak, 0.05f) << entry.path() << " is silent";
-    EXPECT_LT(clip.peak, 0.99f) << entry.path() << " clips";
-    total += entry.file_size();
     clips[entry.path().stem().string()] = std::move(clip);
   }
   // What the WAV set weighed (348,164 bytes): the browser downloads every sound.
   EXPECT_LE(total, 348164u);
-  for (const auto& [name, clip] : clips) {
-    if (name.rfind("music_", 0) == 0) continue;
+  ASSERT_EQ(clips.count("sheet"), 1u);
+  SheetIndex sheet;
+  std::string error;
+  ASSERT_TRUE(readSheetIndex(assets, sheet, error)) << error;
+  for (std::string_view name : sounds::kAll)
+    EXPECT_EQ(sheet.count(name), 1u) << name << " is not on the sheet";
+  size_t end = 0;
+  for (const auto& [name, range] : sheet) {
+    SoundClip clip;
+    ASSERT_TRUE(cutFromSheet(clips["sheet"], range, clip)) << name;
     EXPECT_EQ(clip.sampleRate, 22050) << name;
     EXPECT_LT(clip.seconds(), 1.5f) << name;
+    EXPECT_GT(clip.peak, 0.05f) << name << " is silent";
+    EXPECT_LT(clip.peak, 0.99f) << name << " clips";
+    EXPECT_GE(range.first, end) << name << " overlaps the clip before it";
+    end = range.first + range.length;
   }
-  for (std::string_view name : sounds::kAll) EXPECT_EQ(clips.count(std::string(name)), 1u) << name;
+  clips.erase("sheet");
+  for (const auto& [name, clip] : clips) {
+    EXPECT_EQ(name.rfind("music_", 0), 0u) << name << ": the short clips are on the sheet";
+    EXPECT_GT(clip.peak, 0.05f) << name << " is silent";
+    EXPECT_LT(clip.peak, 0.99f) << name << " clips";
+  }
   const auto music = levelMusic();
   ASSERT_EQ(music.size(), 5u);
   std::set<std::string> distinct;
@@ -275,6 +291,24 @@ TEST(SoundFiles, TheShippedSoundsAreSmallOggAndCoverTheGame) {
   }
   EXPECT_EQ(distinct.size(), 5u) << "each level its own music";
 }
+
+// A folder of sounds for one test, removed after it.
+struct SoundFolder {
+  SoundFolder() : root(fs::temp_directory_path() / ("sbs_sounds_" + std::to_string(::getpid()))) {
+    fs::create_directories(root / "sounds");
+  }
+  ~SoundFolder() { fs::remove_all(root); }
+  SoundFolder(const SoundFolder&) = delete;
+  SoundFolder& operator=(const SoundFolder&) = delete;
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(root / "sounds" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(root / "sounds" / name) << text;
+  }
+  fs::path root;
+};
 
 // --- a device that records ---------------------------------------------------------------------
 
@@ -492,6 +526,52 @@ TEST(AudioDevice, AMissingClipIsReportedOnceAndPlaysNothing) {
   EXPECT_NE(a.tw.sink.of("error")[0]["text"].get<std::string>().find("no_such_clip.ogg"), std::string::npos);
 }
 
+TEST(AudioSheet, AClipWithoutAFileIsCutFromTheSheetAndAFileComesFirst) {
+  SoundFolder folder;
+  WavSpec sheet;  // a sheet may be WAV too: the file is read by what it holds
+  sheet.samples = {0, 100, -200, 300, 0, 0, 16000, -8000, 0};
+  folder.write("sheet.ogg", wavBytes(sheet));
+  folder.write("sheet.json", R"({"clips": {"tick": [1, 3], "tock": [6, 2], "late": [8, 5], "own": [0, 1]}})");
+  WavSpec own;
+  own.samples = {1, 2, 3, 4, 5, 6, 7};
+  folder.write("own.wav", wavBytes(own));
+  WorldSettings settings;
+  settings.assetsDir = folder.root.string();
+  AudioWorld a(settings);
+  for (const char* clip : {"tick", "tock", "own", "late", "none"}) a.audio().play(clip);
+  ASSERT_EQ(a.device.peaks.size(), 3u) << "tick, tock and own uploaded";
+  EXPECT_NEAR(a.device.peaks[0], 300.0f / 32768.0f, 1e-6f) << "tick: samples 1 to 3 of the sheet";
+  EXPECT_NEAR(a.device.peaks[1], 16000.0f / 32768.0f, 1e-6f);
+  EXPECT_NEAR(a.device.peaks[2], 7.0f / 32768.0f, 1e-6f) << "own: its file, not the sheet's stretch";
+  const auto errors = a.tw.sink.of("error");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0]["text"].get<std::string>().find("\"late\" runs past the end of the sheet"),
+            std::string::npos);
+  EXPECT_NE(errors[1]["text"].get<std::string>().find("nor a clip of the sheet"), std::string::npos);
+  std::string lookedFor;
+  EXPECT_TRUE(soundClipExists(folder.root.string(), "tock", lookedFor));
+  EXPECT_FALSE(soundClipExists(folder.root.string(), "none", lookedFor));
+  EXPECT_EQ(lookedFor, (folder.root / "sounds/none.ogg").string() + " or .wav, and the sheet");
+}
+
+TEST(AudioSheet, ADamagedIndexIsReportedOnceAndLeavesTheClipsSilent) {
+  for (const char* index : {"not json", R"({"clips": {"tick": [1]}})", R"({"clips": {"tick": [-1, 2]}})",
+                            R"({"clips": {"tick": [0, 0]}})", R"({"other": 1})"}) {
+    SoundFolder folder;
+    folder.write("sheet.ogg", wavBytes({}));
+    folder.write("sheet.json", index);
+    WorldSettings settings;
+    settings.assetsDir = folder.root.string();
+    AudioWorld a(settings);
+    a.audio().play("tick");
+    a.audio().play("tick");
+    EXPECT_TRUE(a.device.plays.empty()) << index;
+    const auto errors = a.tw.sink.of("error");
+    ASSERT_EQ(errors.size(), 2u) << index << ": the sheet's problem once, the clip once";
+    EXPECT_NE(errors[0]["text"].get<std::string>().find("sheet.json: "), std::string::npos) << index;
+  }
+}
+
 // --- components --------------------------------------------------------------------------------
 
 class SoundComponents : public ::testing::Test {
@@ -637,7 +717,7 @@ TEST(AudioValidate, ASoundNamesAClipOfTheAssetsFolder) {
   ASSERT_EQ(problems.size(), 3u);
   EXPECT_EQ(problems[0].where, "/components/1/clip");
   EXPECT_EQ(problems[0].message,
-            "no sound \"tock\" (looked for " + root.string() + "/sounds/tock.ogg or .wav)");
+            "no sound \"tock\" (looked for " + root.string() + "/sounds/tock.ogg or .wav, and the sheet)");
   EXPECT_EQ(problems[1].where, "/components/2/clip");
   EXPECT_EQ(problems[1].message, "\"../tick\" is not a clip name (a file of sounds/, without \".ogg\")");
   EXPECT_EQ(problems[2].where, "/components/4/clip") << "a speaker button's click sound is checked too";

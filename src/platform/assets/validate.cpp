@@ -118,11 +118,11 @@ class AssetFileCheck {
     std::optional<std::string> clip = named("Sound", "clip");
     if (const auto click = named("MuteButton", "clip"); click && !click->empty()) clip = click;
     if (clip) {
-      const std::string path = soundFilePath(assetsDir_, *clip);
-      if (path.empty())
+      std::string lookedFor;
+      if (soundFilePath(assetsDir_, *clip).empty())
         problem("clip", "\"" + *clip + "\" is not a clip name (a file of sounds/, without \".ogg\")");
-      else if (!fs::is_regular_file(path, ec))
-        problem("clip", "no sound \"" + *clip + "\" (looked for " + path + " or .wav)");
+      else if (!soundClipExists(assetsDir_, *clip, lookedFor))
+        problem("clip", "no sound \"" + *clip + "\" (looked for " + lookedFor + ")");
     }
     if (const auto controller = named("Animator", "controller");
         controller && !controller->empty() && controllerNameProblem(*controller).empty()) {

@@ -1,6 +1,7 @@
 #include "platform/audio/audio.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/assets/resources.h"
 #include "platform/loop/world.h"
@@ -56,10 +57,7 @@ const Audio::Loaded* Audio::load(std::string_view clip) {
     SoundClip samples;
     std::string error;
     const std::string name(clip);
-    const std::string path = soundFilePath(world_.resources().assetsDir(), clip);
-    if (path.empty()) {
-      error = "\"" + name + "\" is not a clip name";
-    } else if (readSoundFile(path, samples, error)) {
+    if (readClip(clip, samples, error)) {
       loaded.buffer = backend_->upload(samples);
       loaded.peak = samples.peak;
       if (loaded.buffer < 0) error = "the sound device refused the clip \"" + name + "\"";
@@ -68,6 +66,34 @@ const Audio::Loaded* Audio::load(std::string_view clip) {
     it = clips_.emplace(name, loaded).first;
   }
   return it->second.buffer >= 0 ? &it->second : nullptr;
+}
+
+bool Audio::readClip(std::string_view clip, SoundClip& samples, std::string& error) {
+  const std::string& assets = world_.resources().assetsDir();
+  const std::string path = soundFilePath(assets, clip);
+  std::error_code ec;
+  if (path.empty()) {
+    error = "\"" + std::string(clip) + "\" is not a clip name";
+    return false;
+  }
+  if (std::filesystem::is_regular_file(path, ec)) return readSoundFile(path, samples, error);
+  // The sheet is read once, at the first clip that is not a file of its own.
+  if (!sheetRead_) {
+    sheetRead_ = true;
+    std::string sheetError;
+    const std::string sheetFile = assets + "/sounds/" + std::string(kSheetName) + ".ogg";
+    if (readSheetIndex(assets, sheetIndex_, sheetError) && !readSoundFile(sheetFile, sheet_, sheetError))
+      sheetIndex_.clear();
+    if (!sheetError.empty()) world_.services().log.error("audio: " + sheetError);
+  }
+  const auto range = sheetIndex_.find(clip);
+  if (range == sheetIndex_.end()) {
+    error = "cannot read " + path + " (nor .wav, nor a clip of the sheet)";
+    return false;
+  }
+  if (cutFromSheet(sheet_, range->second, samples)) return true;
+  error = "\"" + std::string(clip) + "\" runs past the end of the sheet";
+  return false;
 }
 
 int Audio::pickVoice() const {

@@ -4,11 +4,11 @@
 //   world.audio().playMusic("music_garden");     // looping, on its own source
 //   world.audio().setMuted(true);                // kept in the store as "Mute" (0/1)
 //
-// Clips are read from assets/sounds/NAME.ogg (or NAME.wav) the first time they are played and
-// kept. When every source of the pool is busy the one started longest ago is reused. So that many
-// sounds at once never clip, the effects' gains are scaled down together whenever the loudest sum
-// of what plays (each clip's peak times its volume) would pass full scale; the music keeps its
-// gain, so pick-ups, stairs and pools never make it dip.
+// Clips are read from assets/sounds/NAME.ogg (or NAME.wav, or the sheet: sound_file.h) the first
+// time they are played and kept. When every source of the pool is busy the one started longest ago
+// is reused. So that many sounds at once never clip, the effects' gains are scaled down together
+// whenever the loudest sum of what plays (each clip's peak times its volume) would pass full scale;
+// the music keeps its gain, so pick-ups, stairs and pools never make it dip.
 //
 // While the game is paused (the window unfocused or iconified, the tab hidden) every source is
 // paused where it is; on return they go on from there and the sound fades back in over
@@ -98,6 +98,8 @@ class Audio {
     float gain = -1.0f;  // as last given to the device
   };
   const Loaded* load(std::string_view clip);
+  // A clip's samples, from its own file or from the sheet (sound_file.h).
+  bool readClip(std::string_view clip, SoundClip& samples, std::string& error);
   bool silent();
   int pickVoice() const;
   void balance();
@@ -113,6 +115,9 @@ class Audio {
   float fade_ = 1.0f;
   std::function<void(std::string_view)> observer_;
   std::map<std::string, Loaded, std::less<>> clips_;
+  bool sheetRead_ = false;
+  SheetIndex sheetIndex_;
+  SoundClip sheet_;            // kept while the world lives: clips are cut from it as they are first played
   std::vector<Voice> voices_;  // the pool, then the music source last
   std::string musicClip_;
   float musicVolume_ = 1.0f;

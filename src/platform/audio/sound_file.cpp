@@ -8,6 +8,7 @@
 
 #include "platform/audio/ogg.h"
 #include "platform/audio/wav.h"
+#include "platform/scene/type_info.h"
 
 namespace sbs {
 
@@ -47,6 +48,51 @@ bool readSoundFile(const std::string& path, SoundClip& clip, std::string& error)
   if (parseSoundFile(bytes, clip, error)) return true;
   error = path + ": " + error;
   return false;
+}
+
+bool soundClipExists(const std::string& assetsDir, std::string_view clip, std::string& lookedFor) {
+  lookedFor = soundFilePath(assetsDir, clip);
+  std::error_code ec;
+  if (lookedFor.empty() || std::filesystem::is_regular_file(lookedFor, ec)) return !lookedFor.empty();
+  SheetIndex sheet;
+  std::string error;
+  if (readSheetIndex(assetsDir, sheet, error) && sheet.count(clip) != 0) return true;
+  lookedFor += " or .wav, and the sheet";
+  return false;
+}
+
+bool readSheetIndex(const std::string& assetsDir, SheetIndex& index, std::string& error) {
+  error.clear();
+  index.clear();
+  const std::string path = assetsDir + "/sounds/" + std::string(kSheetName) + ".json";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const Json json = Json::parse(in, nullptr, false);
+  const Json* clips = json.is_object() && json.contains("clips") ? &json["clips"] : nullptr;
+  if (!clips || !clips->is_object()) {
+    error = path + ": not a sheet index ({\"clips\": {\"NAME\": [first, length], ...}})";
+    return false;
+  }
+  for (const auto& [name, range] : clips->items()) {
+    const bool counts = range.is_array() && range.size() == 2 && range[0].is_number_unsigned() &&
+                        range[1].is_number_unsigned() && range[1].get<uint64_t>() > 0;
+    if (!counts) {
+      error = path;
+      error += ": the range of \"" + name + "\" is not two whole numbers, a first sample and a length";
+      index.clear();
+      return false;
+    }
+    index[name] = {range[0].get<size_t>(), range[1].get<size_t>()};
+  }
+  return true;
+}
+
+bool cutFromSheet(const SoundClip& sheet, const SheetRange& range, SoundClip& clip) {
+  const size_t size = sheet.samples.size();
+  if (range.first > size || range.length > size - range.first) return false;
+  clip.sampleRate = sheet.sampleRate;
+  setMonoSamples(sheet.samples.data() + range.first, range.length, 1, clip);
+  return true;
 }
 
 void setMonoSamples(const int16_t* interleaved, size_t frames, int channels, SoundClip& clip) {

@@ -1,10 +1,20 @@
 // Sound clips and their files. The game ships Ogg Vorbis (tools/make_sounds.py writes it; ogg.h
 // reads it); 16-bit PCM WAV (wav.h) is read too, so a designer may drop in a clip without
 // encoding it. A file is read by what it holds, not by its name.
+//
+// A clip is its own file, sounds/NAME.ogg (or NAME.wav), or else a stretch of the sheet: the short
+// clips all in one file, sounds/sheet.ogg, listed by sounds/sheet.json,
+//
+//   {"clips": {"diamond": [0, 3528], "drain": [5733, 3969]}}
+//
+// (each clip's first sample and its length in samples), so the download carries the encoder's
+// tables once instead of once a clip.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +45,25 @@ bool parseSoundFile(const std::vector<uint8_t>& bytes, SoundClip& clip, std::str
 
 // Reads and parses the file at `path`; the error names the file and its problem.
 bool readSoundFile(const std::string& path, SoundClip& clip, std::string& error);
+
+// Whether a clip exists in an assets folder, as its own file or on the sheet; `lookedFor` names
+// where it was looked for when it does not.
+bool soundClipExists(const std::string& assetsDir, std::string_view clip, std::string& lookedFor);
+
+struct SheetRange {
+  size_t first = 0;
+  size_t length = 0;
+};
+using SheetIndex = std::map<std::string, SheetRange, std::less<>>;
+
+inline constexpr std::string_view kSheetName = "sheet";
+
+// Reads ASSETS/sounds/sheet.json. False with `error` empty when there is no sheet, with `error`
+// saying what is wrong when the index is damaged.
+bool readSheetIndex(const std::string& assetsDir, SheetIndex& index, std::string& error);
+
+// The clip that `range` marks on `sheet`; false when the range runs past the sheet's end.
+bool cutFromSheet(const SoundClip& sheet, const SheetRange& range, SoundClip& clip);
 
 // The mono samples of `frames` frames of `channels` interleaved channels (their mean), and their
 // peak: what every reader ends with.
