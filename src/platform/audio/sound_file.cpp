@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "platform/assets/json_file.h"
+#include "platform/assets/problem.h"
 #include "platform/audio/ogg.h"
 #include "platform/audio/wav.h"
 #include "platform/scene/type_info.h"
@@ -65,9 +68,15 @@ bool readSheetIndex(const std::string& assetsDir, SheetIndex& index, std::string
   error.clear();
   index.clear();
   const std::string path = assetsDir + "/sounds/" + std::string(kSheetName) + ".json";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const Json json = Json::parse(in, nullptr, false);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  Problems problems;
+  const std::optional<Json> read = readJsonFile(path, problems);
+  if (!read) {
+    error = problems.empty() ? "cannot read " + path : formatProblem(problems.front());
+    return false;
+  }
+  const Json& json = *read;
   const Json* clips = json.is_object() && json.contains("clips") ? &json["clips"] : nullptr;
   if (!clips || !clips->is_object()) {
     error = path + ": not a sheet index ({\"clips\": {\"NAME\": [first, length], ...}})";
