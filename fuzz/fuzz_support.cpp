@@ -38,10 +38,10 @@ const fs::path& processFolder() {
 }  // namespace
 
 const std::vector<NamedTarget>& targets() {
-  static const std::vector<NamedTarget> all{{"scene", sceneTarget},           {"prefab", prefabTarget},
-                                            {"controller", controllerTarget}, {"mesh", meshTarget},
-                                            {"materials", materialsTarget},   {"store", storeTarget},
-                                            {"script", scriptTarget},         {"launch", launchTarget}};
+  static const std::vector<NamedTarget> all{
+      {"scene", sceneTarget},   {"prefab", prefabTarget},       {"controller", controllerTarget},
+      {"mesh", meshTarget},     {"materials", materialsTarget}, {"store", storeTarget},
+      {"script", scriptTarget}, {"launch", launchTarget},       {"sound", soundTarget}};
   return all;
 }
 

@@ -34,6 +34,7 @@ int materialsTarget(const uint8_t* data, size_t size);
 int storeTarget(const uint8_t* data, size_t size);
 int scriptTarget(const uint8_t* data, size_t size);
 int launchTarget(const uint8_t* data, size_t size);
+int soundTarget(const uint8_t* data, size_t size);
 
 // The engine's and the game's component types, registered on the first call.
 void registerTypes();

@@ -122,10 +122,16 @@ class BrowserGame {
 
   void quit() { world_.quit(); }
 
-  // {"device","muted","music"}: whether the sound device is open (after the first touch).
+  // {"device","muted","music","paused","fade"}: whether the sound device is open (after the first
+  // touch), the mute, the music asked for, whether the sound holds with the game, and how far it
+  // has faded back in since (0..1).
   Json audio() {
     Audio& a = world_.audio();
-    return Json{{"device", a.hasDevice()}, {"muted", a.muted()}, {"music", a.music()}};
+    return Json{{"device", a.hasDevice()},
+                {"muted", a.muted()},
+                {"music", a.music()},
+                {"paused", a.paused()},
+                {"fade", a.fade()}};
   }
 
   // The runner's dump line for one selector (its node null when it names none).
@@ -272,15 +278,16 @@ class BrowserGame {
     return EM_FALSE;
   }
 
-  // A hidden tab plays no frames, so game time stops; shown again, the first frame is a normal
-  // one (FrameClock). Tools that fake a hidden tab may set only one of document.hidden and visibilityState.
-  // The browser's loop keeps running (a real hidden tab calls it no more): emscripten's pause
-  // would end a runtime built to exit when its last loop ends.
+  // A hidden tab plays no frames, so game time stops and the sound holds; shown again, the first
+  // frame is a normal one (FrameClock) and the sound fades back in. Tools that fake a hidden tab may set only
+  // one of document.hidden and visibilityState. The browser's loop keeps running (a real hidden tab calls it
+  // no more): emscripten's pause would end a runtime built to exit when its last loop ends.
   static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
     auto& game = *static_cast<BrowserGame*>(user);
     const bool hidden = e->hidden || e->visibilityState == EMSCRIPTEN_VISIBILITY_HIDDEN;
     if (hidden == game.clock_.paused()) return EM_FALSE;
     game.clock_.setPaused(hidden);
+    game.world_.audio().setPaused(hidden);
     if (hidden) return EM_FALSE;
     game.resized_ = true;  // the phone may have turned meanwhile
     // The browser drops a wake lock while the page is hidden.

@@ -1,6 +1,11 @@
 #include "couple/love_stages.h"
 
+#include <optional>
+
 #include "couple/player_control.h"
+#include "game/sound_names.h"
+#include "platform/audio/audio.h"
+#include "platform/loop/world.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -20,12 +25,33 @@ const char* loveStageName(LoveStage stage) {
   return "?";
 }
 
+namespace {
+
+// The stage whose outfits the couple wears now, judged by the man's; none when he wears none of
+// the three (the wedding's, or a scene without outfits).
+std::optional<LoveStage> stageShown(const PlayerControl& pc) {
+  const auto shown = [](const NodeRef& outfit) { return outfit && outfit->activeSelf(); };
+  if (shown(pc.qinglvfu1)) return LoveStage::Lovers;
+  if (shown(pc.pengyou1)) return LoveStage::Friends;
+  if (shown(pc.moshengren1)) return LoveStage::Strangers;
+  return std::nullopt;
+}
+
+}  // namespace
+
 void ShowOutfitsByStage(PlayerControl& pc) {
-  switch (loveStageOf(pc.Heart)) {
+  const std::optional<LoveStage> before = stageShown(pc);
+  const LoveStage stage = loveStageOf(pc.Heart);
+  switch (stage) {
     case LoveStage::Lovers: pc.ShowQingLvFu(); break;
     case LoveStage::Strangers: pc.ShowMoShengRen(); break;
     case LoveStage::Friends: pc.ShowPengYou(); break;
   }
+  // A change of outfits is a moment of the game: a flourish for a closer stage, a sigh for a
+  // cooler one.
+  World* world = pc.world();
+  if (world && before && *before != stage && stageShown(pc) == stage)
+    world->audio().play(stage > *before ? sounds::kStageUp : sounds::kStageDown);
 }
 
 void RefreshLoveStage(PlayerControl& pc) {

@@ -215,6 +215,7 @@ void PlayerControl::onUpdate() {
   Input& input = world()->input();
   // A press on a button of the overlay (the speaker) is the button's, not the start of a walk.
   if (input.getMouseButtonDown(0) && canControl && !world()->ui().pressedButton()) {
+    if (MoveSpeed == 0.0f) world()->audio().play(sounds::kStart);  // the tap that sets them off
     isControl = true;
     if (UIM) UIM->HideTeaching();
     MoveSpeed = kWalkSpeed;

@@ -19,8 +19,14 @@ inline constexpr std::string_view kWedding = "ending_wedding";
 inline constexpr std::string_view kDance = "ending_dance";
 inline constexpr std::string_view kParting = "ending_parting";
 inline constexpr std::string_view kClick = "ui_click";  // the buttons of the pages
+inline constexpr std::string_view kStart = "start";     // the first tap sets the couple walking
+inline constexpr std::string_view kEndPage = "page_end";
+inline constexpr std::string_view kRetryPage = "page_retry";
+inline constexpr std::string_view kStageUp = "stage_up";  // the outfits change to a closer stage
+inline constexpr std::string_view kStageDown = "stage_down";
 
-inline constexpr std::array kAll{kDiamond, kSplash, kDrain,   kFloorButton, kStairs,  kJoin,
-                                 kPart,    kPit,    kWedding, kDance,       kParting, kClick};
+inline constexpr std::array kAll{kDiamond, kSplash,  kDrain,     kFloorButton, kStairs,   kJoin,
+                                 kPart,    kPit,     kWedding,   kDance,       kParting,  kClick,
+                                 kStart,   kEndPage, kRetryPage, kStageUp,     kStageDown};
 
 }  // namespace sbs::sounds

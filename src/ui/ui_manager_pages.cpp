@@ -62,6 +62,7 @@ void UIManager::ShowEndPage() {
   setButtonShown(ContinueButton, true);
   setButtonShown(RetryButton, false);
   if (EndImage) EndImage->color = kEndPageTint;
+  world()->audio().play(sounds::kEndPage);
 }
 
 // A retry stays on the same level, and the page says which: left alone, its label would show
@@ -73,6 +74,7 @@ void UIManager::ShowRetryPage() {
   setButtonShown(RetryButton, true);
   if (EndText) EndText->text = "TRY AGAIN";
   if (EndImage) EndImage->color = kRetryPageTint;
+  world()->audio().play(sounds::kRetryPage);
 }
 
 void UIManager::UpdateGILVText() {
@@ -112,6 +114,7 @@ void UIManager::OnContinue() {
   if (ContinueButton && !ContinueButton->interactable) return;
   world()->audio().play(sounds::kClick);
   invoke("ChangeScene", 1.0f);
+  world()->audio().fadeOutMusic(0.9f);  // gone before the next level's starts
   if (ContinueButton) {
     ContinueButton->interactable = false;
     showPressed(ContinueButton);

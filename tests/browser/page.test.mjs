@@ -29,6 +29,11 @@ async function settledRect(page, selector) {
 
 const endPageShown = async (page) => (await node(page, END_PAGE)).activeInHierarchy;
 const labelText = async (page, selector) => (await node(page, selector)).components.Text.text;
+// The states of emscripten's OpenAL sources (Web Audio underneath) that hold a clip.
+const AL_PLAYING = 0x1012;
+const AL_PAUSED = 0x1013;
+const alStates = (page) => page.evaluate(() =>
+  Object.values(globalThis.AL?.currentCtx?.sources ?? {}).filter((s) => s.bufQueue?.some((b) => b.id)).map((s) => s.state));
 
 // Several pages at once, but not so many that SwiftShader starves each of them.
 const concurrency = Math.max(2, Math.min(4, Math.floor(os.availableParallelism() / 2)));
@@ -178,7 +183,7 @@ describe('the game page', { concurrency }, () => {
       await loadGame(page, served.url);
       await frames(page, 10);
       const before = await page.evaluate(() => window.sbs.audio());
-      assert.deepEqual(before, { device: false, muted: false, music: 'music' });
+      assert.deepEqual(before, { device: false, muted: false, music: 'music_garden', paused: false, fade: 1 });
       await new Finger(page, cdp).tap(195, 500);
       await until('the sound device', async () => (await page.evaluate(() => window.sbs.audio())).device, 30_000);
       // emscripten's OpenAL context: its AudioContext runs, since it was made inside the tap.
@@ -186,6 +191,8 @@ describe('the game page', { concurrency }, () => {
         30_000);
       const notices = await page.evaluate(() => window.sbs.events.filter((e) => e.event === 'audio'));
       assert.deepEqual(notices, []);
+      // The level's music decoded in WebAssembly and plays (an error line would say otherwise).
+      await until('the music playing', async () => (await alStates(page)).includes(AL_PLAYING), 30_000);
       assert.deepEqual(problems, []);
     }));
 
@@ -248,6 +255,7 @@ describe('the game page', { concurrency }, () => {
     withPage(PHONE, async ({ page, cdp, problems }) => {
       await loadGame(page, served.url);
       await new Finger(page, cdp).tap(195, 500);
+      await until('the music playing', async () => (await alStates(page)).includes(AL_PLAYING), 30_000);
       const setHidden = (hidden) => page.evaluate((h) => {
         Object.defineProperty(document, 'hidden', { value: h, configurable: true });
         Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
@@ -262,6 +270,10 @@ describe('the game page', { concurrency }, () => {
       await frames(page, 30);
       const stillAt = (await dump(page, 'tag:Player')).time;
       assert.ok(stillAt - hiddenAt <= 1 / 30, `game time went on while hidden: ${hiddenAt} -> ${stillAt}`);
+      // The sound holds with the game: every source paused where it was, nothing playing on.
+      const heldStates = await alStates(page);
+      assert.ok(heldStates.includes(AL_PAUSED) && !heldStates.includes(AL_PLAYING), `sources ${heldStates}`);
+      assert.deepEqual(await page.evaluate(() => [window.sbs.audio().paused, window.sbs.audio().fade]), [true, 0]);
       const zHidden = (await node(page, 'tag:Player')).position[2];
 
       // A real hidden tab gets no frames at all: freeze the page for two seconds as the browser would.
@@ -277,6 +289,12 @@ describe('the game page', { concurrency }, () => {
       // Twenty frames are a third of a second at 60 Hz, two at a slow 10 Hz; the four seconds
       // away would show as a jump past that.
       assert.ok(resumed.time - shownAt < 2.5, `game time jumped on resume: ${shownAt} -> ${resumed.time}`);
+      // Shown again, the sources go on and the sound fades back in.
+      const goingOn = await alStates(page);
+      assert.ok(goingOn.includes(AL_PLAYING) && !goingOn.includes(AL_PAUSED), `sources ${goingOn}`);
+      assert.equal(await page.evaluate(() => window.sbs.audio().paused), false);
+      await until('the sound faded back in', async () => (await page.evaluate(() => window.sbs.audio().fade)) === 1,
+        30_000);
       assert.ok(resumed.nodes['tag:Player'].position[2] > zHidden, 'the walk did not resume');
       assert.deepEqual(problems, []);
     }));

@@ -1,11 +1,15 @@
-// Sound: the WAV reader, the source pool and its headroom, the music source, the Sound and
-// MuteButton components, the mute kept in the store, and the silence of a world without a device.
-// No test opens a device: a recording backend stands in for OpenAL.
+// Sound: the Ogg Vorbis and WAV readers, the shipped set, the source pool and its headroom, the
+// music source, the pause and the fade back in, the Sound and MuteButton components, the mute kept
+// in the store, and the silence of a world without a device. No test opens a device: a recording
+// backend stands in for OpenAL.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
@@ -14,6 +18,7 @@
 #include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/ogg.h"
 #include "platform/audio/sound.h"
 #include "platform/audio/wav.h"
 #include "platform/engine_types.h"
@@ -130,32 +135,180 @@ TEST(Wav, RefusesWhatItDoesNotReadWithAClearError) {
   }
 }
 
-TEST(Wav, ClipNamesStayInsideTheSoundsFolder) {
-  EXPECT_EQ(soundFilePath("/a", "pit"), "/a/sounds/pit.wav");
+TEST(SoundFiles, ClipNamesStayInsideTheSoundsFolderAndFindOggBeforeWav) {
+  EXPECT_EQ(soundFilePath("/a", "pit"), "/a/sounds/pit.ogg") << "the name to report when there is none";
   for (const char* bad : {"", "../pit", "x/pit", "x\\pit"}) EXPECT_EQ(soundFilePath("/a", bad), "") << bad;
+  const fs::path root = fs::temp_directory_path() / ("sbs_sound_files_" + std::to_string(::getpid()));
+  fs::create_directories(root / "sounds");
+  std::ofstream(root / "sounds/tick.wav") << "RIFF";
+  EXPECT_EQ(soundFilePath(root.string(), "tick"), (root / "sounds/tick.wav").string());
+  std::ofstream(root / "sounds/tick.ogg") << "OggS";
+  EXPECT_EQ(soundFilePath(root.string(), "tick"), (root / "sounds/tick.ogg").string());
+  fs::remove_all(root);
 }
 
-TEST(Wav, TheShippedSoundsAreSmallMono22kHzAndCoverTheGame) {
-  const std::string dir = assetsDirOf("") + "/sounds";
-  uintmax_t total = 0;
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".wav") continue;
+std::vector<uint8_t> fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const fs::path kSoundFixtures = fs::path(SBS_FIXTURES_DIR) / "sounds";
+
+// A quarter second of 440 Hz at half scale on the left channel, silence on the right, 16 kHz.
+TEST(Ogg, DecodesAStereoFixtureToMono) {
+  SoundClip clip;
+  std::string error;
+  ASSERT_TRUE(parseSoundFile(fileBytes(kSoundFixtures / "tone_stereo.ogg"), clip, error)) << error;
+  EXPECT_EQ(clip.sampleRate, 16000);
+  EXPECT_EQ(clip.samples.size(), 4000u) << "every frame, no more";
+  EXPECT_NEAR(clip.peak, 0.25f, 0.03f) << "the two channels' mean";
+  int crossings = 0;
+  for (size_t i = 1; i < clip.samples.size(); ++i)
+    if ((clip.samples[i - 1] < 0) != (clip.samples[i] < 0)) ++crossings;
+  EXPECT_NEAR(crossings / 2.0 / clip.seconds(), 440.0, 10.0) << "the tone's pitch";
+}
+
+TEST(Ogg, RefusesWhatItDoesNotReadWithAClearError) {
+  const std::vector<uint8_t> good = fileBytes(kSoundFixtures / "tone_stereo.ogg");
+  ASSERT_GT(good.size(), 200u);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string error;  // its beginning
+  };
+  std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 60);
+  std::vector<uint8_t> junk{'O', 'g', 'g', 'S'};
+  junk.resize(300, 0x5a);
+  std::vector<uint8_t> noVorbis = good;
+  for (size_t i = 28; i < 36; ++i) noVorbis[i] = 'x';  // the identification packet's "\1vorbis"
+  // The comment header: on the second page, after the first (27 + 1 + 30 bytes), its packet type
+  // and "vorbis" (7 bytes), the vendor's name by its length, then the count of comments.
+  const size_t body = 58 + 27 + good[58 + 26];
+  const uint32_t vendor = good[body + 7] | good[body + 8] << 8 | good[body + 9] << 16;
+  const auto withWord = [&](size_t at, uint32_t value) {
+    std::vector<uint8_t> b = good;
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    return b;
+  };
+  size_t packet = 0;  // the comment packet's length, by the second page's lacing
+  for (size_t i = 0; i < good[58 + 26]; ++i) {
+    packet += good[58 + 27 + i];
+    if (good[58 + 27 + i] < 255) break;
+  }
+  ASSERT_LT(body + packet + 16, good.size()) << "the setup header follows on the same page";
+  const std::vector<Case> cases = {
+      {"empty", {}, "neither an Ogg Vorbis nor a WAV file"},
+      {"a vendor's name past its packet, inside the page",
+       withWord(body + 7, static_cast<uint32_t>(packet) - 11 + 8), "not an Ogg Vorbis stream ("},
+      {"a vendor's name past the page", withWord(body + 7, 0xfffffff0u), "not an Ogg Vorbis stream ("},
+      {"more comments than the page holds", withWord(body + 11 + vendor, 0x7fffff00u),
+       "not an Ogg Vorbis stream ("},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, "neither an Ogg Vorbis nor a WAV file"},
+      {"the first page only", headerOnly, "not an Ogg Vorbis stream ("},
+      {"pages of junk", junk, "not an Ogg Vorbis stream ("},
+      {"an Ogg stream of something else", noVorbis, "not an Ogg Vorbis stream ("},
+      {"three channels", fileBytes(kSoundFixtures / "three_channels.ogg"),
+       "3 channels: only mono or stereo is read"},
+  };
+  for (const Case& c : cases) {
     SoundClip clip;
     std::string error;
-    ASSERT_TRUE(readWav(entry.path().string(), clip, error)) << error;
-    EXPECT_EQ(clip.sampleRate, 22050) << entry.path();
-    EXPECT_GT(clip.peak, 0.05f) << entry.path() << " is silent";
-    EXPECT_LT(clip.seconds(), 3.5f) << entry.path();
-    total += entry.file_size();
-    ++count;
+    EXPECT_FALSE(parseSoundFile(c.bytes, clip, error)) << c.name;
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name << ": " << error;
+    EXPECT_TRUE(clip.samples.empty()) << c.name;
   }
-  EXPECT_GT(count, 0);
-  EXPECT_LT(total, 500u * 1024u) << "the browser downloads every sound";
-  // Every name the behaviours play exists.
-  for (std::string_view name : sounds::kAll)
-    EXPECT_TRUE(fs::is_regular_file(soundFilePath(assetsDirOf(""), name))) << name;
+  // Cut anywhere, a file is either refused or gives at most what the whole one holds.
+  for (size_t cut = 0; cut < good.size(); cut += 97) {
+    SoundClip clip;
+    std::string error;
+    const std::vector<uint8_t> part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    if (parseSoundFile(part, clip, error))
+      EXPECT_LE(clip.samples.size(), 4000u) << cut;
+    else
+      EXPECT_FALSE(error.empty()) << cut;
+  }
 }
+
+// The music of each level: its own clip, a loop of at least 30 s.
+std::map<std::string, std::string> levelMusic() {
+  std::map<std::string, std::string> music;
+  for (int level = 1; level <= 5; ++level) {
+    const std::string name = "level" + std::to_string(level);
+    std::ifstream in(assetsDirOf("") + "/levels/" + name + ".json");
+    const Json scene = Json::parse(in);
+    for (const Json& node : scene.value("nodes", Json::array()))
+      for (const Json& c : node.value("components", Json::array()))
+        if (c.value("type", "") == "Sound" && c.value("loop", false)) music[name] = c.value("clip", "");
+  }
+  return music;
+}
+
+TEST(SoundFiles, TheShippedSoundsAreSmallOggAndCoverTheGame) {
+  const std::string assets = assetsDirOf("");
+  uintmax_t total = 0;
+  std::map<std::string, SoundClip> clips;
+  for (const auto& entry : fs::directory_iterator(assets + "/sounds")) {
+    total += entry.file_size();
+    if (entry.path().filename() == "sheet.json") continue;
+    EXPECT_EQ(entry.path().extension(), ".ogg") << entry.path() << ": the game ships Ogg Vorbis";
+    SoundClip clip;
+    std::string error;
+    ASSERT_TRUE(readSoundFile(entry.path().string(), clip, error)) << error;
+    clips[entry.path().stem().string()] = std::move(clip);
+  }
+  // What the WAV set weighed (348,164 bytes): the browser downloads every sound.
+  EXPECT_LE(total, 348164u);
+  ASSERT_EQ(clips.count("sheet"), 1u);
+  SheetIndex sheet;
+  std::string error;
+  ASSERT_TRUE(readSheetIndex(assets, sheet, error)) << error;
+  for (std::string_view name : sounds::kAll)
+    EXPECT_EQ(sheet.count(name), 1u) << name << " is not on the sheet";
+  size_t end = 0;
+  for (const auto& [name, range] : sheet) {
+    SoundClip clip;
+    ASSERT_TRUE(cutFromSheet(clips["sheet"], range, clip)) << name;
+    EXPECT_EQ(clip.sampleRate, 22050) << name;
+    EXPECT_LT(clip.seconds(), 1.5f) << name;
+    EXPECT_GT(clip.peak, 0.05f) << name << " is silent";
+    EXPECT_LT(clip.peak, 0.99f) << name << " clips";
+    EXPECT_GE(range.first, end) << name << " overlaps the clip before it";
+    end = range.first + range.length;
+  }
+  clips.erase("sheet");
+  for (const auto& [name, clip] : clips) {
+    EXPECT_EQ(name.rfind("music_", 0), 0u) << name << ": the short clips are on the sheet";
+    EXPECT_GT(clip.peak, 0.05f) << name << " is silent";
+    EXPECT_LT(clip.peak, 0.99f) << name << " clips";
+  }
+  const auto music = levelMusic();
+  ASSERT_EQ(music.size(), 5u);
+  std::set<std::string> distinct;
+  for (const auto& [level, clip] : music) {
+    ASSERT_EQ(clips.count(clip), 1u) << level << " plays " << clip;
+    EXPECT_GE(clips[clip].seconds(), 30.0f) << level;
+    distinct.insert(clip);
+  }
+  EXPECT_EQ(distinct.size(), 5u) << "each level its own music";
+}
+
+// A folder of sounds for one test, removed after it.
+struct SoundFolder {
+  SoundFolder() : root(fs::temp_directory_path() / ("sbs_sounds_" + std::to_string(::getpid()))) {
+    fs::create_directories(root / "sounds");
+  }
+  ~SoundFolder() { fs::remove_all(root); }
+  SoundFolder(const SoundFolder&) = delete;
+  SoundFolder& operator=(const SoundFolder&) = delete;
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(root / "sounds" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(root / "sounds" / name) << text;
+  }
+  fs::path root;
+};
 
 // --- a device that records ---------------------------------------------------------------------
 
@@ -166,7 +319,8 @@ class RecordingBackend : public AudioBackend {
     float gain = 0.0f;
     float pitch = 1.0f;
     bool loop = false;
-    bool playing = false;
+    bool playing = false;  // a held source still plays
+    bool held = false;
   };
   struct Log {
     std::vector<Source> sources;
@@ -184,10 +338,12 @@ class RecordingBackend : public AudioBackend {
     return log_.uploads++;
   }
   void play(int source, int buffer, float gain, float pitch, bool loop) override {
-    log_.sources[source] = {buffer, gain, pitch, loop, true};
+    log_.sources[source] = {buffer, gain, pitch, loop, true, false};
     log_.plays.push_back(source);
   }
   void stop(int source) override { log_.sources[source].playing = false; }
+  void pause(int source) override { log_.sources[source].held = log_.sources[source].playing; }
+  void resume(int source) override { log_.sources[source].held = false; }
   void setGain(int source, float gain) override { log_.sources[source].gain = gain; }
   bool isPlaying(int source) const override { return log_.sources[source].playing; }
   void setMasterGain(float gain) override { log_.master = gain; }
@@ -244,7 +400,7 @@ TEST(AudioMusic, LoopsOnItsOwnSourceAndStartsWhenTheDeviceComesLater) {
   TestWorld tw;
   Audio& audio = tw.world->audio();
   audio.awaitDevice();
-  audio.playMusic("music", 0.35f, 1.059f);
+  audio.playMusic("music_city", 0.35f, 1.059f);
   EXPECT_TRUE(tw.sink.of("audio").empty()) << "no notice while a device is expected";
   RecordingBackend::Log device;
   audio.setBackend(std::make_unique<RecordingBackend>(Audio::kPoolSize + 1, device));
@@ -254,14 +410,102 @@ TEST(AudioMusic, LoopsOnItsOwnSourceAndStartsWhenTheDeviceComesLater) {
   EXPECT_TRUE(music.loop);
   EXPECT_FLOAT_EQ(music.pitch, 1.059f);
   EXPECT_NEAR(music.gain, 0.35f, 1e-6f);
-  audio.playMusic("music", 0.35f, 1.059f);
+  audio.playMusic("music_city", 0.35f, 1.059f);
   EXPECT_EQ(device.plays.size(), 1u) << "the same music keeps playing";
-  audio.playMusic("music", 0.35f, 1.0f);
+  audio.playMusic("music_city", 0.35f, 1.0f);
   EXPECT_EQ(device.plays.size(), 2u) << "another pitch is another tune";
   audio.stopMusic("gift_right");
   EXPECT_TRUE(device.sources[Audio::kPoolSize].playing) << "only the music named is stopped";
-  audio.stopMusic("music");
+  audio.stopMusic("music_city");
   EXPECT_FALSE(device.sources[Audio::kPoolSize].playing);
+}
+
+TEST(AudioMusic, EffectsShareTheHeadroomTheMusicLeavesAndNeverMakeItDip) {
+  AudioWorld a;
+  a.audio().playMusic("music_beach");
+  const auto& music = a.device.sources[Audio::kPoolSize];
+  const float alone = music.gain;
+  EXPECT_FLOAT_EQ(alone, 1.0f);
+  // Double pick-ups, the stairs, a pool: the effects crowd in, the music stays where it was.
+  for (const char* clip : {"diamond", "diamond", "gift_right", "stairs", "splash", "drain", "pit"}) {
+    a.audio().play(clip);
+    EXPECT_EQ(music.gain, alone) << "the music dipped under " << clip;
+    EXPECT_LE(a.worstSum(), 1.0001f) << clip;
+  }
+  EXPECT_LT(a.device.sources[0].gain, 1.0f) << "the crowd of effects was scaled instead";
+}
+
+TEST(AudioMusic, FadesOutWhenALevelEndsAndComesBackWhenAskedAgain) {
+  AudioWorld a;
+  a.audio().playMusic("music_garden");
+  const auto& music = a.device.sources[Audio::kPoolSize];
+  a.audio().fadeOutMusic(1.0f);
+  a.tw.frames(30);
+  EXPECT_NEAR(music.gain, 0.5f, 0.02f) << "half way";
+  EXPECT_TRUE(music.playing);
+  a.audio().playMusic("music_garden");
+  EXPECT_EQ(music.gain, 1.0f) << "asked for again, it is back at once";
+  a.audio().fadeOutMusic(1.0f);
+  a.tw.frames(61);
+  EXPECT_FALSE(music.playing);
+  EXPECT_EQ(a.audio().music(), "");
+  a.audio().playMusic("music_park");
+  EXPECT_TRUE(music.playing);
+  EXPECT_EQ(music.gain, 1.0f) << "the next music starts whole";
+}
+
+TEST(AudioPause, HoldsEverySourceAndFadesBackIn) {
+  AudioWorld a;
+  Audio& audio = a.audio();
+  audio.playMusic("music_snow");
+  audio.play("gift_right");
+  audio.play("stairs");
+  const size_t playsBefore = a.device.plays.size();
+  audio.setPaused(true);
+  EXPECT_TRUE(audio.paused());
+  EXPECT_EQ(a.device.master, 0.0f) << "silent at once";
+  for (int source : {0, 1, Audio::kPoolSize}) {
+    EXPECT_TRUE(a.device.sources[source].held) << source;
+    EXPECT_TRUE(a.device.sources[source].playing) << source << " is held, not stopped";
+  }
+  audio.play("diamond");
+  EXPECT_EQ(a.device.plays.size(), playsBefore) << "no sound starts while the game is away";
+  a.tw.frames(30);  // a front end that still draws: nothing comes back until the return
+  EXPECT_EQ(a.device.master, 0.0f);
+  EXPECT_TRUE(a.device.sources[0].held) << "a held source is not taken as finished";
+
+  audio.setPaused(false);
+  for (int source : {0, 1, Audio::kPoolSize}) EXPECT_FALSE(a.device.sources[source].held) << source;
+  EXPECT_EQ(a.device.master, 0.0f) << "it goes on from silence";
+  // Over kFadeInSeconds of frames the sound comes back, never by more than a frame's share.
+  const float dt = 1.0f / 60.0f;
+  float last = 0.0f;
+  int frames = 0;
+  while (a.device.master < 1.0f && frames < 120) {
+    a.tw.frames(1, dt);
+    ++frames;
+    EXPECT_GT(a.device.master, last);
+    EXPECT_LE(a.device.master - last, dt / Audio::kFadeInSeconds + 1e-4f);
+    last = a.device.master;
+  }
+  EXPECT_EQ(a.device.master, 1.0f);
+  EXPECT_NEAR(static_cast<float>(frames) * dt, Audio::kFadeInSeconds, 2.0f * dt);
+}
+
+TEST(AudioPause, MusicAskedForWhileAwayWaitsAndTheMuteOutlastsTheFade) {
+  AudioWorld a;
+  Audio& audio = a.audio();
+  audio.setPaused(true);
+  audio.playMusic("music_park");
+  const auto& music = a.device.sources[Audio::kPoolSize];
+  EXPECT_TRUE(music.playing && music.held) << "started held, to go on at the return";
+  audio.setMuted(true);
+  audio.setPaused(false);
+  EXPECT_FALSE(music.held);
+  a.tw.frames(60);
+  EXPECT_EQ(a.device.master, 0.0f) << "the fade does not unmute";
+  audio.setMuted(false);
+  EXPECT_EQ(a.device.master, 1.0f);
 }
 
 TEST(AudioDevice, WithoutOneEverySoundIsSilentWithOneNotice) {
@@ -279,7 +523,53 @@ TEST(AudioDevice, AMissingClipIsReportedOnceAndPlaysNothing) {
   for (int i = 0; i < 3; ++i) a.audio().play("no_such_clip");
   EXPECT_TRUE(a.device.plays.empty());
   ASSERT_EQ(a.tw.sink.of("error").size(), 1u);
-  EXPECT_NE(a.tw.sink.of("error")[0]["text"].get<std::string>().find("no_such_clip.wav"), std::string::npos);
+  EXPECT_NE(a.tw.sink.of("error")[0]["text"].get<std::string>().find("no_such_clip.ogg"), std::string::npos);
+}
+
+TEST(AudioSheet, AClipWithoutAFileIsCutFromTheSheetAndAFileComesFirst) {
+  SoundFolder folder;
+  WavSpec sheet;  // a sheet may be WAV too: the file is read by what it holds
+  sheet.samples = {0, 100, -200, 300, 0, 0, 16000, -8000, 0};
+  folder.write("sheet.ogg", wavBytes(sheet));
+  folder.write("sheet.json", R"({"clips": {"tick": [1, 3], "tock": [6, 2], "late": [8, 5], "own": [0, 1]}})");
+  WavSpec own;
+  own.samples = {1, 2, 3, 4, 5, 6, 7};
+  folder.write("own.wav", wavBytes(own));
+  WorldSettings settings;
+  settings.assetsDir = folder.root.string();
+  AudioWorld a(settings);
+  for (const char* clip : {"tick", "tock", "own", "late", "none"}) a.audio().play(clip);
+  ASSERT_EQ(a.device.peaks.size(), 3u) << "tick, tock and own uploaded";
+  EXPECT_NEAR(a.device.peaks[0], 300.0f / 32768.0f, 1e-6f) << "tick: samples 1 to 3 of the sheet";
+  EXPECT_NEAR(a.device.peaks[1], 16000.0f / 32768.0f, 1e-6f);
+  EXPECT_NEAR(a.device.peaks[2], 7.0f / 32768.0f, 1e-6f) << "own: its file, not the sheet's stretch";
+  const auto errors = a.tw.sink.of("error");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0]["text"].get<std::string>().find("\"late\" runs past the end of the sheet"),
+            std::string::npos);
+  EXPECT_NE(errors[1]["text"].get<std::string>().find("nor a clip of the sheet"), std::string::npos);
+  std::string lookedFor;
+  EXPECT_TRUE(soundClipExists(folder.root.string(), "tock", lookedFor));
+  EXPECT_FALSE(soundClipExists(folder.root.string(), "none", lookedFor));
+  EXPECT_EQ(lookedFor, (folder.root / "sounds/none.ogg").string() + " or .wav, and the sheet");
+}
+
+TEST(AudioSheet, ADamagedIndexIsReportedOnceAndLeavesTheClipsSilent) {
+  for (const char* index : {"not json", R"({"clips": {"tick": [1]}})", R"({"clips": {"tick": [-1, 2]}})",
+                            R"({"clips": {"tick": [0, 0]}})", R"({"other": 1})"}) {
+    SoundFolder folder;
+    folder.write("sheet.ogg", wavBytes({}));
+    folder.write("sheet.json", index);
+    WorldSettings settings;
+    settings.assetsDir = folder.root.string();
+    AudioWorld a(settings);
+    a.audio().play("tick");
+    a.audio().play("tick");
+    EXPECT_TRUE(a.device.plays.empty()) << index;
+    const auto errors = a.tw.sink.of("error");
+    ASSERT_EQ(errors.size(), 2u) << index << ": the sheet's problem once, the clip once";
+    EXPECT_NE(errors[0]["text"].get<std::string>().find("sheet.json: "), std::string::npos) << index;
+  }
 }
 
 // --- components --------------------------------------------------------------------------------
@@ -326,12 +616,12 @@ TEST_F(SoundComponents, PlayOnEnableAtEveryActivationOrByCall) {
 TEST_F(SoundComponents, ALoopingSoundIsTheMusicWhileItsNodeIsActive) {
   Node* music = add("Music");
   auto* sound = music->addComponent<Sound>();
-  sound->clip = "music";
+  sound->clip = "music_garden";
   sound->loop = true;
   sound->volume = 0.35f;
   music->setActive(false);
   music->setActive(true);
-  EXPECT_EQ(a.audio().music(), "music");
+  EXPECT_EQ(a.audio().music(), "music_garden");
   EXPECT_TRUE(a.device.sources[Audio::kPoolSize].playing);
   music->setActive(false);
   EXPECT_EQ(a.audio().music(), "");
@@ -421,13 +711,16 @@ TEST(AudioValidate, ASoundNamesAClipOfTheAssetsFolder) {
   std::ofstream(root / "sounds/tick.wav", std::ios::binary) << "RIFF";
   const fs::path prefab = root / "Prefabs/Fx.json";
   std::ofstream(prefab) << R"({"name": "Fx", "components": [{"type": "Sound", "clip": "tick"},
-                              {"type": "Sound", "clip": "tock"}, {"type": "Sound", "clip": "../tick"}]})";
+                              {"type": "Sound", "clip": "tock"}, {"type": "Sound", "clip": "../tick"},
+                              {"type": "MuteButton"}, {"type": "MuteButton", "clip": "tack"}]})";
   const Problems problems = validateFile(prefab.string());
-  ASSERT_EQ(problems.size(), 2u);
+  ASSERT_EQ(problems.size(), 3u);
   EXPECT_EQ(problems[0].where, "/components/1/clip");
-  EXPECT_EQ(problems[0].message, "no sound \"tock\" (looked for " + root.string() + "/sounds/tock.wav)");
+  EXPECT_EQ(problems[0].message,
+            "no sound \"tock\" (looked for " + root.string() + "/sounds/tock.ogg or .wav, and the sheet)");
   EXPECT_EQ(problems[1].where, "/components/2/clip");
-  EXPECT_EQ(problems[1].message, "\"../tick\" is not a clip name (a file of sounds/, without \".wav\")");
+  EXPECT_EQ(problems[1].message, "\"../tick\" is not a clip name (a file of sounds/, without \".ogg\")");
+  EXPECT_EQ(problems[2].where, "/components/4/clip") << "a speaker button's click sound is checked too";
   fs::remove_all(root);
 }
 

@@ -86,9 +86,14 @@ void installInput(GLFWwindow* window) {
 }
 
 // A player who switches to another window or iconifies this one has stopped playing: the game
-// stands still until they come back, and the time away is not played (FrameClock). The window
-// starts as focused: without a window manager no focus event may ever come.
-void followPause(WindowState& s) { s.clock->setPaused(!s.focused || s.iconified); }
+// stands still until they come back, and the time away is not played (FrameClock); the sound
+// holds with it and fades back in. The window starts as focused: without a window manager no focus
+// event may ever come.
+void followPause(WindowState& s) {
+  const bool away = !s.focused || s.iconified;
+  s.clock->setPaused(away);
+  s.world->audio().setPaused(away);
+}
 
 void installPause(GLFWwindow* window) {
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {

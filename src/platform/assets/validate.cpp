@@ -12,7 +12,7 @@
 #include "platform/assets/material_library.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/scene_file.h"
-#include "platform/audio/wav.h"
+#include "platform/audio/sound_file.h"
 #include "platform/render/mesh_file.h"
 
 namespace sbs {
@@ -114,12 +114,15 @@ class AssetFileCheck {
         ownProblems("mesh", "mesh file \"" + *mesh + "\"", path,
                     [](const std::string& at, Problems& found) { loadMeshFile(at, found); });
     }
-    if (const auto clip = named("Sound", "clip")) {
-      const std::string path = soundFilePath(assetsDir_, *clip);
-      if (path.empty())
-        problem("clip", "\"" + *clip + "\" is not a clip name (a file of sounds/, without \".wav\")");
-      else if (!fs::is_regular_file(path, ec))
-        problem("clip", "no sound \"" + *clip + "\" (looked for " + path + ")");
+    // A speaker button's click sound is optional; a Sound always names one.
+    std::optional<std::string> clip = named("Sound", "clip");
+    if (const auto click = named("MuteButton", "clip"); click && !click->empty()) clip = click;
+    if (clip) {
+      std::string lookedFor;
+      if (soundFilePath(assetsDir_, *clip).empty())
+        problem("clip", "\"" + *clip + "\" is not a clip name (a file of sounds/, without \".ogg\")");
+      else if (!soundClipExists(assetsDir_, *clip, lookedFor))
+        problem("clip", "no sound \"" + *clip + "\" (looked for " + lookedFor + ")");
     }
     if (const auto controller = named("Animator", "controller");
         controller && !controller->empty() && controllerNameProblem(*controller).empty()) {

@@ -3,7 +3,7 @@
 // headless runner, the tools and the tests link no audio library. Tests use a recording backend.
 #pragma once
 
-#include "platform/audio/wav.h"
+#include "platform/audio/sound_file.h"
 
 namespace sbs {
 
@@ -18,6 +18,10 @@ class AudioBackend {
   // plays it an octave up and twice as fast.
   virtual void play(int source, int buffer, float gain, float pitch, bool loop) = 0;
   virtual void stop(int source) = 0;
+  // Holds a playing source where it is, and lets a held one go on from there; a held source
+  // still counts as playing.
+  virtual void pause(int source) = 0;
+  virtual void resume(int source) = 0;
   virtual void setGain(int source, float gain) = 0;
   virtual bool isPlaying(int source) const = 0;
   // Scales everything (mute is 0).

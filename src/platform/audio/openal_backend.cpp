@@ -66,17 +66,30 @@ class OpenAlBackend : public AudioBackend {
 
   void stop(int source) override { alSourceStop(sources_[source]); }
 
+  void pause(int source) override {
+    if (state(source) == AL_PLAYING) alSourcePause(sources_[source]);
+  }
+
+  void resume(int source) override {
+    if (state(source) == AL_PAUSED) alSourcePlay(sources_[source]);
+  }
+
   void setGain(int source, float gain) override { alSourcef(sources_[source], AL_GAIN, gain); }
 
   bool isPlaying(int source) const override {
-    ALint state = AL_STOPPED;
-    alGetSourcei(sources_[source], AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    const ALint now = state(source);
+    return now == AL_PLAYING || now == AL_PAUSED;
   }
 
   void setMasterGain(float gain) override { alListenerf(AL_GAIN, gain); }
 
  private:
+  ALint state(int source) const {
+    ALint now = AL_STOPPED;
+    alGetSourcei(sources_[source], AL_SOURCE_STATE, &now);
+    return now;
+  }
+
   ALCdevice* device_;
   ALCcontext* context_;
   std::vector<ALuint> sources_;

@@ -46,6 +46,7 @@ const TypeInfo& MuteButton::staticType() {
   static const TypeInfo type = TypeBuilder<MuteButton>("MuteButton")
                                    .field("onText", &MuteButton::onText)
                                    .field("offText", &MuteButton::offText)
+                                   .field("clip", &MuteButton::clip)
                                    .build();
   return type;
 }
@@ -53,7 +54,10 @@ const TypeInfo& MuteButton::staticType() {
 void MuteButton::onEnable() {
   if (auto* button = node()->getComponent<Button>())
     listener_ = button->addListener([this] {
-      if (World* w = world()) w->audio().toggleMute();
+      World* w = world();
+      if (!w) return;
+      w->audio().toggleMute();
+      if (!clip.empty()) w->audio().play(clip);
     });
   shown_ = -1;
   onUpdate();

@@ -1,14 +1,15 @@
 // The audio components scene and prefab files attach.
 //
 //   {"type": "Sound", "clip": "gift_right", "volume": 0.8}               plays at every activation
-//   {"type": "Sound", "clip": "music", "volume": 0.35, "loop": true, "pitch": 1.06}  a level's music
+//   {"type": "Sound", "clip": "music_garden", "loop": true}              a level's music
 //
-// A Sound plays its clip (assets/sounds/CLIP.wav) through the world's Audio at every activation
+// A Sound plays its clip (assets/sounds/CLIP.ogg) through the world's Audio at every activation
 // when playOnEnable is set, or when play() is called. With loop set it is the music: it plays on
 // the looping music source while the node is active and stops when it is deactivated.
 //
-// MuteButton sits on a node with a Button: a click toggles the mute, and the Text on its node or
-// below shows onText or offText as the mute is off or on (the M key of the window toggles too).
+// MuteButton sits on a node with a Button: a click toggles the mute and plays `clip` (heard when
+// the sound comes back on), and the Text on its node or below shows onText or offText as the mute
+// is off or on (the M key of the window toggles too).
 #pragma once
 
 #include <string>
@@ -38,6 +39,7 @@ class MuteButton : public Behaviour {
  public:
   std::string onText = "SOUND";
   std::string offText = "MUTED";
+  std::string clip;  // none: a silent toggle
 
   void onEnable() override;
   void onDisable() override;

@@ -1,9 +1,6 @@
 #include "platform/audio/wav.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace sbs {
 
@@ -74,17 +71,10 @@ bool parseWav(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& e
         return false;
       }
       const size_t frames = size / (2u * static_cast<size_t>(channels));
-      clip.samples.resize(frames);
-      int peak = 0;
-      for (size_t i = 0; i < frames; ++i) {
-        int sum = 0;
-        for (int c = 0; c < channels; ++c)
-          sum += static_cast<int16_t>(u16(bytes, body + (i * static_cast<size_t>(channels) + c) * 2));
-        const int sample = sum / channels;
-        clip.samples[i] = static_cast<int16_t>(sample);
-        peak = std::max(peak, std::abs(sample));
-      }
-      clip.peak = static_cast<float>(peak) / 32768.0f;
+      std::vector<int16_t> interleaved(frames * static_cast<size_t>(channels));
+      for (size_t i = 0; i < interleaved.size(); ++i)
+        interleaved[i] = static_cast<int16_t>(u16(bytes, body + i * 2));
+      setMonoSamples(interleaved.data(), frames, channels, clip);
       return true;
     }
     // Chunks are padded to an even size.
@@ -92,23 +82,6 @@ bool parseWav(const std::vector<uint8_t>& bytes, SoundClip& clip, std::string& e
     if (!whole) break;
   }
   error = haveFormat ? "no data chunk" : "no fmt chunk";
-  return false;
-}
-
-std::string soundFilePath(const std::string& assetsDir, std::string_view clip) {
-  if (clip.empty() || clip.find_first_of("/\\") != std::string_view::npos) return {};
-  return assetsDir + "/sounds/" + std::string(clip) + ".wav";
-}
-
-bool readWav(const std::string& path, SoundClip& clip, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (parseWav(bytes, clip, error)) return true;
-  error = path + ": " + error;
   return false;
 }
 

@@ -489,7 +489,7 @@ void World::frame(float dt) {
   updateBehaviours();
   animation_->update(dt);
   tweens_->update(dt);
-  audio_->update();
+  audio_->update(dt);
   scheduler_->update(dt);
   finishFrame();
   ++frameCount_;
