@@ -1,9 +1,11 @@
 #include "platform/app/dump.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/app/selector.h"
 #include "platform/loop/world.h"
+#include "platform/render/screen_bounds.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
 
@@ -72,7 +74,14 @@ Json dumpLine(World& world, const std::function<Json(World&)>& progress,
       nodes[sel] = nullptr;
       continue;
     }
-    nodes[sel] = dumpNode(*n);
+    Json dumped = dumpNode(*n);
+    // Where it shows at the window's size in use, so a script can tell it is in the picture.
+    if (const std::optional<Rect> r = onScreenRect(world, *n))
+      dumped["screenRect"] = Json{{"x", floatJson(r->x)},
+                                  {"y", floatJson(r->y)},
+                                  {"width", floatJson(r->width)},
+                                  {"height", floatJson(r->height)}};
+    nodes[sel] = std::move(dumped);
   }
   line["nodes"] = std::move(nodes);
   return line;

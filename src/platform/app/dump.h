@@ -21,7 +21,8 @@ Json dumpComponent(const Component& component);
 
 // The runner's dump line for `selectors`, which every front end writes the same way:
 //   {"event":"dump","frame","time","scene","progress" (when `progress` is set),"store","nodes"}
-// A selector that names no node shows as null, after `missing` was told why.
+// A selector that names no node shows as null, after `missing` was told why. A node that shows on
+// the screen also gets "screenRect" {"x","y","width","height"} in window pixels (onScreenRect).
 Json dumpLine(World& world, const std::function<Json(World&)>& progress,
               const std::vector<std::string>& selectors,
               const std::function<void(const std::string&)>& missing);
