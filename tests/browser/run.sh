@@ -31,7 +31,7 @@ case "$mode" in
       missing "playwright-core needs node 20 or newer, this is node $(node --version)"
     [ -f "$here/node_modules/playwright-core/package.json" ] ||
       missing "no playwright-core; install it with: (cd tests/browser && npm ci)"
-    SBS_WEB_SITE=$(cd "$site" && pwd) exec node --test --test-reporter=spec "$here/page.test.mjs"
+    SBS_WEB_SITE=$(cd "$site" && pwd) exec node --test --test-reporter=spec "$here/page.test.mjs" "$here/fit.test.mjs"
     ;;
   *)
     echo "usage: run.sh server | run.sh page SITE" >&2

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/scene/scene.h"
+#include "platform/ui/rect.h"
 
 namespace sbs {
 
@@ -44,6 +45,7 @@ struct WorldSettings {
   float maxFrameTime = 0.1f;
   float axisScale = 25.0f;          // "Mouse X" = pointer movement in window widths times this
   Vec2 screenSize{540.0f, 960.0f};  // window pixels
+  Insets safeArea;                  // window pixels the notch and rounded corners take at each side
   std::string assetsDir;            // empty: the built-in assets folder
   std::string storePath;            // empty: the user's data folder
   bool persistentStore = true;      // false: the store lives in memory only (headless runs)
@@ -65,6 +67,8 @@ class World {
   // The window front end calls this when the window is resized (UI layout and the movement axis
   // follow the new size from the next frame on).
   void setScreenSize(Vec2 size) { settings_.screenSize = size; }
+  // The browser front end calls this with the page's safe-area insets (a desktop window has none).
+  void setSafeArea(const Insets& insets) { settings_.safeArea = insets; }
   EventSink& sink() { return sink_; }
 
   // --- systems -------------------------------------------------------------------------------
