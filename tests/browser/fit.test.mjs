@@ -5,7 +5,9 @@
 // square and clear of the other parts of the overlay.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { Finger, PAGE_CONCURRENCY, frames, loadGame, node, sharedBrowser, until } from './harness.mjs';
+import {
+  Finger, PAGE_CONCURRENCY, PHONE, centre, decodePng, frames, loadGame, node, sharedBrowser, until,
+} from './harness.mjs';
 
 const phone = (width, height, deviceScaleFactor) =>
   ({ viewport: { width, height }, deviceScaleFactor, hasTouch: true, isMobile: true });
@@ -100,4 +102,31 @@ describe('the view and the overlay on every screen', { concurrency: PAGE_CONCURR
       });
     }
   }
+  // The speaker darkens as the finger lands on it, before anything is clicked; the mute follows
+  // on the release, and the look comes back.
+  test('a button looks pressed while the finger is down on it, and clicks on the release', () =>
+    withPage(PHONE, async ({ page, cdp, problems }) => {
+      await loadGame(page, served.url);
+      await frames(page, 5);
+      const r = await rectOf(page, 'tag:UIM/Mute');
+      // A spot of the disc between its edge and the speaker icon.
+      const spot = { x: Math.round(r.x + r.width * 0.16), y: Math.round(r.y + r.height / 2) };
+      const shade = async () => {
+        await frames(page, 3);
+        const shot = decodePng(await page.screenshot({ scale: 'css', clip: { ...spot, width: 1, height: 1 } }));
+        return shot.pixels[0] + shot.pixels[1] + shot.pixels[2];
+      };
+      const idle = await shade();
+      const finger = new Finger(page, cdp);
+      const at = centre(r);
+      await finger.down(at.x, at.y);
+      const held = await shade();
+      assert.ok(held <= idle - 9, `the speaker under the finger is not darker: ${held} against ${idle}`);
+      assert.equal((await page.evaluate(() => window.sbs.audio())).muted, false, 'muted before the release');
+      await finger.up();
+      await until('the mute', async () => (await page.evaluate(() => window.sbs.audio())).muted, 10_000);
+      const after = await shade();
+      assert.ok(Math.abs(after - idle) <= 3, `the speaker stays dark after the release: ${after} against ${idle}`);
+      assert.deepEqual(problems, []);
+    }));
 });
