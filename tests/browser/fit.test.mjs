@@ -31,11 +31,17 @@ const READ = [
   'tag:UIM/Game Interface/ZuanShi/Continue', 'tag:UIM/Game Interface/ZuanShi/Retry',
 ];
 const TAPPED = ['tag:UIM/Mute', 'tag:UIM/Game Interface/ZuanShi/Continue', 'tag:UIM/Game Interface/ZuanShi/Retry'];
-// The parts of the in-game overlay the speaker must not touch.
-const NEIGHBOURS = [
-  'tag:UIM/GemaWate/Level', 'tag:UIM/GemaWate/ZuanShi', 'tag:UIM/Slider/Love_Back/LeftLoveBack',
-  'tag:UIM/Slider/Love_Back/RightLoveBack', 'tag:UIM/Slider/Love_Back/LineBack', 'tag:UIM/GemaWate/TAPTOPLAY',
-];
+// Each button a player taps, and the parts of the overlay and of the end page it must not touch.
+const END_PAGE_PARTS = ['tag:UIM/Game Interface/Text', 'tag:UIM/Game Interface/LevelText'];
+const NEIGHBOURS = {
+  'tag:UIM/Mute': [
+    'tag:UIM/GemaWate/Level', 'tag:UIM/GemaWate/ZuanShi', 'tag:UIM/Slider/Love_Back/LeftLoveBack',
+    'tag:UIM/Slider/Love_Back/RightLoveBack', 'tag:UIM/Slider/Love_Back/LineBack', 'tag:UIM/GemaWate/TAPTOPLAY',
+    ...END_PAGE_PARTS, 'tag:UIM/Game Interface/ZuanShi',
+  ],
+  'tag:UIM/Game Interface/ZuanShi/Continue': END_PAGE_PARTS,
+  'tag:UIM/Game Interface/ZuanShi/Retry': END_PAGE_PARTS,
+};
 
 const rectOf = (page, selector) => page.evaluate((s) => window.sbs.screenRect(s), selector);
 const overlaps = (a, b) =>
@@ -70,10 +76,12 @@ describe('the view and the overlay on every screen', { concurrency: PAGE_CONCURR
             const r = await rectOf(page, selector);
             assert.ok(r.width >= 44 && r.height >= 44, `${selector} is only ${show(r)}`);
           }
-          const speaker = await rectOf(page, 'tag:UIM/Mute');
-          for (const selector of NEIGHBOURS) {
-            const r = await rectOf(page, selector);
-            assert.ok(!overlaps(speaker, r), `the speaker at ${show(speaker)} touches ${selector} at ${show(r)}`);
+          for (const [button, others] of Object.entries(NEIGHBOURS)) {
+            const b = await rectOf(page, button);
+            for (const selector of others) {
+              const r = await rectOf(page, selector);
+              assert.ok(!overlaps(b, r), `${button} at ${show(b)} touches ${selector} at ${show(r)}`);
+            }
           }
 
           // Walking, then the man dragged to each edge of the lane (a few swipes if one is not
