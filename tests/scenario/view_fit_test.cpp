@@ -140,5 +140,51 @@ TEST(ViewFit, WhatTheReferenceWindowShowsOfTheCoupleEveryShapeShows) {
   }
 }
 
+// Every button a player taps is at least 44 px square (CSS pixels in a browser, points in the
+// window) and clear of the labels and the gauge, on small and old phones too, upright and turned.
+TEST(ViewFit, EveryButtonIsAThumbWideAndClearOfTheOverlay) {
+  const std::vector<std::string> buttons = {"tag:UIM/Mute", "\"tag:UIM/Game Interface/ZuanShi/Continue\"",
+                                            "\"tag:UIM/Game Interface/ZuanShi/Retry\""};
+  const std::vector<std::string> parts = {"tag:UIM/GemaWate/Level",
+                                          "tag:UIM/GemaWate/ZuanShi",
+                                          "tag:UIM/Slider/Love_Back/LeftLoveBack",
+                                          "tag:UIM/Slider/Love_Back/RightLoveBack",
+                                          "tag:UIM/Slider/Love_Back/LineBack",
+                                          "\"tag:UIM/Game Interface/Text\"",
+                                          "\"tag:UIM/Game Interface/LevelText\""};
+  std::string script = "dump";
+  for (const auto& s : buttons) script += " " + s;
+  for (const auto& s : parts) script += " " + s;
+  const auto unquoted = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
+    return s;
+  };
+  std::vector<Size> sizes = kSizes;
+  for (const Size s : {Size{360, 640}, Size{375, 667}, Size{640, 360}, Size{667, 375}, kReference})
+    sizes.push_back(s);
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.arg());
+    const std::vector<Json> dumps =
+        dumpsOf({"--headless", "--level", "1", "--size", size.arg()}, script + "\n");
+    ASSERT_EQ(dumps.size(), 1u);
+    const Json& nodes = dumps[0]["nodes"];
+    for (const std::string& button : buttons) {
+      const Rect b = rectOf(nodes[unquoted(button)]);
+      EXPECT_GE(b.x1 - b.x0, 44.0) << button;
+      EXPECT_GE(b.y1 - b.y0, 44.0) << button;
+      EXPECT_TRUE(acrossInside(b, size) && upDownInside(b, size)) << button << ": " << describe(b, size);
+      for (const std::string& part : parts) {
+        const Rect p = rectOf(nodes[unquoted(part)]);
+        const bool apart = b.x1 <= p.x0 || p.x1 <= b.x0 || b.y1 <= p.y0 || p.y1 <= b.y0;
+        // The end page's buttons share their page with its labels only; the speaker, everything.
+        if (button == "tag:UIM/Mute" || part.find("Game Interface") != std::string::npos) {
+          EXPECT_TRUE(apart) << button << " at " << describe(b, size) << " touches " << part << " at "
+                             << describe(p, size);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sbs::test
