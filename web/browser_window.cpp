@@ -161,8 +161,7 @@ class BrowserGame {
     std::string why;
     const Node* n = world_.scene() ? resolveSelector(*world_.scene(), selector, why) : nullptr;
     const std::optional<Rect> r = n ? onScreenRect(world_, *n) : std::nullopt;
-    if (!r) return nullptr;
-    return Json{{"x", r->x}, {"y", r->y}, {"width", r->width}, {"height", r->height}};
+    return r ? screenRectJson(*r) : Json(nullptr);
   }
 
  private:

@@ -31,6 +31,14 @@ Json dumpComponent(const Component& component) {
   return fields;
 }
 
+Json screenRectJson(const Rect& rect) {
+  const auto tenths = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
+  return Json{{"x", tenths(rect.x)},
+              {"y", tenths(rect.y)},
+              {"width", tenths(rect.width)},
+              {"height", tenths(rect.height)}};
+}
+
 Json dumpNode(const Node& node) {
   Json out;
   out["path"] = node.path();
@@ -76,11 +84,7 @@ Json dumpLine(World& world, const std::function<Json(World&)>& progress,
     }
     Json dumped = dumpNode(*n);
     // Where it shows at the window's size in use, so a script can tell it is in the picture.
-    if (const std::optional<Rect> r = onScreenRect(world, *n))
-      dumped["screenRect"] = Json{{"x", floatJson(r->x)},
-                                  {"y", floatJson(r->y)},
-                                  {"width", floatJson(r->width)},
-                                  {"height", floatJson(r->height)}};
+    if (const std::optional<Rect> r = onScreenRect(world, *n)) dumped["screenRect"] = screenRectJson(*r);
     nodes[sel] = std::move(dumped);
   }
   line["nodes"] = std::move(nodes);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/type_info.h"
+#include "platform/ui/rect.h"
 
 namespace sbs {
 
@@ -18,6 +19,10 @@ class World;
 Json dumpNode(const Node& node);
 // Fields of one component by name.
 Json dumpComponent(const Component& component);
+// {"x","y","width","height"} of a screen rectangle, in tenths of a pixel: finer than any test needs,
+// and coarse enough that the native and the WebAssembly runners, whose sines and cosines differ in
+// their last bits, print the same numbers.
+Json screenRectJson(const Rect& rect);
 
 // The runner's dump line for `selectors`, which every front end writes the same way:
 //   {"event":"dump","frame","time","scene","progress" (when `progress` is set),"store","nodes"}
