@@ -7,11 +7,13 @@
 // Under node the bundle has no page: runWindow says so and main() plays headless, as a desktop
 // without a display does.
 #include <emscripten.h>
+#include <emscripten/em_js.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -30,6 +32,7 @@
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
+#include "platform/render/screen_bounds.h"
 #include "platform/services/event_sink.h"
 #include "platform/services/local_storage_store.h"
 #include "platform/services/services.h"
@@ -45,6 +48,25 @@ void sbs_js_wake_lock(int on);
 void sbs_js_first_frame();
 void sbs_js_fail(const char* message);
 }
+
+// The page's safe-area insets in CSS pixels (top, right, bottom, left) into out[0..3]: what
+// env(safe-area-inset-*) gives under viewport-fit=cover, read from a probe's padding. A page or a
+// test may set --sbs-safe-top (-right, -bottom, -left) on the root element to stand for them.
+EM_JS(void, sbs_js_safe_area, (double* out), {
+  var probe = document.getElementById('sbs-safe-probe');
+  if (!probe) {
+    probe = document.createElement('div');
+    probe.id = 'sbs-safe-probe';
+    probe.style.cssText =
+        'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+        'padding:var(--sbs-safe-top, env(safe-area-inset-top, 0px)) var(--sbs-safe-right, env(safe-area-inset-right, 0px)) ' +
+        'var(--sbs-safe-bottom, env(safe-area-inset-bottom, 0px)) var(--sbs-safe-left, env(safe-area-inset-left, 0px))';
+    document.body.appendChild(probe);
+  }
+  var style = getComputedStyle(probe);
+  [ 'paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft' ].forEach(
+      function(side, i) { HEAPF64[(out >> 3) + i] = parseFloat(style[side]) || 0; });
+});
 
 namespace sbs {
 
@@ -139,14 +161,14 @@ class BrowserGame {
     return dumpLine(world_, hooks_.progress, {selector}, [](const std::string&) {});
   }
 
-  // {"x","y","width","height"} of a UI node's rect in CSS pixels from the page's top left (the
-  // canvas sits there), or null.
+  // {"x","y","width","height"} of a node on the screen in CSS pixels from the page's top left (the
+  // canvas sits there): a UI node's rect, or the drawn bounds of a 3D node and its descendants;
+  // null when it names nothing or nothing of it is drawn.
   Json screenRect(const std::string& selector) {
     std::string why;
     const Node* n = world_.scene() ? resolveSelector(*world_.scene(), selector, why) : nullptr;
-    if (!n) return nullptr;
-    const Rect r = world_.ui().screenRect(*n);
-    return Json{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+    const std::optional<Rect> r = n ? onScreenRect(world_, *n) : std::nullopt;
+    return r ? screenRectJson(*r) : Json(nullptr);
   }
 
  private:
@@ -180,6 +202,12 @@ class BrowserGame {
     backingHeight_ = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     emscripten_set_canvas_element_size(kCanvas, backingWidth_, backingHeight_);
     world_.setScreenSize({static_cast<float>(cssWidth), static_cast<float>(cssHeight)});
+    // Under viewport-fit=cover the canvas reaches under the notch and the rounded corners; the
+    // overlay keeps its labels and buttons inside what they leave.
+    double inset[4] = {0.0, 0.0, 0.0, 0.0};
+    sbs_js_safe_area(inset);
+    world_.setSafeArea({static_cast<float>(inset[0]), static_cast<float>(inset[1]),
+                        static_cast<float>(inset[2]), static_cast<float>(inset[3])});
   }
 
   void followNeverSleep() {

@@ -30,17 +30,14 @@ void setButtonShown(Button* button, bool on) {
   if (button && button->node()) button->node()->setActive(on);
 }
 
-// A pressed button that waits stays pressed to the eye: darker and a little sunk, so a second tap
-// is not tempted by a page that seems to ignore the first.
-constexpr float kPressedShade = 0.7f;
-constexpr float kPressedScale = 0.94f;
-
+// A pressed button that waits stays pressed to the eye (the look it had under the finger), so a
+// second tap is not tempted by a page that seems to ignore the first.
 void showPressed(Button* button) {
   Node* n = button ? button->node() : nullptr;
   if (!n) return;
   if (Image* image = n->getComponent<Image>())
-    image->color = Color(Vec3(image->color) * kPressedShade, image->color.w);
-  n->setLocalScale(n->localScale() * kPressedScale);
+    image->color = Color(Vec3(image->color) * Button::kPressedShade, image->color.w);
+  n->setLocalScale(n->localScale() * Button::kPressedScale);
 }
 
 }  // namespace

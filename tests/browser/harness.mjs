@@ -2,8 +2,10 @@
 // port, Debian's chromium driven by playwright-core (never a downloaded browser), phone emulation,
 // touches through the DevTools protocol, and the page's window.sbs hook.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serveFolder } from '../../tools/serve-web.mjs';
@@ -66,6 +68,34 @@ export async function openPage(browser, device, { initScripts = [] } = {}) {
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   return { context, page, problems, cdp: await context.newCDPSession(page) };
+}
+
+// Several pages at once, but not so many that SwiftShader starves each of them.
+export const PAGE_CONCURRENCY = Math.max(2, Math.min(4, Math.floor(os.availableParallelism() / 2)));
+
+// The browser and the site a describe block's tests share, started before them and closed after.
+// `served.url` is the site's address once they run; `withPage(device, body, options)` opens a page
+// in its own context, runs the body with it and closes it, whatever happens.
+export function sharedBrowser() {
+  let browser;
+  const served = { url: null, server: null };
+  before(async () => {
+    browser = await launchBrowser();
+    Object.assign(served, await startServer());
+  });
+  after(async () => {
+    await browser?.close();
+    served.server?.close();
+  });
+  async function withPage(device, body, options) {
+    const opened = await openPage(browser, device, options);
+    try {
+      await body(opened);
+    } finally {
+      await opened.context.close();
+    }
+  }
+  return { served, withPage };
 }
 
 // Navigates and waits for window.sbs.ready; throws with the page's own message when it rejects.

@@ -2,11 +2,10 @@
 // draws the level, takes touches, keeps progress in localStorage, vibrates, pauses when hidden,
 // fits a landscape screen and explains itself where WebGL 2 is missing.
 import assert from 'node:assert/strict';
-import os from 'node:os';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
-  DESKTOP, Finger, LOAD_TIMEOUT, PHONE, PHONE_LANDSCAPE, colourBuckets, decodePng, dump, frames,
-  launchBrowser, loadGame, node, openPage, startServer, storedLevels, until,
+  DESKTOP, Finger, LOAD_TIMEOUT, PAGE_CONCURRENCY, PHONE, PHONE_LANDSCAPE, colourBuckets, decodePng, dump,
+  frames, loadGame, node, sharedBrowser, storedLevels, until,
 } from './harness.mjs';
 
 const END_PAGE = 'tag:UIM/Game Interface';
@@ -35,30 +34,8 @@ const AL_PAUSED = 0x1013;
 const alStates = (page) => page.evaluate(() =>
   Object.values(globalThis.AL?.currentCtx?.sources ?? {}).filter((s) => s.bufQueue?.some((b) => b.id)).map((s) => s.state));
 
-// Several pages at once, but not so many that SwiftShader starves each of them.
-const concurrency = Math.max(2, Math.min(4, Math.floor(os.availableParallelism() / 2)));
-
-describe('the game page', { concurrency }, () => {
-  let browser;
-  let served;
-  before(async () => {
-    browser = await launchBrowser();
-    served = await startServer();
-  });
-  after(async () => {
-    await browser?.close();
-    served?.server.close();
-  });
-
-  // Opens a page in its own context, runs the body and closes it, whatever happens.
-  async function withPage(device, body, options) {
-    const opened = await openPage(browser, device, options);
-    try {
-      await body(opened);
-    } finally {
-      await opened.context.close();
-    }
-  }
+describe('the game page', { concurrency: PAGE_CONCURRENCY }, () => {
+  const { served, withPage } = sharedBrowser();
 
   test('loads without errors, fills the window and shows the level in many colours', () =>
     withPage(PHONE, async ({ page, problems }) => {

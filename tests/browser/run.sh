@@ -35,7 +35,7 @@ case "$mode" in
       missing "playwright-core needs node 20 or newer; install the pinned one with: (cd tests/browser && npm ci --ignore-scripts)"
     [ -f "$here/node_modules/playwright-core/package.json" ] ||
       missing "no playwright-core; install it with: (cd tests/browser && npm ci --ignore-scripts)"
-    SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "$here/page.test.mjs"
+    SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "$here/page.test.mjs" "$here/fit.test.mjs"
     ;;
   firefox)
     site=${2:?usage: run.sh firefox SITE}

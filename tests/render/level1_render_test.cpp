@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -200,6 +201,42 @@ TEST_F(Level1RenderTest, ArchInFrontOfTheManFadesSoHeShowsThrough) {
       << "the arch covers the head: " << show(hidden) << " vs " << show(bare);
   EXPECT_LT(distance(faded, bare), 0.35f * distance(hidden, bare))
       << "faded " << show(faded) << ", arch " << show(hidden) << ", man " << show(bare);
+}
+
+// TAP TO PLAY reads on every level: white on its dark pill has at least 3:1 against the brightest
+// point drawn behind the words (measured with the words taken away), whatever the level's sky and
+// ground are.
+TEST_F(Level1RenderTest, TapToPlayStandsOutOnEveryLevel) {
+  const auto linear = [](float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  const auto luminance = [&](const Color& c) {
+    return 0.2126f * linear(c.x) + 0.7152f * linear(c.y) + 0.0722f * linear(c.z);
+  };
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("level" + std::to_string(level));
+    auto scene = world().resources().loadScene("level" + std::to_string(level));
+    ASSERT_NE(scene, nullptr);
+    world().setScene(std::move(scene));
+    tw_->frames(5, kDt);
+    Node* label = node("tag:UIM/GemaWate/TAPTOPLAY/Label");
+    Node* backing = node("tag:UIM/GemaWate/TAPTOPLAY/Backing");
+    ASSERT_TRUE(label && backing);
+    Text* words = label->getComponent<Text>();
+    ASSERT_EQ(words->text, "TAP TO PLAY");
+    EXPECT_EQ(words->color, Color(1.0f)) << "white words";
+    words->text.clear();
+    const Shot shot = draw();
+    // Inside the pill, clear of its round ends.
+    const Rect r = world().ui().screenRect(*backing);
+    float brightest = 0.0f;
+    for (float y = r.y + r.height * 0.15f; y < r.y + r.height * 0.85f; y += 1.0f)
+      for (float x = r.x + r.height * 0.5f; x < r.x + r.width - r.height * 0.5f; x += 1.0f)
+        brightest = std::max(brightest, luminance(shot.at({x, y})));
+    const float contrast = 1.05f / (brightest + 0.05f);
+    EXPECT_GE(contrast, 3.0f) << "brightest behind the words " << brightest;
+    std::printf("level%d: TAP TO PLAY at %.2f:1\n", level, static_cast<double>(contrast));
+  }
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // pictures in docs/how-to-play.md stay true when a level changes. A script is played as
 // tools/screenshots.sh plays it: levelN-KIND.txt on level N (KIND.txt on level 1), with a store
 // holding {"Level": N} and the runner options of its "# screenshot:" line, headless, with a dump
-// appended. Its KIND (start, together, gauge, wedding, dance, parting, end-page, retry) says what
-// the last frame must show, and every picture has its script and every script its picture.
+// appended. Its KIND (start, together, gauge, edge, wedding, dance, parting, end-page, retry) says
+// what the last frame must show, a "-WxH" after it the screen it is drawn on (its --size), and
+// every picture has its script and every script its picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -25,20 +28,27 @@ const std::string kPictures = SBS_ASSETS_DIR "/../docs/screenshots/";
 const std::string kScripts = kPictures + "scripts/";
 const std::string kDump =
     "dump tag:Player \"tag:UIM/Game Interface\" \"tag:UIM/Game Interface/Text\" tag:Terrain/End/Scence1 "
-    "tag:Terrain/End/Scence2 tag:Terrain/End/Scence3 tag:UIM/GemaWate/Level/LevelText\n";
+    "tag:Terrain/End/Scence2 tag:Terrain/End/Scence3 tag:UIM/GemaWate/Level/LevelText tag:Player/Man "
+    "tag:Player/Woman\n";
 
 struct Script {
   std::string name;  // the file name without .txt
   int level = 1;
   std::string kind;
+  std::string size;  // WIDTHxHEIGHT when the name ends in it
 };
 
 Script scriptNamed(const std::string& name) {
-  Script s{name, 1, name};
+  Script s{name, 1, name, ""};
   std::smatch m;
   if (std::regex_match(name, m, std::regex("level([0-9]+)-(.+)"))) {
     s.level = std::stoi(m[1]);
     s.kind = m[2];
+  }
+  const std::string kind = s.kind;
+  if (std::regex_match(kind, m, std::regex("(.+)-([0-9]+x[0-9]+)"))) {
+    s.kind = m[1];
+    s.size = m[2];
   }
   return s;
 }
@@ -62,7 +72,10 @@ std::vector<std::string> screenshotOptions(const std::string& text) {
 }
 
 struct Shown {
+  std::vector<std::string> options;  // of its "# screenshot:" line
   bool walking = false, together = false, raised = false, pageShown = false;
+  bool atEdge = false;           // the man at an edge of the lane
+  bool coupleInPicture = false;  // both wholly inside the picture
   std::string headline, label;
   int scence = -1;  // the end scene shown, Scence1 = 0
 };
@@ -81,6 +94,7 @@ Shown play(const Script& script) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(r.of("error").empty()) << r.out;
   Shown s;
+  s.options = options;
   const std::vector<Json> dumps = r.of("dump");
   if (dumps.size() != 1) {
     ADD_FAILURE() << script.name << ": no dump\n" << r.out;
@@ -96,6 +110,17 @@ Shown play(const Script& script) {
   s.label = n["tag:UIM/GemaWate/Level/LevelText"]["components"]["Text"]["text"].get<std::string>();
   for (int k = 0; k < 3; ++k)
     if (n["tag:Terrain/End/Scence" + std::to_string(k + 1)]["active"].get<bool>()) s.scence = k;
+  s.atEdge = std::abs(std::abs(n["tag:Player/Man"]["position"][0].get<double>()) - 2.0) < 1e-4;
+  double width = 540, height = 960;
+  for (size_t i = 0; i + 1 < options.size(); i += 2)
+    if (options[i] == "--size") std::sscanf(options[i + 1].c_str(), "%lfx%lf", &width, &height);
+  s.coupleInPicture = true;
+  for (const char* who : {"tag:Player/Man", "tag:Player/Woman"}) {
+    const Json& rect = n[who]["screenRect"];
+    const double x = rect["x"].get<double>(), y = rect["y"].get<double>();
+    s.coupleInPicture = s.coupleInPicture && x >= 0 && y >= 0 && x + rect["width"].get<double>() <= width &&
+                        y + rect["height"].get<double>() <= height;
+  }
   return s;
 }
 
@@ -114,6 +139,11 @@ TEST_P(ScreenshotScript, ShowsWhatItsPictureIsNamedFor) {
   const Shown shown = play(script);
   EXPECT_EQ(shown.label, "Level " + std::to_string(script.level)) << "the label on the picture";
   const std::string& kind = script.kind;
+  if (!script.size.empty()) {
+    const auto at = std::find(shown.options.begin(), shown.options.end(), "--size");
+    EXPECT_TRUE(at != shown.options.end() && at + 1 != shown.options.end() && at[1] == script.size)
+        << script.name << ": its \"# screenshot:\" line must give --size " << script.size;
+  }
   if (kind == "start") {
     EXPECT_FALSE(shown.walking) << "before the first touch";
     EXPECT_FALSE(shown.pageShown);
@@ -122,6 +152,10 @@ TEST_P(ScreenshotScript, ShowsWhatItsPictureIsNamedFor) {
     EXPECT_TRUE(shown.together) << "hand in hand";
   } else if (kind == "gauge") {
     EXPECT_TRUE(shown.raised) << "on the first flight";
+  } else if (kind == "edge") {
+    EXPECT_TRUE(shown.walking);
+    EXPECT_TRUE(shown.atEdge) << "the man at an edge of the lane";
+    EXPECT_TRUE(shown.coupleInPicture) << "the whole width of the course in the picture";
   } else if (kind == "wedding" || kind == "dance" || kind == "parting") {
     const int scence = kind == "parting" ? 0 : kind == "wedding" ? 1 : 2;
     EXPECT_EQ(shown.scence, scence) << "the end scene shown";
@@ -134,8 +168,8 @@ TEST_P(ScreenshotScript, ShowsWhatItsPictureIsNamedFor) {
     EXPECT_EQ(shown.headline, "TRY AGAIN");
     EXPECT_EQ(shown.scence, -1);
   } else {
-    ADD_FAILURE() << script.name << ": name a script for what it shows: [levelN-]KIND, KIND one of start, "
-                  << "together, gauge, wedding, dance, parting, end-page, retry";
+    ADD_FAILURE() << script.name << ": name a script for what it shows: [levelN-]KIND[-WxH], KIND one of "
+                  << "start, together, gauge, edge, wedding, dance, parting, end-page, retry";
   }
 }
 

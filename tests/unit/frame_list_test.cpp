@@ -17,6 +17,7 @@
 #include "game_types.h"
 #include "platform/assets/resources.h"
 #include "platform/engine_types.h"
+#include "platform/input/input.h"
 #include "platform/loop/fixed_step_motion.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/ui_atlas.h"
@@ -591,6 +592,61 @@ TEST(FrameList, WhatStoodStillAndMovesIsDrawnWhereItGoes) {
     renderer->setEnabled(true);
     EXPECT_EQ(f.build().instances.size(), 1u);
   }
+}
+
+// A button looks pressed while the finger is down on it, before any click: its image darker, it and
+// its label a little smaller about its centre. Slid off while still down, or lifted, it looks as
+// before.
+TEST(FrameList, AButtonLooksPressedWhileTheFingerIsDownOnIt) {
+  Fixture f;
+  Node* canvas = f.scene->addRoot("Canvas");
+  canvas->addComponent<Canvas>();
+  Node* button = canvas->addChild("Button");
+  button->addComponent<RectTransform>()->sizeDelta = {400, 200};  // 200 x 100 window pixels
+  button->addComponent<Image>()->color = {1.0f, 0.5f, 0.2f, 1.0f};
+  button->addComponent<Button>();
+  Node* label = button->addChild("Label");
+  auto* labelRt = label->addComponent<RectTransform>();
+  labelRt->sizeDelta = {100, 50};
+  labelRt->anchoredPosition = {100, 0};  // 50 px right of the button's centre
+  label->addComponent<Image>()->color = {1.0f, 1.0f, 1.0f, 1.0f};
+  f.start();
+  Input& input = f.tw.world->input();
+  const Vec2 centre(270, 480);
+
+  struct Look {
+    float width, labelCentreX, red;
+  };
+  const auto look = [&] {
+    const FrameList& list = f.build();
+    EXPECT_EQ(list.ui.size(), 12u);
+    // Each image is six vertices, the first two along its top edge.
+    const auto width = [&](size_t first) { return list.ui[first + 1].pos.x - list.ui[first].pos.x; };
+    return Look{width(0), (list.ui[6].pos.x + list.ui[7].pos.x) * 0.5f, list.ui[0].color.x};
+  };
+  const Look idle = look();
+  EXPECT_FLOAT_EQ(idle.width, 200.0f);
+
+  input.queuePointerDown(centre);
+  f.tw.world->frame(1.0f / 60.0f);
+  const Look held = look();
+  EXPECT_NEAR(held.width, 200.0f * Button::kPressedScale, 1e-3f);
+  EXPECT_NEAR(held.labelCentreX, 270.0f + 50.0f * Button::kPressedScale, 1e-3f) << "sunk about the button";
+  EXPECT_NEAR(held.red, Button::kPressedShade, 1e-5f);
+  EXPECT_FLOAT_EQ(button->getComponent<Image>()->color.x, 1.0f)
+      << "only drawn so: the image keeps its colour";
+
+  input.queuePointerMove({20, 20});  // slid off, still down: a release there clicks nothing
+  f.tw.world->frame(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(look().width, 200.0f);
+  input.queuePointerMove(centre);
+  f.tw.world->frame(1.0f / 60.0f);
+  EXPECT_NEAR(look().width, 200.0f * Button::kPressedScale, 1e-3f);
+  input.queuePointerUp();
+  f.tw.world->frame(1.0f / 60.0f);
+  const Look after = look();
+  EXPECT_FLOAT_EQ(after.width, 200.0f);
+  EXPECT_FLOAT_EQ(after.red, 1.0f);
 }
 
 }  // namespace

@@ -271,6 +271,41 @@ TEST(RenderCamera, ProjectsAlongItsForwardAxisWithRightToTheRight) {
 
 // --- particles -------------------------------------------------------------------------------
 
+// With fitAspect a point at the edge of the picture across at that shape stays at the edge on
+// every narrower window, while at that shape and on wider windows nothing changes.
+TEST(RenderCamera, AFitAspectKeepsThePictureWidthOnNarrowerWindows) {
+  test::TestWorld tw;
+  auto scene = std::make_unique<Scene>("s");
+  Node* eye = scene->addRoot("Eye");
+  Camera* cam = eye->addComponent<Camera>();
+  tw.world->setScene(std::move(scene));
+  eye->setPosition({0, 0, -10});
+  const float edgeX = std::tan(glm::radians(cam->fieldOfView * 0.5f)) * 10.0f * (540.0f / 960.0f);
+  const Vec3 edge(edgeX, 0, 0);
+  const Vec3 top(0, std::tan(glm::radians(cam->fieldOfView * 0.5f)) * 10.0f, 0);
+
+  struct Case {
+    Vec2 screen;
+    float fitAspect;
+    bool widthKept;  // else the vertical field of view is the camera's own
+  };
+  for (const Case& c :
+       {Case{{540, 960}, 0.0f, true}, Case{{540, 960}, 0.5625f, true}, Case{{390, 844}, 0.5625f, true},
+        Case{{360, 840}, 0.5625f, true}, Case{{390, 844}, 0.0f, false}, Case{{600, 800}, 0.5625f, false},
+        Case{{844, 390}, 0.5625f, false}}) {
+    SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " fit " << c.fitAspect);
+    cam->fitAspect = c.fitAspect;
+    const float aspect = c.screen.x / c.screen.y;
+    if (c.widthKept) {
+      EXPECT_NEAR(cam->worldToScreenPoint(edge, c.screen).x, c.screen.x, 1e-2f);
+    } else {
+      EXPECT_FLOAT_EQ(cam->fieldOfViewFor(aspect), cam->fieldOfView);
+      EXPECT_NEAR(cam->worldToScreenPoint(top, c.screen).y, 0, 1e-2f);
+    }
+    EXPECT_GE(cam->fieldOfViewFor(aspect), cam->fieldOfView);
+  }
+}
+
 TEST(RenderParticles, BurstThenSteadyRateForTheDurationThenLifetimeEnds) {
   test::TestWorld tw;
   auto scene = std::make_unique<Scene>("s");

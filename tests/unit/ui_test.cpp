@@ -108,6 +108,46 @@ TEST(UiLayout, ChildIsLaidOutInsideItsParentsRect) {
   }
 }
 
+// A node with SafeArea is laid out in the window less its insets; its siblings without it, and a
+// backdrop that fills the window, still reach the edges. Without insets nothing moves.
+TEST(UiLayout, SafeAreaKeepsItsNodeClearOfTheInsets) {
+  struct Case {
+    const char* name;
+    Insets inset;
+    Rect corner;   // a 100x50 node pinned 20 right, 30 down from the safe area's top left
+    Rect stretch;  // a node that fills the safe area
+  };
+  // 540x960: one reference pixel is half a window pixel.
+  for (const Case& c :
+       {Case{"no insets", {}, {10, 15, 50, 25}, {0, 0, 540, 960}},
+        Case{"a notch on top and a bar below", {47, 0, 34, 0}, {10, 62, 50, 25}, {0, 47, 540, 879}},
+        Case{"turned: a notch on the left", {0, 10, 21, 47}, {57, 15, 50, 25}, {47, 0, 483, 939}}}) {
+    SCOPED_TRACE(c.name);
+    WorldSettings settings;
+    settings.screenSize = {540, 960};
+    settings.safeArea = c.inset;
+    test::TestWorld tw(settings);
+    auto scene = std::make_unique<Scene>("ui");
+    Node* canvas = scene->addRoot("Canvas");
+    canvas->addComponent<Canvas>();
+    Node* corner = canvas->addChild("Corner");
+    placeUi(corner, {0, 1}, {0, 1}, {0, 1}, {100, 50}, {20, -30});
+    corner->addComponent<SafeArea>();
+    Node* stretch = canvas->addChild("Stretch");
+    placeUi(stretch, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    stretch->addComponent<SafeArea>();
+    Node* inner = stretch->addChild("Inner");  // laid out in its parent, which is already safe
+    placeUi(inner, {0, 1}, {0, 1}, {0, 1}, {100, 50}, {20, -30});
+    Node* backdrop = canvas->addChild("Backdrop");
+    placeUi(backdrop, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    tw.world->setScene(std::move(scene));
+    expectRect(tw.world->ui().screenRect(*corner), c.corner);
+    expectRect(tw.world->ui().screenRect(*stretch), c.stretch);
+    expectRect(tw.world->ui().screenRect(*inner), c.corner);
+    expectRect(tw.world->ui().screenRect(*backdrop), {0, 0, 540, 960});
+  }
+}
+
 TEST(UiLayout, MatchFactorChoosesWidthOrHeight) {
   Canvas c;
   const Vec2 wide(2160, 1920);  // twice the reference width, the same height

@@ -1,9 +1,11 @@
 #include "platform/app/dump.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/app/selector.h"
 #include "platform/loop/world.h"
+#include "platform/render/screen_bounds.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
 
@@ -27,6 +29,14 @@ Json dumpComponent(const Component& component) {
   Json fields = Json::object();
   for (const auto& f : component.type().fields) fields[f.name] = readField(f, component, pathRefs());
   return fields;
+}
+
+Json screenRectJson(const Rect& rect) {
+  const auto tenths = [](float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; };
+  return Json{{"x", tenths(rect.x)},
+              {"y", tenths(rect.y)},
+              {"width", tenths(rect.width)},
+              {"height", tenths(rect.height)}};
 }
 
 Json dumpNode(const Node& node) {
@@ -72,7 +82,10 @@ Json dumpLine(World& world, const std::function<Json(World&)>& progress,
       nodes[sel] = nullptr;
       continue;
     }
-    nodes[sel] = dumpNode(*n);
+    Json dumped = dumpNode(*n);
+    // Where it shows at the window's size in use, so a script can tell it is in the picture.
+    if (const std::optional<Rect> r = onScreenRect(world, *n)) dumped["screenRect"] = screenRectJson(*r);
+    nodes[sel] = std::move(dumped);
   }
   line["nodes"] = std::move(nodes);
   return line;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/scene/scene.h"
+#include "platform/ui/rect.h"
 
 namespace sbs {
 
@@ -47,6 +48,7 @@ struct WorldSettings {
   // window's width takes the man across the whole lane (x from -2 to 2), whatever its size.
   float axisScale = 40.0f;
   Vec2 screenSize{540.0f, 960.0f};  // window pixels
+  Insets safeArea;                  // window pixels the notch and rounded corners take at each side
   std::string assetsDir;            // empty: the built-in assets folder
   std::string storePath;            // empty: the user's data folder
   bool persistentStore = true;      // false: the store lives in memory only (headless runs)
@@ -68,6 +70,8 @@ class World {
   // The window front end calls this when the window is resized (UI layout and the movement axis
   // follow the new size from the next frame on).
   void setScreenSize(Vec2 size) { settings_.screenSize = size; }
+  // The browser front end calls this with the page's safe-area insets (a desktop window has none).
+  void setSafeArea(const Insets& insets) { settings_.safeArea = insets; }
   EventSink& sink() { return sink_; }
 
   // --- systems -------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/render/camera.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/loop/world.h"
@@ -11,6 +13,7 @@ namespace sbs {
 const TypeInfo& Camera::staticType() {
   static const TypeInfo type = TypeBuilder<Camera>("Camera")
                                    .field("fieldOfView", &Camera::fieldOfView)
+                                   .field("fitAspect", &Camera::fitAspect)
                                    .field("nearClip", &Camera::nearClip)
                                    .field("farClip", &Camera::farClip)
                                    .field("clearColor", &Camera::clearColor)
@@ -24,8 +27,15 @@ Mat4 Camera::viewMatrix() const {
   return glm::inverse(pose);
 }
 
+float Camera::fieldOfViewFor(float aspect) const {
+  if (fitAspect <= 0.0f || aspect <= 0.0f || aspect >= fitAspect) return fieldOfView;
+  // The same horizontal half-angle tangent as at fitAspect: tan(h/2) = tan(v/2) * aspect.
+  const float halfTan = std::tan(glm::radians(fieldOfView) * 0.5f) * fitAspect / aspect;
+  return glm::degrees(2.0f * std::atan(halfTan));
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+  return glm::perspectiveLH_NO(glm::radians(fieldOfViewFor(aspect)), aspect, nearClip, farClip);
 }
 
 Vec3 Camera::worldToScreenPoint(const Vec3& world, Vec2 screenSize) const {

@@ -15,12 +15,19 @@ class Camera : public Component {
   SBS_COMPONENT(Camera)
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
+  // 0: fieldOfView holds at every shape of window. Above 0 (a width / height): a window narrower
+  // than this keeps the picture's width as it is at this shape and shows more above and below,
+  // so whatever fits across on such a screen fits across on every taller one; at this shape and
+  // wider nothing changes.
+  float fitAspect = 0.0f;
   float nearClip = 0.3f;
   float farClip = 1000.0f;
   Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
 
   // World to camera space: x right, y up, z forward (distance in front of the camera).
   Mat4 viewMatrix() const;
+  // The vertical field of view in degrees used for width / height = aspect.
+  float fieldOfViewFor(float aspect) const;
   // Camera space to clip space (OpenGL depth range), for width / height = aspect.
   Mat4 projectionMatrix(float aspect) const;
   // A world point in window pixels (origin top left, y down); z is its distance in front of the

@@ -347,6 +347,11 @@ void FrameList::buildUi(World& world, const UiAtlas& atlas, int width, int heigh
   const Vec2 toFb(static_cast<float>(width) / std::max(screen.x, 1.0f),
                   static_cast<float>(height) / std::max(screen.y, 1.0f));
   UiSystem& uiSystem = world.ui();
+  // A button under the finger looks pressed from the moment it is pressed, not only once it
+  // clicks: its image darker, the button with its contents a little sunk about its centre.
+  const Button* held = uiSystem.heldButton();
+  const Node* heldNode = held ? held->node() : nullptr;
+  const Vec2 heldCentre = heldNode ? uiSystem.screenRect(*heldNode).center() : Vec2(0.0f);
   for (Node* node : uiSystem.drawnNodes()) {
     Node& n = *node;
     if (!n.activeInHierarchy()) continue;
@@ -354,8 +359,16 @@ void FrameList::buildUi(World& world, const UiAtlas& atlas, int width, int heigh
     const Text* text = n.getComponent<Text>();
     if (!(image && image->enabled()) && !(text && text->enabled() && !text->text.empty())) continue;
     Rect rect = uiSystem.screenRect(n);
+    bool sunk = false;
+    for (const Node* up = &n; up && heldNode && !sunk; up = up->parent()) sunk = up == heldNode;
+    if (sunk) {
+      const Vec2 lo = heldCentre + (rect.min() - heldCentre) * Button::kPressedScale;
+      rect = {lo.x, lo.y, rect.width * Button::kPressedScale, rect.height * Button::kPressedScale};
+    }
     rect = {rect.x * toFb.x, rect.y * toFb.y, rect.width * toFb.x, rect.height * toFb.y};
     if (image && image->enabled() && image->color.w > 0.0f) {
+      Color color = image->color;
+      if (&n == heldNode) color = Color(Vec3(color) * Button::kPressedShade, color.w);
       Vec2 uv0 = atlas.solidUv(), uv1 = uv0;
       float slice = 0.0f;
       if (!image->sprite.empty()) {
@@ -372,21 +385,21 @@ void FrameList::buildUi(World& world, const UiAtlas& atlas, int width, int heigh
       }
       const float fill = image->fill();
       if (slice > 0.0f && fill >= 1.0f) {
-        uiQuads += pushSliced(ui, rect, uv0, uv1, slice, image->color) - 1;
+        uiQuads += pushSliced(ui, rect, uv0, uv1, slice, color) - 1;
       } else if (image->fillKind() == FillMethod::Radial) {
         pushRadial(ui, rect, uv0, uv1, *image, fill);
       } else if (fill > 0.0f) {
         const Rect part = image->filledRect(rect);
         const Vec2 t0 = (part.min() - rect.min()) / glm::max(Vec2(rect.width, rect.height), Vec2(1e-6f));
         const Vec2 t1 = (part.max() - rect.min()) / glm::max(Vec2(rect.width, rect.height), Vec2(1e-6f));
-        pushQuad(ui, part.min(), part.max(), uv0 + (uv1 - uv0) * t0, uv0 + (uv1 - uv0) * t1, image->color,
-                 0.0f);
+        pushQuad(ui, part.min(), part.max(), uv0 + (uv1 - uv0) * t0, uv0 + (uv1 - uv0) * t1, color, 0.0f);
       }
       ++uiQuads;
     }
     if (text && text->enabled() && !text->text.empty() && text->color.w > 0.0f)
       uiQuads += pushText(ui, atlas, *text, rect,
-                          static_cast<float>(text->fontSize) * canvasScale(n, screen) * toFb.y);
+                          static_cast<float>(text->fontSize) * canvasScale(n, screen) * toFb.y *
+                              (sunk ? Button::kPressedScale : 1.0f));
   }
 }
 

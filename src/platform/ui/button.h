@@ -21,6 +21,12 @@ namespace sbs {
 class Button : public Component {
   SBS_COMPONENT(Button)
  public:
+  // How a button looks pressed: its image this much darker and the button this much smaller
+  // about its centre. The renderer draws it so while a finger holds it; a page that keeps a clicked
+  // button pressed while it waits uses the same look.
+  static constexpr float kPressedShade = 0.7f;
+  static constexpr float kPressedScale = 0.94f;
+
   bool interactable = true;
   // Space or Enter on a desktop clicks this button while it is shown and clickable (the page's
   // main button); the topmost such button wins. Set by the code that owns the page.

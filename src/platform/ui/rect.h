@@ -20,4 +20,14 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// How far in from each edge of the window something must stay, in window pixels: the safe area a
+// notch, a camera cut-out or rounded corners leave.
+struct Insets {
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+  float left = 0.0f;
+  bool operator==(const Insets&) const = default;
+};
+
 }  // namespace sbs

@@ -32,6 +32,13 @@ float Canvas::scaleFor(Vec2 screenSize) const {
   return std::exp2(logW + (logH - logW) * match);
 }
 
+// --- SafeArea --------------------------------------------------------------------------------
+
+const TypeInfo& SafeArea::staticType() {
+  static const TypeInfo type = TypeBuilder<SafeArea>("SafeArea").build();
+  return type;
+}
+
 // --- RectTransform ---------------------------------------------------------------------------
 
 const TypeInfo& RectTransform::staticType() {

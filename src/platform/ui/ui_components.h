@@ -29,6 +29,14 @@ class Canvas : public Component {
   float scaleFor(Vec2 screenSize) const;
 };
 
+// Lays its node out in the window's safe area (settings().safeArea: the window less what a notch
+// or rounded corners take) instead of its parent's rect: its anchors and position refer to that
+// area. Put it on the parts of an overlay that must be seen and reached (labels, buttons), not on
+// backdrops that should cover the whole window.
+class SafeArea : public Component {
+  SBS_COMPONENT(SafeArea)
+};
+
 class RectTransform : public Component {
   SBS_COMPONENT(RectTransform)
  public:

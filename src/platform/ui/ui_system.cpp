@@ -116,8 +116,16 @@ Rect UiSystem::screenRect(const Node& node) const {
   f.scale = Vec2(s);
   f.max = screen / (2.0f * s);
   f.min = -f.max;
+  // The safe area in the same units: the window less its insets (y up, so the top inset lowers
+  // the top edge).
+  const Insets& inset = world_.settings().safeArea;
+  Frame safe = f;
+  safe.min += Vec2(inset.left, inset.bottom) / s;
+  safe.max -= Vec2(inset.right, inset.top) / s;
+  safe.max = glm::max(safe.max, safe.min);
   // A canvas covers the window whatever its own rect says; the nodes below it are laid out.
-  for (int i = depth - (canvas ? 2 : 1); i >= 0; --i) f = childFrame(f, *chain[i]);
+  for (int i = depth - (canvas ? 2 : 1); i >= 0; --i)
+    f = childFrame(chain[i]->getComponent<SafeArea>() ? safe : f, *chain[i]);
 
   const Vec2 a = f.origin + f.scale * f.min;
   const Vec2 b = f.origin + f.scale * f.max;
@@ -156,6 +164,12 @@ Button* UiSystem::submitButton() const {
     if (!top || beforeInScene(top->node(), &n)) top = b;
   }
   return top;
+}
+
+Button* UiSystem::heldButton() const {
+  Button* b = pressed_.get();
+  if (!b || !world_.input().getMouseButton(0)) return nullptr;
+  return buttonAt(world_.input().mousePosition()) == b ? b : nullptr;
 }
 
 void UiSystem::processPointer() {

@@ -32,7 +32,8 @@ class UiSystem {
 
   // The node's rect in window pixels (origin top left, y down) for settings().screenSize. The
   // layout starts at the nearest Canvas above the node (or on it); without one, at the window with
-  // one reference pixel per window pixel. Rotations of UI nodes are ignored; scales are applied.
+  // one reference pixel per window pixel. A node with SafeArea is laid out in the window's safe
+  // area instead of its parent. Rotations of UI nodes are ignored; scales are applied.
   Rect screenRect(const Node& node) const;
   // The topmost button under `px` that is enabled, interactable and active in the hierarchy.
   Button* buttonAt(Vec2 px) const;
@@ -40,6 +41,9 @@ class UiSystem {
   Button* submitButton() const;
   // The button pressed and not yet released, or null.
   Button* pressedButton() const { return pressed_.get(); }
+  // The pressed button while the pointer, still down, is over it (the one a release there
+  // would click), or null: it is drawn pressed.
+  Button* heldButton() const;
 
   // The nodes with a live Image or Text, each once, in scene order (the order the overlay draws
   // in, later on top). Kept between frames; put in order again when asked, which costs a pass

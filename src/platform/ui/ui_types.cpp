@@ -9,6 +9,7 @@ void registerUiTypes() {
   auto& registry = TypeRegistry::global();
   registry.add(Canvas::staticType());
   registry.add(RectTransform::staticType());
+  registry.add(SafeArea::staticType());
   registry.add(Image::staticType());
   registry.add(Text::staticType());
   registry.add(Button::staticType());
