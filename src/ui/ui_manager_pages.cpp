@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
 #include "track/create_terrain.h"
+#include "ui/screen_fade.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -34,6 +35,9 @@ void setButtonShown(Button* button, bool on) {
 // is not tempted by a page that seems to ignore the first.
 constexpr float kPressedShade = 0.7f;
 constexpr float kPressedScale = 0.94f;
+
+// Continue leaves the page up this long before the next level.
+constexpr float kLevelChangeSeconds = 1.0f;
 
 void showPressed(Button* button) {
   Node* n = button ? button->node() : nullptr;
@@ -108,7 +112,8 @@ void UIManager::installClickHandlers() {
 void UIManager::OnContinue() {
   if (ContinueButton && !ContinueButton->interactable) return;
   world()->audio().play(sounds::kClick);
-  invoke("ChangeScene", 1.0f);
+  invoke("ChangeScene", kLevelChangeSeconds);
+  ScreenFade::DimBeforeLevelChange(kLevelChangeSeconds);
   if (ContinueButton) {
     ContinueButton->interactable = false;
     showPressed(ContinueButton);
@@ -118,6 +123,7 @@ void UIManager::OnContinue() {
 // The same level again, in place: nothing is loaded and the progress values stay as they are.
 void UIManager::OnRetry() {
   world()->audio().play(sounds::kClick);
+  ScreenFade::CoverAndClear();  // the jump back to the start happens under it
   HideRetryPage();
   Init();
   if (CT) CT->Init();
