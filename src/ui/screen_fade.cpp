@@ -31,6 +31,8 @@ void ScreenFade::CoverAndClear() {
   if (!fade || !fade->isActiveAndEnabled() || fade->world()->settings().reducedMotion) return;
   fade->show(1.0f);
   fade->startClearing();
+  // The tap arrives before this frame's updates: the frame it resets in is drawn fully covered.
+  fade->holdFrame_ = true;
 }
 
 const char* ScreenFade::phaseName() const {
@@ -79,6 +81,10 @@ void ScreenFade::startClearing() {
 
 void ScreenFade::onUpdate() {
   if (phase_ == Phase::Idle || phase_ == Phase::Covered) return;
+  if (holdFrame_) {
+    holdFrame_ = false;
+    return;
+  }
   clock_ += world()->deltaTime();
   switch (phase_) {
     case Phase::Waiting:

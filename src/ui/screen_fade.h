@@ -53,6 +53,7 @@ class ScreenFade : public UnAutoMonoSingleBase<ScreenFade> {
   float clock_ = 0.0f;
   float wait_ = 0.0f;
   float cover_ = 0.0f;
+  bool holdFrame_ = false;
 };
 
 }  // namespace sbs

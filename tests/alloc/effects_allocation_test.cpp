@@ -98,7 +98,8 @@ class CountedPlay {
       } else if (command == "click") {
         std::string selector;
         std::getline(words >> std::ws, selector);
-        if (!selector.empty() && selector.front() == '"') selector = selector.substr(1, selector.rfind('"') - 1);
+        if (!selector.empty() && selector.front() == '"')
+          selector = selector.substr(1, selector.rfind('"') - 1);
         click(selector);
       }
     }
@@ -148,17 +149,20 @@ TEST_P(EffectsAllocations, NoFrameBeyondAScenesFirstAllocates) {
     EXPECT_EQ(PitDust::Instance()->puffs(), 1) << "the fall's effects played";
   }
   std::string first;
-  for (size_t i = 0; i < play.allocating.size() && i < 10; ++i) first += " " + std::to_string(play.allocating[i]);
-  EXPECT_TRUE(play.allocating.empty()) << play.allocating.size() << " of " << play.frames
-                                       << " frames allocated, the first:" << first;
+  for (size_t i = 0; i < play.allocating.size() && i < 10; ++i)
+    first += " " + std::to_string(play.allocating[i]);
+  EXPECT_TRUE(play.allocating.empty())
+      << play.allocating.size() << " of " << play.frames << " frames allocated, the first:" << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Level1, EffectsAllocations,
-    ::testing::Values(EffectsCase{"PitAndRetry", "level1-pit.txt", "tag:UIM/Game Interface/ZuanShi/Retry", "level1"},
-                      EffectsCase{"WeddingAndContinue", "level1-wedding.txt",
-                                  "tag:UIM/Game Interface/ZuanShi/Continue", "level2"}),
-    [](const ::testing::TestParamInfo<EffectsCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Level1, EffectsAllocations,
+                         ::testing::Values(EffectsCase{"PitAndRetry", "level1-pit.txt",
+                                                       "tag:UIM/Game Interface/ZuanShi/Retry", "level1"},
+                                           EffectsCase{"WeddingAndContinue", "level1-wedding.txt",
+                                                       "tag:UIM/Game Interface/ZuanShi/Continue", "level2"}),
+                         [](const ::testing::TestParamInfo<EffectsCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace
 }  // namespace sbs
