@@ -111,7 +111,7 @@ void ManColider::onContactBegin(Node& other) {
   if (tag == "Button") pressFloorButton(other, /*byMan=*/true);
   if (tag == "Pool") {
     onPool();
-    PoolSplash::At(other, *node());
+    PoolSplash::At(other);
   }
   if (tag == "Dead") onDead();
   if (tag == "BothItem") onBothItem(other);

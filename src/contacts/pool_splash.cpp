@@ -13,9 +13,9 @@ namespace sbs {
 
 namespace {
 constexpr const char* kColor = "_Color";
-// The ring spreads from a footprint to well past a stride.
+// The ripple spreads from a footprint to the pool's width (the water is 1.8 across).
 constexpr float kRingStart = 0.3f;
-constexpr float kRingEnd = 2.2f;
+constexpr float kRingEnd = 1.7f;
 // Just over the water's top, so the ring is never hidden in it.
 constexpr float kOverWater = 0.09f;
 // The flash: toward a deep, bright blue, and back.
@@ -42,10 +42,10 @@ const TypeInfo& PoolSplash::staticType() {
   return type;
 }
 
-void PoolSplash::At(const Node& pool, const Node& character) {
+void PoolSplash::At(const Node& pool) {
   PoolSplash* splash = Instance();
   if (!splash || !splash->isActiveAndEnabled() || splash->world()->settings().reducedMotion) return;
-  splash->splash(pool, character);
+  splash->splash(pool);
 }
 
 void PoolSplash::onCreate() {
@@ -75,10 +75,10 @@ void PoolSplash::onStart() {
     });
 }
 
-void PoolSplash::splash(const Node& pool, const Node& character) {
+void PoolSplash::splash(const Node& pool) {
   Node* ring = ringNode_.get();
-  const Vec3 feet = character.position();
-  at_ = Vec3(feet.x, pool.position().y + kOverWater, feet.z);
+  // From the middle, so it stays on the water whichever side or end they came in by.
+  at_ = pool.position() + Vec3(0.0f, kOverWater, 0.0f);
   if (ring) {
     ring_ = 0.0f;
     ring->setPosition(at_);
@@ -115,7 +115,7 @@ void PoolSplash::onUpdate() {
     const float t = std::min(1.0f, ring_ / kRingSeconds);
     const float size = kRingStart + (kRingEnd - kRingStart) * ease(Ease::OutQuad, t);
     if (ring) {
-      // Kept where the foot went in while the couple walks on (the node rides with the couple).
+      // Kept on the pool while the couple walks on (the node rides with the couple).
       ring->setPosition(at_);
       ring->setLocalScale(Vec3(ringScale_.x * size, ringScale_.y, ringScale_.z * size));
       if (ringMaterial_) ringMaterial_->setColor(kColor, Color(Vec3(ringColor_), ringColor_.w * (1.0f - t)));

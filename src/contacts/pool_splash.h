@@ -1,5 +1,5 @@
-// PoolSplash: when a character steps into a water pool, a ring spreads on the water from where
-// they stepped in and the pool's water flashes a deeper blue for a moment. On the couple's node
+// PoolSplash: when a character steps into a water pool, a ripple spreads across the water from the
+// pool's middle and the water flashes a deeper blue for a moment. On the couple's node
 // "PoolSplash", whose child "Ring" is a flat see-through disc, shown only while it spreads; the
 // pools' water is their child "Water".
 //
@@ -23,8 +23,8 @@ class PoolSplash : public UnAutoMonoSingleBase<PoolSplash> {
   static constexpr float kRingSeconds = 0.6f;
   static constexpr float kTintSeconds = 0.35f;
 
-  // `character` stepped into `pool` (the node tagged "Pool").
-  static void At(const Node& pool, const Node& character);
+  // Someone stepped into `pool` (the node tagged "Pool").
+  static void At(const Node& pool);
 
   bool spreading() const { return ring_ >= 0.0f; }
   bool tinting() const { return tint_ >= 0.0f; }
@@ -35,7 +35,7 @@ class PoolSplash : public UnAutoMonoSingleBase<PoolSplash> {
   void onUpdate() override;
 
  private:
-  void splash(const Node& pool, const Node& character);
+  void splash(const Node& pool);
   void endTint();
 
   NodeRef ringNode_;

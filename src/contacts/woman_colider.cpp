@@ -71,7 +71,7 @@ void WomanColider::onContactBegin(Node& other) {
   if (tag == "Button") pressFloorButton(other, /*byMan=*/false);
   if (tag == "Pool") {
     onPool();
-    PoolSplash::At(other, *node());
+    PoolSplash::At(other);
   }
 }
 

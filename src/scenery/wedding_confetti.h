@@ -20,7 +20,7 @@ class WeddingConfetti : public UnAutoMonoSingleBase<WeddingConfetti> {
 
  public:
   static constexpr size_t kColours = 3;
-  static constexpr float kHeight = 4.5f;  // over the wedding place
+  static constexpr float kHeight = 3.6f;  // over the wedding place
 
   // Over `place` (the wedding's mark), on the scene's one WeddingConfetti.
   static void Celebrate(const Node& place);

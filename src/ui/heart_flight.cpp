@@ -25,6 +25,7 @@ const TypeInfo& HeartFlight::staticType() {
       TypeBuilder<HeartFlight>("HeartFlight")
           .computed("flying", FieldKind::Bool, [](const HeartFlight& h) { return Json(h.flying()); })
           .computed("beating", FieldKind::Bool, [](const HeartFlight& h) { return Json(h.beating()); })
+          .computed("flights", FieldKind::Int, [](const HeartFlight& h) { return Json(h.flights()); })
           .build();
   return type;
 }
@@ -75,6 +76,7 @@ void HeartFlight::launchFrom(const Vec3& worldPoint) {
   from_ = toCanvas(Vec2(at.x, at.y));
   to_ = toCanvas(target.center());
   flight_ = 0.0f;
+  ++flights_;
   heartRect_->anchoredPosition = from_;
   heart->setLocalScale(heartScale_ * kStartSize);
   heart->setActive(true);

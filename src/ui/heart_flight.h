@@ -31,6 +31,8 @@ class HeartFlight : public UnAutoMonoSingleBase<HeartFlight> {
 
   bool flying() const { return flight_ >= 0.0f; }
   bool beating() const { return beat_ >= 0.0f; }
+  // Hearts launched since the level's scene opened.
+  int flights() const { return flights_; }
 
   void onCreate() override;
   void onDisable() override;
@@ -51,6 +53,7 @@ class HeartFlight : public UnAutoMonoSingleBase<HeartFlight> {
   Vec2 to_{0.0f};
   float flight_ = -1.0f;  // seconds into the flight, -1 when none
   float beat_ = -1.0f;    // seconds into the gauge's beat, -1 when none
+  int flights_ = 0;
 };
 
 }  // namespace sbs
