@@ -23,7 +23,6 @@ void ScreenFade::DimBeforeLevelChange(float secondsLeft) {
   fade->phase_ = Phase::Waiting;
   fade->clock_ = 0.0f;
   fade->wait_ = std::max(0.0f, secondsLeft - kDimSeconds);
-  nextSceneCovered = true;
 }
 
 void ScreenFade::CoverAndClear() {
@@ -59,11 +58,17 @@ void ScreenFade::onCreate() {
 // A level reached through Continue opens under the cover the last one dimmed to. Run before the
 // first frame is drawn, so the new scene is never seen uncovered for a frame.
 void ScreenFade::onStart() {
-  const bool covered = nextSceneCovered;
-  nextSceneCovered = false;
+  const bool covered = handOver.world == world() && handOver.frame == world()->frameCount();
+  handOver = {};
   if (!covered || world()->settings().reducedMotion) return;
   show(1.0f);
   startClearing();
+}
+
+// The level change replaces the scene at the end of a frame: this fade goes, and the next scene's
+// starts, within that frame.
+void ScreenFade::onDestroy() {
+  if (phase_ == Phase::Dimming || phase_ == Phase::Covered) handOver = {world(), world()->frameCount()};
 }
 
 void ScreenFade::show(float amount) {

@@ -8,12 +8,15 @@
 // Nothing fades when the player asks for reduced motion: the cut stays a cut.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/scene/node.h"
 #include "track/un_auto_mono_single_base.h"
 
 namespace sbs {
 
 class Image;
+class World;
 
 class ScreenFade : public UnAutoMonoSingleBase<ScreenFade> {
   SBS_COMPONENT(ScreenFade)
@@ -36,6 +39,7 @@ class ScreenFade : public UnAutoMonoSingleBase<ScreenFade> {
 
   void onCreate() override;
   void onStart() override;
+  void onDestroy() override;
   void onUpdate() override;
 
  private:
@@ -43,8 +47,13 @@ class ScreenFade : public UnAutoMonoSingleBase<ScreenFade> {
   void show(float amount);
   void startClearing();
 
-  // Set when a level change is on its way under the cover: the next scene's fade opens covered.
-  static inline bool nextSceneCovered = false;
+  // Left by a fade that goes with its scene while dimmed: the scene that replaces it in the same
+  // world and frame opens covered. Any other start (a new world, a later frame) opens clear.
+  struct HandOver {
+    const World* world;
+    uint64_t frame;
+  };
+  static inline HandOver handOver{nullptr, 0};
 
   NodeRef coverNode_;
   Image* coverImage_ = nullptr;

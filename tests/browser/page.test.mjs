@@ -255,8 +255,9 @@ describe('the game page', { concurrency }, () => {
   test('in landscape the interface stays inside the view', () =>
     withPage(PHONE_LANDSCAPE, async ({ page, problems }) => {
       const { width, height } = PHONE_LANDSCAPE.viewport;
+      // Where each piece stands once it has popped in (the interface eases in at a level's start).
       const inside = async (selector) => {
-        const rect = await page.evaluate((s) => window.sbs.screenRect(s), selector);
+        const rect = await settledRect(page, selector);
         assert.ok(rect && rect.width > 0 && rect.height > 0, `${selector}: ${JSON.stringify(rect)}`);
         const slack = 0.5;
         assert.ok(rect.x >= -slack && rect.y >= -slack && rect.x + rect.width <= width + slack &&
