@@ -2,21 +2,29 @@
 #include "game_types.h"
 
 #include "contacts/man_colider.h"
+#include "contacts/pit_dust.h"
+#include "contacts/pool_splash.h"
 #include "contacts/power_up.h"
+#include "contacts/stage_flourish.h"
 #include "contacts/timer_to_pool.h"
 #include "contacts/woman_colider.h"
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
 #include "game/scene_contracts.h"
 #include "scenery/bg_rotate.h"
+#include "scenery/camera_shake.h"
 #include "scenery/rotate_z.h"
 #include "scenery/second_camera.h"
 #include "scenery/show_stairs.h"
 #include "scenery/transparent_control.h"
+#include "scenery/wedding_confetti.h"
 #include "track/button_colidr.h"
 #include "track/create_terrain.h"
 #include "track/markers.h"
 #include "track/object_pool_manager.h"
+#include "ui/heart_flight.h"
+#include "ui/hud_intro.h"
+#include "ui/screen_fade.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -44,6 +52,15 @@ void registerGameTypes() {
   TypeRegistry::global().add(SecondCamera::staticType());
   TypeRegistry::global().add(TransparentControl::staticType());
   TypeRegistry::global().add(ShowStairs::staticType());
+  // The cosmetic effects: none of them changes what the rules decide.
+  TypeRegistry::global().add(HeartFlight::staticType());
+  TypeRegistry::global().add(HudIntro::staticType());
+  TypeRegistry::global().add(ScreenFade::staticType());
+  TypeRegistry::global().add(StageFlourish::staticType());
+  TypeRegistry::global().add(PitDust::staticType());
+  TypeRegistry::global().add(PoolSplash::staticType());
+  TypeRegistry::global().add(CameraShake::staticType());
+  TypeRegistry::global().add(WeddingConfetti::staticType());
   registerSceneContracts();
 }
 

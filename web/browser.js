@@ -15,6 +15,11 @@ mergeInto(LibraryManager.library, {
     return ('ontouchstart' in window) || (navigator.maxTouchPoints > 0) ? 1 : 0;
   },
 
+  // The player's system setting for less motion (read once, when the game starts).
+  sbs_js_reduced_motion: function() {
+    return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+  },
+
   sbs_js_event: function(line) {
     var text = UTF8ToString(line);
     var object = JSON.parse(text);

@@ -42,6 +42,7 @@
 extern "C" {
 void sbs_js_install();
 int sbs_js_touch_device();
+int sbs_js_reduced_motion();
 void sbs_js_event(const char* line);
 void sbs_js_vibrate(int ms);
 void sbs_js_wake_lock(int on);
@@ -394,6 +395,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
   WorldSettings settings;
   settings.storePath = options.store;  // empty: the page's own localStorage item
   settings.touchDevice = sbs_js_touch_device() != 0;
+  settings.reducedMotion = sbs_js_reduced_motion() != 0;
   game = new BrowserGame(settings, hooks, options.autoplay);  // NOLINT(cppcoreguidelines-owning-memory)
   if (!game->start(why)) {
     fail(why, err);

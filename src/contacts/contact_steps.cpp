@@ -1,5 +1,6 @@
 #include "contacts/contact_steps.h"
 
+#include "contacts/stage_flourish.h"
 #include "contacts/timer_to_pool.h"
 #include "couple/love_stages.h"
 #include "couple/player_control.h"
@@ -116,9 +117,15 @@ void redrawGauge(UIManager* uim) {
   if (uim) uim->ChangeSlideAndHandle();
 }
 
+void outfitsByStage(PlayerControl& pc) {
+  const Node* before = shownOutfit(pc);
+  ShowOutfitsByStage(pc);
+  StageFlourish::Noticed(pc, before);
+}
+
 void refreshStage(PlayerControl& pc, UIManager* uim) {
   redrawGauge(uim);
-  ShowOutfitsByStage(pc);
+  outfitsByStage(pc);
   pc.SetAnimator();
 }
 

@@ -67,6 +67,8 @@ void takeDiamond(Node& diamond, const char* effectName, Node* terrain, UIManager
 // behaviour holds (which may be missing).
 void redrawGauge(UIManager* uim);
 void refreshStage(PlayerControl& pc, UIManager* uim);  // gauge, outfits by stage, animator "Heart"
+// Outfits by stage, with the flourish when the outfits change.
+void outfitsByStage(PlayerControl& pc);
 
 // The floor button pressed by a character. `byMan` adds the man's steps: the pop pulse and hiding
 // the group's "BasicZoneYellow".

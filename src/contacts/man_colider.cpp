@@ -3,6 +3,8 @@
 #include <string>
 
 #include "contacts/contact_steps.h"
+#include "contacts/pit_dust.h"
+#include "contacts/pool_splash.h"
 #include "couple/love_stages.h"
 #include "couple/player_control.h"
 #include "game/sound_names.h"
@@ -12,8 +14,11 @@
 #include "platform/safe_calls.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
+#include "scenery/camera_shake.h"
+#include "scenery/wedding_confetti.h"
 #include "track/create_terrain.h"
 #include "track/object_pool_manager.h"
+#include "ui/heart_flight.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -44,6 +49,13 @@ Json pathOf(const Component* c) { return componentRefJson(c); }
 using safe::play;
 using safe::setBool;
 using safe::setInt;
+
+// Confetti over the wedding's place, where the ending brings the couple.
+void celebrateWedding(const PlayerControl& couple) {
+  EndMarks marks;
+  if (const Node* end = couple.End.get()) EndMarks::lookups().resolve(*end, marks);
+  if (const Node* place = marks.wedding.get()) WeddingConfetti::Celebrate(*place);
+}
 
 }  // namespace
 
@@ -97,7 +109,10 @@ void ManColider::onContactBegin(Node& other) {
   if (tag == "End") onEnd();
   if (tag == "JumpPos") onJumpPos();
   if (tag == "Button") pressFloorButton(other, /*byMan=*/true);
-  if (tag == "Pool") onPool();
+  if (tag == "Pool") {
+    onPool();
+    PoolSplash::At(other);
+  }
   if (tag == "Dead") onDead();
   if (tag == "BothItem") onBothItem(other);
 }
@@ -115,6 +130,7 @@ void ManColider::onManItem(Node& gift) {
   takeGift(CT.get(), gift);
   if (couple) refreshStage(*couple, uim.get());
   showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
+  HeartFlight::Launch(*node());
 }
 
 void ManColider::onWomanItem(Node& gift) {
@@ -141,6 +157,7 @@ void ManColider::onBothItem(Node& gift) {
     gift.setActive(false);
   if (couple) refreshStage(*couple, uim.get());
   showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
+  HeartFlight::Launch(*node());
 }
 
 // --- pools ---------------------------------------------------------------------------------------
@@ -215,6 +232,7 @@ void ManColider::onEnd() {
       }
       text = "Sweet Love";
       world()->audio().play(sounds::kWedding);
+      celebrateWedding(*couple);
       break;
     case LoveStage::Strangers:
       couple->ShowMoShengRen();
@@ -278,6 +296,8 @@ void ManColider::onDead() {
     if (Node* man = couple->ManTrs.get()) tweens.moveLocalAxis(*man, Axis::Y, kSinkY, kSinkSeconds);
     if (Node* woman = couple->WomanTrs.get()) tweens.moveLocalAxis(*woman, Axis::Y, kSinkY, kSinkSeconds);
   }
+  PitDust::Puff(*node());
+  CameraShake::Shake();
   if (UIManager* ui = uim.get()) ui->InvokeShowRetryPage();
 }
 

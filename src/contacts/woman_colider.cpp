@@ -3,11 +3,13 @@
 #include <string>
 
 #include "contacts/contact_steps.h"
+#include "contacts/pool_splash.h"
 #include "couple/love_stages.h"
 #include "couple/player_control.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 #include "track/create_terrain.h"
+#include "ui/heart_flight.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -67,7 +69,10 @@ void WomanColider::onContactBegin(Node& other) {
   if (tag == "Diamond") onDiamond(other);
   if (tag == "Diamond2") takeDiamond(other, kDiamond2Effect, Terrain.get(), uim.get());
   if (tag == "Button") pressFloorButton(other, /*byMan=*/false);
-  if (tag == "Pool") onPool();
+  if (tag == "Pool") {
+    onPool();
+    PoolSplash::At(other);
+  }
 }
 
 void WomanColider::onContactEnd(Node& other) {
@@ -84,8 +89,9 @@ void WomanColider::onWomanItem(Node& gift) {
   findOverlay();
   redrawGauge(uim.get());
   // The animators' "Heart" is left for the next contact that sets it.
-  if (couple) ShowOutfitsByStage(*couple);
+  if (couple) outfitsByStage(*couple);
   showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
+  HeartFlight::Launch(*node());
 }
 
 void WomanColider::onManItem(Node& gift) {
@@ -100,7 +106,7 @@ void WomanColider::onManItem(Node& gift) {
   redrawGauge(uim.get());
   if (couple) {
     couple->SetAnimator();
-    ShowOutfitsByStage(*couple);
+    outfitsByStage(*couple);
   }
   showEffectOver(*node(), kBrokenHeartEffect, kBrokenHeartEffectHeight);
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
 #include "track/create_terrain.h"
+#include "ui/screen_fade.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -32,6 +33,10 @@ void setButtonShown(Button* button, bool on) {
 
 // A pressed button that waits stays pressed to the eye (the look it had under the finger), so a
 // second tap is not tempted by a page that seems to ignore the first.
+
+// Continue leaves the page up this long before the next level.
+constexpr float kLevelChangeSeconds = 1.0f;
+
 void showPressed(Button* button) {
   Node* n = button ? button->node() : nullptr;
   if (!n) return;
@@ -110,8 +115,9 @@ void UIManager::installClickHandlers() {
 void UIManager::OnContinue() {
   if (ContinueButton && !ContinueButton->interactable) return;
   world()->audio().play(sounds::kClick);
-  invoke("ChangeScene", 1.0f);
+  invoke("ChangeScene", kLevelChangeSeconds);
   world()->audio().fadeOutMusic(0.9f);  // gone before the next level's starts
+  ScreenFade::DimBeforeLevelChange(kLevelChangeSeconds);
   if (ContinueButton) {
     ContinueButton->interactable = false;
     showPressed(ContinueButton);
@@ -121,6 +127,7 @@ void UIManager::OnContinue() {
 // The same level again, in place: nothing is loaded and the progress values stay as they are.
 void UIManager::OnRetry() {
   world()->audio().play(sounds::kClick);
+  ScreenFade::CoverAndClear();  // the jump back to the start happens under it
   HideRetryPage();
   Init();
   if (CT) CT->Init();

@@ -50,8 +50,8 @@ export function startServer(site = defaultSite()) {
 
 // A page in a fresh context (own localStorage) that records console errors, uncaught exceptions
 // and navigator.vibrate calls.
-export async function openPage(browser, device, { initScripts = [] } = {}) {
-  const context = await browser.newContext(device);
+export async function openPage(browser, device, { initScripts = [], reducedMotion } = {}) {
+  const context = await browser.newContext(reducedMotion ? { ...device, reducedMotion } : device);
   await context.addInitScript(() => {
     window.__vibrations = [];
     const record = (pattern) => {

@@ -199,6 +199,28 @@ describe('the game page', { concurrency: PAGE_CONCURRENCY }, () => {
       assert.deepEqual(problems, []);
     }));
 
+  test('a system that asks for reduced motion gets the game without its effects', async () => {
+    // The bot plays until the meter first rises; what the effects did by then, with the setting
+    // and without it.
+    const untilAGift = (options) => {
+      let seen;
+      return withPage(PHONE, async ({ page, problems }) => {
+        await loadGame(page, `${served.url}?autoplay=1`);
+        seen = await until('a right gift taken', async () => {
+          const heart = (await node(page, 'tag:Player')).components.PlayerControl.Heart;
+          const flights = (await node(page, 'tag:UIM/HeartFlight')).components.HeartFlight.flights;
+          const intro = (await node(page, 'tag:UIM/HudIntro')).components.HudIntro.playing;
+          return heart > 0 && { heart, flights, intro };
+        }, 60_000);
+        assert.deepEqual(problems, []);
+      }, options).then(() => seen);
+    };
+    const [still, moving] = await Promise.all([untilAGift({ reducedMotion: 'reduce' }), untilAGift()]);
+    assert.equal(still.flights, 0, `no heart flies to the gauge: ${JSON.stringify(still)}`);
+    assert.equal(still.intro, false);
+    assert.ok(moving.flights >= 1, `a heart flew without the setting: ${JSON.stringify(moving)}`);
+  });
+
   test('a gift taken vibrates 50 ms on a phone, and never on a desktop', async () => {
     const gifts = async (page) => (await node(page, 'tag:Player')).components.PlayerControl.Heart;
     await Promise.all([
@@ -292,8 +314,9 @@ describe('the game page', { concurrency: PAGE_CONCURRENCY }, () => {
   test('in landscape the interface stays inside the view', () =>
     withPage(PHONE_LANDSCAPE, async ({ page, problems }) => {
       const { width, height } = PHONE_LANDSCAPE.viewport;
+      // Where each piece stands once it has popped in (the interface eases in at a level's start).
       const inside = async (selector) => {
-        const rect = await page.evaluate((s) => window.sbs.screenRect(s), selector);
+        const rect = await settledRect(page, selector);
         assert.ok(rect && rect.width > 0 && rect.height > 0, `${selector}: ${JSON.stringify(rect)}`);
         const slack = 0.5;
         assert.ok(rect.x >= -slack && rect.y >= -slack && rect.x + rect.width <= width + slack &&

@@ -155,6 +155,7 @@ TEST_F(Level1RenderTest, LoveGaugeLineFillsWithItsColourWhenHeartRises) {
   Node* line = node("Canvas/Slider/Love_Fill/RightLine");
   auto* ui = node("tag:UIM")->getComponent<UIManager>();
   ASSERT_TRUE(line && ui);
+  tw_->frames(40, kDt);  // the gauge has popped in at the level's start
   const Rect r = world().ui().screenRect(*line);
   const Vec2 inLine = r.min() + Vec2(r.width * 0.3f, r.height * 0.5f);
   const Color fill = line->getComponent<Image>()->color;

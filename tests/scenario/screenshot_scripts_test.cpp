@@ -2,9 +2,10 @@
 // pictures in docs/how-to-play.md stay true when a level changes. A script is played as
 // tools/screenshots.sh plays it: levelN-KIND.txt on level N (KIND.txt on level 1), with a store
 // holding {"Level": N} and the runner options of its "# screenshot:" line, headless, with a dump
-// appended. Its KIND (start, together, gauge, edge, wedding, dance, parting, end-page, retry) says
-// what the last frame must show, a "-WxH" after it the screen it is drawn on (its --size), and
-// every picture has its script and every script its picture.
+// appended. Its KIND (start, together, gauge, edge, wedding, dance, parting, end-page, retry, or one
+// of the effects: heart-flight, gauge-beat, flourish, pool-splash, pit-dust, confetti, hud-intro,
+// retry-fade, continue-fade, arrival) says what the last frame must show, a "-WxH" after it the
+// screen it is drawn on (its --size), and every picture has its script and every script its picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +30,8 @@ const std::string kScripts = kPictures + "scripts/";
 const std::string kDump =
     "dump tag:Player \"tag:UIM/Game Interface\" \"tag:UIM/Game Interface/Text\" tag:Terrain/End/Scence1 "
     "tag:Terrain/End/Scence2 tag:Terrain/End/Scence3 tag:UIM/GemaWate/Level/LevelText tag:Player/Man "
-    "tag:Player/Woman\n";
+    "tag:Player/Woman tag:UIM/HeartFlight tag:UIM/HudIntro tag:UIM/Fade tag:Player/Flourish "
+    "tag:Player/PitDust tag:Player/PoolSplash tag:Player/CameraShake tag:Player/Confetti\n";
 
 struct Script {
   std::string name;  // the file name without .txt
@@ -78,6 +80,12 @@ struct Shown {
   bool coupleInPicture = false;  // both wholly inside the picture
   std::string headline, label;
   int scence = -1;  // the end scene shown, Scence1 = 0
+  std::string scene;
+  bool atStart = false;
+  // What the effects are doing.
+  bool flying = false, beating = false, intro = false, spreading = false, shaking = false, raining = false;
+  int bursts = 0, puffs = 0;
+  std::string fade;
 };
 
 Shown play(const Script& script) {
@@ -121,6 +129,20 @@ Shown play(const Script& script) {
     s.coupleInPicture = s.coupleInPicture && x >= 0 && y >= 0 && x + rect["width"].get<double>() <= width &&
                         y + rect["height"].get<double>() <= height;
   }
+  s.scene = dumps[0]["scene"].get<std::string>();
+  s.atStart = n["tag:Player"]["localPosition"] == Json::array({0, 0, 0});
+  const auto effect = [&n](const char* node, const char* type) -> const Json& {
+    return n[node]["components"][type];
+  };
+  s.flying = effect("tag:UIM/HeartFlight", "HeartFlight")["flying"].get<bool>();
+  s.beating = effect("tag:UIM/HeartFlight", "HeartFlight")["beating"].get<bool>();
+  s.intro = effect("tag:UIM/HudIntro", "HudIntro")["playing"].get<bool>();
+  s.fade = effect("tag:UIM/Fade", "ScreenFade")["phase"].get<std::string>();
+  s.bursts = effect("tag:Player/Flourish", "StageFlourish")["bursts"].get<int>();
+  s.puffs = effect("tag:Player/PitDust", "PitDust")["puffs"].get<int>();
+  s.spreading = effect("tag:Player/PoolSplash", "PoolSplash")["spreading"].get<bool>();
+  s.shaking = effect("tag:Player/CameraShake", "CameraShake")["shaking"].get<bool>();
+  s.raining = effect("tag:Player/Confetti", "WeddingConfetti")["raining"].get<bool>();
   return s;
 }
 
@@ -137,13 +159,15 @@ class ScreenshotScript : public ::testing::TestWithParam<std::string> {};
 TEST_P(ScreenshotScript, ShowsWhatItsPictureIsNamedFor) {
   const Script script = scriptNamed(GetParam());
   const Shown shown = play(script);
-  EXPECT_EQ(shown.label, "Level " + std::to_string(script.level)) << "the label on the picture";
   const std::string& kind = script.kind;
   if (!script.size.empty()) {
     const auto at = std::find(shown.options.begin(), shown.options.end(), "--size");
     EXPECT_TRUE(at != shown.options.end() && at + 1 != shown.options.end() && at[1] == script.size)
         << script.name << ": its \"# screenshot:\" line must give --size " << script.size;
   }
+  // The arrival is the next level's first moments.
+  const int level = kind == "arrival" ? script.level + 1 : script.level;
+  EXPECT_EQ(shown.label, "Level " + std::to_string(level)) << "the label on the picture";
   if (kind == "start") {
     EXPECT_FALSE(shown.walking) << "before the first touch";
     EXPECT_FALSE(shown.pageShown);
@@ -167,9 +191,40 @@ TEST_P(ScreenshotScript, ShowsWhatItsPictureIsNamedFor) {
     EXPECT_TRUE(shown.pageShown);
     EXPECT_EQ(shown.headline, "TRY AGAIN");
     EXPECT_EQ(shown.scence, -1);
+  } else if (kind == "heart-flight") {
+    EXPECT_TRUE(shown.flying) << "a heart on its way to the gauge";
+  } else if (kind == "gauge-beat") {
+    EXPECT_TRUE(shown.beating) << "the gauge swelling";
+  } else if (kind == "flourish") {
+    EXPECT_GE(shown.bursts, 1) << "the outfits' burst";
+  } else if (kind == "pool-splash") {
+    EXPECT_TRUE(shown.spreading) << "the ring on the water";
+  } else if (kind == "pit-dust") {
+    EXPECT_EQ(shown.puffs, 1) << "the dust of the fall";
+    EXPECT_TRUE(shown.shaking) << "the view shaking";
+  } else if (kind == "confetti") {
+    EXPECT_TRUE(shown.raining);
+    EXPECT_EQ(shown.scence, 1) << "over the wedding";
+    EXPECT_FALSE(shown.pageShown);
+  } else if (kind == "hud-intro") {
+    EXPECT_TRUE(shown.intro) << "the interface popping in";
+  } else if (kind == "retry-fade") {
+    EXPECT_EQ(shown.fade, "clearing");
+    EXPECT_TRUE(shown.atStart) << "the couple back at the start under the cover";
+  } else if (kind == "continue-fade") {
+    EXPECT_EQ(shown.fade, "dimming");
+    EXPECT_TRUE(shown.pageShown);
+  } else if (kind == "arrival") {
+    EXPECT_EQ(shown.scene, "level" + std::to_string(level));
+    EXPECT_EQ(shown.fade, "clearing");
+    EXPECT_TRUE(shown.intro);
   } else {
     ADD_FAILURE() << script.name << ": name a script for what it shows: [levelN-]KIND[-WxH], KIND one of "
                   << "start, together, gauge, edge, wedding, dance, parting, end-page, retry";
+    ADD_FAILURE()
+        << script.name << ": name a script for what it shows: [levelN-]KIND, KIND one of start, "
+        << "together, gauge, wedding, dance, parting, end-page, retry, heart-flight, gauge-beat, "
+        << "flourish, pool-splash, pit-dust, confetti, hud-intro, retry-fade, continue-fade, arrival";
   }
 }
 

@@ -651,3 +651,33 @@ TEST(FrameList, AButtonLooksPressedWhileTheFingerIsDownOnIt) {
 
 }  // namespace
 }  // namespace sbs
+
+namespace sbs {
+namespace {
+
+// A camera's view offset (a shake) moves only what is drawn: the view shifts along the camera's
+// own axes, and the camera's node, which the game and the dumps read, stays where it is.
+TEST(FrameList, AViewOffsetShiftsTheDrawnViewAndLeavesTheCameraNode) {
+  Fixture f;
+  f.camera->setLocalEulerAngles({0, 90, 0});  // looking down +x: its right is -z
+  f.start();
+  const Vec3 still = f.build().cameraPos;
+  const Mat4 view = f.list.view;
+  f.camera->getComponent<Camera>()->viewOffset = {0.25f, -0.1f, 0.0f};
+  const FrameList& shaken = f.build();
+  const Vec3 moved = shaken.cameraPos - still;
+  EXPECT_NEAR(moved.z, -0.25f, 1e-5f) << "along the camera's right";
+  EXPECT_NEAR(moved.y, -0.1f, 1e-5f) << "along its up";
+  EXPECT_NEAR(moved.x, 0.0f, 1e-5f);
+  // A point seen from the shaken view sits where the still view puts it, less the offset.
+  const Vec3 point(5.0f, 1.0f, 2.0f);
+  const Vec3 a(view * Vec4(point, 1.0f));
+  const Vec3 b(shaken.view * Vec4(point, 1.0f));
+  EXPECT_NEAR(b.x, a.x - 0.25f, 1e-5f);
+  EXPECT_NEAR(b.y, a.y + 0.1f, 1e-5f);
+  EXPECT_NEAR(b.z, a.z, 1e-5f);
+  EXPECT_EQ(f.camera->position(), Vec3(0.0f)) << "the node itself never moves";
+}
+
+}  // namespace
+}  // namespace sbs

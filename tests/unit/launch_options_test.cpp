@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app/window.h"
+#include "platform/loop/world.h"
 
 namespace sbs {
 namespace {
@@ -21,12 +22,14 @@ TEST(WindowOptions, TakesTheSceneOptionsBesideStoreSizeAndAutoplay) {
     std::string scene, sceneFile, store;
     Vec2 size;
     bool autoplay;
+    bool reducedMotion = false;
   };
   const Vec2 portrait{540.0f, 960.0f};
   const Case cases[] = {
       {{}, Source::Startup, 1, "", "", "", portrait, false},
       {{"--level", "3"}, Source::Level, 3, "", "", "", portrait, false},
       {{"--level", "12", "--autoplay"}, Source::Level, 12, "", "", "", portrait, true},
+      {{"--reduced-motion", "--level", "2"}, Source::Level, 2, "", "", "", portrait, false, true},
       {{"--scene", "demo", "--size", "360x640"}, Source::Name, 1, "demo", "", "", {360.0f, 640.0f}, false},
       {{"--store", "s.json", "--scene-file", "my level.json"},
        Source::File,
@@ -54,9 +57,11 @@ TEST(WindowOptions, TakesTheSceneOptionsBesideStoreSizeAndAutoplay) {
       EXPECT_EQ(got.store, c.store);
       EXPECT_EQ(got.size, c.size);
       EXPECT_EQ(got.autoplay, c.autoplay);
+      EXPECT_EQ(got.reducedMotion, c.reducedMotion);
     };
     expectCase(o);
     expectCase(r);
+    EXPECT_EQ(headlessWorldSettings(r).reducedMotion, c.reducedMotion);
   }
 }
 

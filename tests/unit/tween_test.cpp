@@ -3,6 +3,7 @@
 // of tweens while the tweens are being advanced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -41,6 +42,8 @@ TEST(EaseTest, CurvesMatchTheirFormulas) {
       {Ease::InOutQuad, 0.5f, 0.5f},
       {Ease::InOutQuad, 0.75f, 0.875f},
       {Ease::InOutQuad, 0.9f, 0.98f},
+      {Ease::OutBack, 0.25f, 0.8174097f},
+      {Ease::OutBack, 0.5f, 1.0876975f},
       // Outside [0, 1] the curves hold their ends.
       {Ease::OutQuad, -0.5f, 0.0f},
       {Ease::InQuad, 1.5f, 1.0f},
@@ -48,6 +51,17 @@ TEST(EaseTest, CurvesMatchTheirFormulas) {
   };
   for (const auto& c : cases)
     EXPECT_NEAR(ease(c.curve, c.t), c.expected, 1e-6f) << easeName(c.curve) << " at t=" << c.t;
+}
+
+// A pop into place: past the target by about a tenth, then back, and exactly there at the end.
+TEST(EaseTest, OutBackOvershootsALittleAndSettlesExactly) {
+  EXPECT_EQ(ease(Ease::OutBack, 0.0f), 0.0f);
+  EXPECT_EQ(ease(Ease::OutBack, 1.0f), 1.0f);
+  float peak = 0.0f;
+  for (int i = 0; i <= 100; ++i) peak = std::max(peak, ease(Ease::OutBack, static_cast<float>(i) / 100.0f));
+  EXPECT_GT(peak, 1.09f);
+  EXPECT_LT(peak, 1.11f);
+  EXPECT_STREQ(easeName(Ease::OutBack), "OutBack");
 }
 
 TEST(EaseTest, EveryCurveStartsAtZeroAndEndsExactlyAtOne) {

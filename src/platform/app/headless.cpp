@@ -239,6 +239,7 @@ WorldSettings headlessWorldSettings(const RunnerOptions& o) {
   s.storePath = o.store;
   s.persistentStore = !o.store.empty();
   s.touchDevice = true;  // the runner stands in for a phone: haptic pulses are reported
+  s.reducedMotion = o.reducedMotion;
   return s;
 }
 
@@ -341,6 +342,8 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
       if (!value(o.script)) return false;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--reduced-motion") {
+      o.reducedMotion = true;
     } else if (a == "--store") {
       if (!value(o.store)) return false;
     } else if (a == "--seed") {

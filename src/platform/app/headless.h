@@ -4,6 +4,7 @@
 //
 //   sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]
 //              [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay]
+//              [--reduced-motion]
 #pragma once
 
 #include <functional>
@@ -33,7 +34,8 @@ struct RunnerOptions {
   uint32_t seed = 1;
   double dt = 1.0 / 60.0;
   Vec2 size{540.0f, 960.0f};
-  bool autoplay = false;  // --autoplay: the game's bot plays first, then the script runs
+  bool autoplay = false;       // --autoplay: the game's bot plays first, then the script runs
+  bool reducedMotion = false;  // --reduced-motion: as a player whose system asks for less motion
 };
 
 // What the game adds to the engine's runner.

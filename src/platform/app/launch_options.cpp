@@ -18,9 +18,10 @@ struct WindowOption {
   std::string_view name;
   bool takesValue;
 };
-constexpr std::array<WindowOption, 7> kWindowOptions{{{"--store", true},
+constexpr std::array<WindowOption, 8> kWindowOptions{{{"--store", true},
                                                       {"--size", true},
                                                       {"--autoplay", false},
+                                                      {"--reduced-motion", false},
                                                       {"--level", true},
                                                       {"--scene", true},
                                                       {"--scene-file", true},
@@ -36,6 +37,7 @@ void copySharedOptions(const From& from, To& to) {
   to.store = from.store;
   to.size = from.size;
   to.autoplay = from.autoplay;
+  to.reducedMotion = from.reducedMotion;
 }
 
 }  // namespace
@@ -53,7 +55,8 @@ bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
         error = "unknown command \"" + a + "\"";
       else
         error =
-            "the window takes --level, --scene, --scene-file, --store, --size, --autoplay and --verbose, "
+            "the window takes --level, --scene, --scene-file, --store, --size, --autoplay, --reduced-motion "
+            "and --verbose, "
             "not \"" +
             a + "\"";
       return false;

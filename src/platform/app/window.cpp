@@ -138,6 +138,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
   settings.screenSize = options.size;
   settings.storePath = options.store;
   settings.touchDevice = true;  // the mouse is a finger here, as on the phone
+  settings.reducedMotion = options.reducedMotion;
   World world(settings, sink);
   // The scene is read before the window opens, so a level file with problems is reported without
   // a window flashing up.

@@ -1,7 +1,7 @@
 // The desktop front ends that draw: the game window and the screenshot command.
 //
 //   sidebyside [--level N | --scene NAME | --scene-file PATH] [--store PATH] [--size WxH] [--autoplay]
-//              [--verbose]
+//              [--reduced-motion] [--verbose]
 //                                       the window on the start-up scene (mouse = finger), or on
 //                                       the scene an option names, as the headless runner opens it
 //   sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script S] [--size WxH]
@@ -38,6 +38,9 @@ struct WindowOptions {
   std::string store;  // --store PATH; empty: the user's data folder
   Vec2 size{540.0f, 960.0f};
   bool autoplay = false;
+  // --reduced-motion: the game's cosmetic motion left out, for a player it troubles. The option is
+  // not stored: a desktop has no system setting to follow, so each launch says it.
+  bool reducedMotion = false;
   bool verbose = false;  // --verbose: every engine event on stderr, not only errors and the ending
   // The scene it opens: the start-up scene, or the one --level, --scene or --scene-file names.
   RunnerOptions::SceneSource source = RunnerOptions::SceneSource::Startup;
@@ -46,7 +49,8 @@ struct WindowOptions {
   std::string sceneFile;  // --scene-file PATH
 };
 
-// Reads the window's options (argv without the program name): --store, --size, --autoplay, --verbose and
+// Reads the window's options (argv without the program name): --store, --size, --autoplay,
+// --reduced-motion, --verbose and
 // at most one of --level, --scene and --scene-file, with the runner's rules for their values.
 // False with `error` set on anything else.
 bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error);

@@ -54,6 +54,9 @@ struct WorldSettings {
   bool persistentStore = true;      // false: the store lives in memory only (headless runs)
   uint32_t seed = 0;                // shared random generator; 0 = seeded from the clock
   bool touchDevice = false;         // haptics only play on touch devices
+  // The player's system asks for less motion: the game leaves out its purely cosmetic motion
+  // (flights, bursts, shakes, fades), never anything the rules decide.
+  bool reducedMotion = false;
   // Game time at the start, rounded to whole fixed steps: a test of what happens far into a long
   // play need not play up to it.
   double startTime = 0.0;

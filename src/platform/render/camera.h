@@ -23,6 +23,10 @@ class Camera : public Component {
   float nearClip = 0.3f;
   float farClip = 1000.0f;
   Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+  // Moves the drawn view by this much along the camera's own right, up and forward axes, and
+  // nothing else: the node, its pose in dumps and every game reading of it stay where they are.
+  // A cosmetic shake writes it; it is not a field of files or dumps.
+  Vec3 viewOffset{0.0f};
 
   // World to camera space: x right, y up, z forward (distance in front of the camera).
   Mat4 viewMatrix() const;

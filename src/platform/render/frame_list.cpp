@@ -229,6 +229,11 @@ void FrameList::buildView(World& world, int width, int height) {
                       Vec4(cameraPos, 1.0f));
       view = glm::inverse(pose);
     }
+    if (camera->viewOffset != Vec3(0.0f)) {
+      const Vec3 o = camera->viewOffset;
+      cameraPos += cameraRight * o.x + cameraUp * o.y + cameraForward * o.z;
+      view = glm::translate(Mat4(1.0f), -o) * view;
+    }
   }
   viewProj = proj * view;
   const Light* light = render.light();

@@ -14,6 +14,13 @@ float ease(Ease curve, float t) {
       const float u = 1.0f - t;
       return 1.0f - 2.0f * u * u;
     }
+    case Ease::OutBack: {
+      // The usual overshoot of about 10 %: 1 + c3 (t - 1)^3 + c1 (t - 1)^2.
+      constexpr float c1 = 1.70158f;
+      constexpr float c3 = c1 + 1.0f;
+      const float u = t - 1.0f;
+      return 1.0f + c3 * u * u * u + c1 * u * u;
+    }
   }
   return t;
 }
@@ -24,6 +31,7 @@ const char* easeName(Ease curve) {
     case Ease::InQuad: return "InQuad";
     case Ease::OutQuad: return "OutQuad";
     case Ease::InOutQuad: return "InOutQuad";
+    case Ease::OutBack: return "OutBack";
   }
   return "?";
 }

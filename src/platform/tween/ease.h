@@ -10,12 +10,13 @@ enum class Ease {
   InQuad,     // starts slow, ends fast: t^2
   OutQuad,    // starts fast, settles: 1 - (1 - t)^2
   InOutQuad,  // slow at both ends
+  OutBack,    // overshoots a little and settles back: a pop into place
 };
 
 // The curve's value at t; t is clamped to [0, 1], and ease(e, 0) == 0, ease(e, 1) == 1 exactly.
 float ease(Ease curve, float t);
 
-// "Linear", "InQuad", "OutQuad", "InOutQuad"; for logs and dumps.
+// "Linear", "InQuad", "OutQuad", "InOutQuad", "OutBack"; for logs and dumps.
 const char* easeName(Ease curve);
 
 }  // namespace sbs

@@ -1,0 +1,33 @@
+// PitDust: a puff of dust where the couple drops into a pit, so the fall has weight. On the
+// couple's node "PitDust", a particle emitter placed under the man's feet when it puffs.
+//
+// Cosmetic only; no dust when the player asks for reduced motion.
+#pragma once
+
+#include "platform/scene/node.h"
+#include "track/un_auto_mono_single_base.h"
+
+namespace sbs {
+
+class ParticleEmitter;
+
+class PitDust : public UnAutoMonoSingleBase<PitDust> {
+  SBS_COMPONENT(PitDust)
+
+ public:
+  // A puff at `character`'s feet, on the scene's one PitDust.
+  static void Puff(const Node& character);
+
+  // Puffs since the level's scene opened (the particles themselves are only stepped where they
+  // are drawn).
+  int puffs() const { return puffs_; }
+
+  void onCreate() override;
+  void onStart() override;
+
+ private:
+  ParticleEmitter* dust_ = nullptr;
+  int puffs_ = 0;
+};
+
+}  // namespace sbs

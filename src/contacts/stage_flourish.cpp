@@ -1,0 +1,70 @@
+#include "contacts/stage_flourish.h"
+
+#include "couple/player_control.h"
+#include "platform/loop/world.h"
+#include "platform/render/particles.h"
+
+namespace sbs {
+
+namespace {
+// The burst leaves from the chest, where the outfit changes.
+constexpr float kChestHeight = 1.0f;
+
+ParticleEmitter* emitterAt(Node& parent, const char* name) {
+  Node* n = parent.find(name);
+  return n ? n->getComponent<ParticleEmitter>() : nullptr;
+}
+
+// Played once and cleared: the particle table gets its room now, not at the first burst.
+void warm(ParticleEmitter* e) {
+  if (!e) return;
+  e->play();
+  e->clear();
+}
+
+void burstAt(ParticleEmitter* e, const Node* character) {
+  if (!e || !e->node()) return;
+  if (character) e->node()->setLocalPosition(Vec3(character->localPosition().x, kChestHeight, 0.0f));
+  e->play();
+}
+}  // namespace
+
+const Node* shownOutfit(const PlayerControl& pc) {
+  for (const NodeRef* set : {&pc.moshengren1, &pc.pengyou1, &pc.qinglvfu1, &pc.hunsha1})
+    if (const Node* n = set->get(); n && n->activeSelf()) return n;
+  return nullptr;
+}
+
+const TypeInfo& StageFlourish::staticType() {
+  static const TypeInfo type =
+      TypeBuilder<StageFlourish>("StageFlourish")
+          .computed("bursts", FieldKind::Int, [](const StageFlourish& f) { return Json(f.bursts()); })
+          .build();
+  return type;
+}
+
+void StageFlourish::Noticed(const PlayerControl& pc, const Node* before) {
+  if (shownOutfit(pc) == before) return;
+  StageFlourish* flourish = Instance();
+  if (!flourish || !flourish->isActiveAndEnabled() || flourish->world()->settings().reducedMotion) return;
+  flourish->burst(pc);
+}
+
+void StageFlourish::onCreate() {
+  instance = Handle<StageFlourish>(this);
+  man_ = emitterAt(*node(), "Man");
+  woman_ = emitterAt(*node(), "Woman");
+}
+
+void StageFlourish::onStart() {
+  warm(man_);
+  warm(woman_);
+}
+
+void StageFlourish::burst(const PlayerControl& pc) {
+  ++bursts_;
+  burstAt(man_, pc.ManTrs.get());
+  burstAt(woman_, pc.WomanTrs.get());
+}
+
+}  // namespace sbs

@@ -1,0 +1,40 @@
+// CameraShake: a short shake of the view when the couple falls into a pit. It moves only what is
+// drawn (the main camera's view offset), never the camera's node, so dumps, the occlusion ray and
+// every ending's camera tween see the camera where it is. Any node may carry it; the couple's
+// "CameraShake" does.
+//
+// The shake is a fixed pair of fast waves that die away, the same on every run. Nothing shakes
+// when the player asks for reduced motion.
+#pragma once
+
+#include "platform/scene/object.h"
+#include "track/un_auto_mono_single_base.h"
+
+namespace sbs {
+
+class Camera;
+
+class CameraShake : public UnAutoMonoSingleBase<CameraShake> {
+  SBS_COMPONENT(CameraShake)
+
+ public:
+  static constexpr float kSeconds = 0.4f;
+  static constexpr float kAmplitude = 0.14f;  // scene units at the start
+
+  // Shakes the main camera's view, on the scene's one CameraShake.
+  static void Shake();
+
+  bool shaking() const { return clock_ >= 0.0f; }
+
+  void onCreate() override;
+  void onDisable() override;
+  void onUpdate() override;
+
+ private:
+  void stop();
+
+  Handle<Camera> camera_;
+  float clock_ = -1.0f;
+};
+
+}  // namespace sbs

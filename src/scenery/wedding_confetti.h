@@ -1,0 +1,37 @@
+// WeddingConfetti: confetti falls over the wedding place while the wedding plays, in the wedding's
+// pink, white and gold. On the couple's node "Confetti", whose children are one looping particle
+// emitter per colour, turned to shed downwards. It starts at the end gate when the lovers' ending
+// begins and rains until the level changes.
+//
+// Cosmetic only; no confetti when the player asks for reduced motion.
+#pragma once
+
+#include <array>
+
+#include "platform/scene/node.h"
+#include "track/un_auto_mono_single_base.h"
+
+namespace sbs {
+
+class ParticleEmitter;
+
+class WeddingConfetti : public UnAutoMonoSingleBase<WeddingConfetti> {
+  SBS_COMPONENT(WeddingConfetti)
+
+ public:
+  static constexpr size_t kColours = 3;
+  static constexpr float kHeight = 3.6f;  // over the wedding place
+
+  // Over `place` (the wedding's mark), on the scene's one WeddingConfetti.
+  static void Celebrate(const Node& place);
+
+  bool raining() const;
+
+  void onCreate() override;
+  void onStart() override;
+
+ private:
+  std::array<ParticleEmitter*, kColours> emitters_{};
+};
+
+}  // namespace sbs
