@@ -66,6 +66,9 @@ std::vector<Shot> shotsOf(const ProcessResult& r) {
     s.frame = d["frame"].get<int>();
     s.scene = d["scene"].get<std::string>();
     s.couple = n["tag:Player"];
+    // Where the couple is drawn is not the rules' business: the shake moves the view, the dust
+    // and the bursts widen what is drawn under the couple.
+    s.couple.erase("screenRect");
     s.heart = n["tag:Player"]["components"]["PlayerControl"]["Heart"].get<float>();
     s.headline = n["tag:UIM/Game Interface/Text"]["components"]["Text"]["text"].get<std::string>();
     s.flying = n["tag:UIM/HeartFlight"]["components"]["HeartFlight"]["flying"].get<bool>();
