@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
+
+#include "platform/core/capped_file.h"
 
 namespace sbs {
 
@@ -84,20 +84,21 @@ std::optional<Json> parseJsonText(const std::string& text, const std::string& fi
 namespace {
 
 bool readFileText(const std::string& path, std::string& text, Problems& problems) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    problems.push_back({path, "", "is a folder, not a file"});
-    return false;
+  const CappedRead read = readCappedFile(path, kMaxJsonFileBytes);
+  switch (read.outcome) {
+    case CappedRead::Outcome::Read: text = read.text; return true;
+    case CappedRead::Outcome::NotRegular:
+      problems.push_back({path, "", describeCappedRead(read, kMaxJsonFileBytes)});
+      return false;
+    case CappedRead::Outcome::TooLarge:
+      problems.push_back(
+          {path, "", "is larger than the " + byteSizeText(kMaxJsonFileBytes) + " a game file may be"});
+      return false;
+    case CappedRead::Outcome::Missing:
+    case CappedRead::Outcome::Failed: break;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    problems.push_back({path, "", "cannot read the file"});
-    return false;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  text = std::move(buffer).str();
-  return true;
+  problems.push_back({path, "", "cannot read the file"});
+  return false;
 }
 
 }  // namespace
