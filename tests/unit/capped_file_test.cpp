@@ -105,6 +105,15 @@ TEST_F(CappedFileTest, ValidateRefusesNonRegularAndOversizedLevelFiles) {
   }
 }
 
+// The JSON parser stops at a NUL as at the end of the text: what follows would pass unread.
+TEST(CappedFile, ANulInAGameFileIsAProblemAtItsPlace) {
+  Problems problems;
+  EXPECT_FALSE(parseJsonText(std::string("{\"nodes\":[]}\n\0{", 15), "levels/x.json", problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(formatProblem(problems[0]),
+            "levels/x.json: line 2, column 1: a NUL character, which no JSON text holds");
+}
+
 // The cap leaves room: the largest file the game ships is far below it.
 TEST(CappedFile, ShippedAssetsAreFarBelowTheCap) {
   uintmax_t largest = 0;

@@ -287,7 +287,9 @@ TEST_F(StoreTest, DamagedFileIsReportedOnceReadAsEmptyAndKeptAsideOnNextWrite) {
       {"nested object", "{\"Level\":{\"n\":1}}", "/Level"},
       {"truncated after the key", "{\"Level\"", "parse error"},
       {"trailing text", "{\"Level\":1} x", "parse error"},
-      {"binary bytes", std::string("\x00\xff\x7f\x01{\"Level\":1}", 15), "parse error"},
+      {"binary bytes", std::string("\x00\xff\x7f\x01{\"Level\":1}", 15), "NUL character at byte 0"},
+      {"a NUL after a good store", std::string("{\"Level\":3}\0{\"Level\":4}", 23),
+       "NUL character at byte 11"},
       {"invalid UTF-8 in a key", "{\"\xff\xfe\":1}", "parse error"},
   };
   for (const auto& c : cases) {

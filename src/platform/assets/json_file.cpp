@@ -71,6 +71,11 @@ std::optional<Json> parseJsonText(const std::string& text, const std::string& fi
                         "arrays and objects nested more than " + std::to_string(kMaxJsonDepth) + " deep"});
     return std::nullopt;
   }
+  // The parser takes a NUL for the end of the text, and would pass whatever follows it unread.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    problems.push_back({file, lineAndColumn(text, nul + 1), "a NUL character, which no JSON text holds"});
+    return std::nullopt;
+  }
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/services/key_value_store.h"
+#include "platform/services/store_text.h"
 
 namespace sbs {
 
@@ -32,7 +33,7 @@ class Log;
 class FileStore : public KeyValueStore {
  public:
   // A store holds a few dozen bytes; a file past this is no store of ours.
-  static constexpr size_t kMaxStoreBytes = size_t{64} * 1024;
+  static constexpr size_t kMaxStoreBytes = kMaxStoreTextBytes;
 
   // The points of a write where a crash can land, in order.
   enum class WriteStage {
