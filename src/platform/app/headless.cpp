@@ -14,6 +14,7 @@
 #include "platform/app/decimal_text.h"
 #include "platform/app/dump.h"
 #include "platform/app/launch_scene.h"
+#include "platform/app/quit_signals.h"
 #include "platform/app/script.h"
 #include "platform/app/selector.h"
 #include "platform/assets/resources.h"
@@ -64,6 +65,7 @@ class Runner {
         session_(options, hooks, sink_) {}
 
   int run(std::istream& stdinScript) {
+    installQuitSignals();
     std::string text;
     std::string scriptName = options_.script;
     if (options_.script == "-") {
@@ -89,14 +91,17 @@ class Runner {
         error("--autoplay: this game has no bot");
         return 1;
       }
-      while (hooks_.autoplay(world())) frame();
+      while (!quitAsked() && hooks_.autoplay(world())) frame();
     }
     for (const auto& c : script.commands) {
       line_ = c.line;
-      if (!execute(c)) break;  // quit
+      if (quitAsked() || !execute(c)) break;  // quit
     }
     if (drawHooks_.beforeQuit) drawHooks_.beforeQuit(world());
     world().quit();
+    // A signal's quit says so in the status, as shells report a killed command, after the same
+    // quit steps as the script's end.
+    if (const int signal = quitSignal()) return quitSignalStatus(signal);
     // Any error line (a bad selector, a scene that misses what its behaviours look up, an unknown
     // animation state) fails the run, so bots and CI notice.
     return failed_ || sink_.errorCount() > 0 ? 1 : 0;
@@ -113,7 +118,11 @@ class Runner {
     error(file + ": line " + std::to_string(line_) + ": " + text);
   }
 
+  // SIGTERM, SIGINT or SIGHUP came: the run stops before its next frame.
+  static bool quitAsked() { return quitSignal() != 0; }
+
   void frame() {
+    if (quitAsked()) return;
     session_.frame();
     if (drawHooks_.afterFrame) drawHooks_.afterFrame(world(), static_cast<float>(options_.dt));
   }
@@ -122,7 +131,7 @@ class Runner {
     using Kind = ScriptCommand::Kind;
     switch (c.kind) {
       case Kind::Frames:
-        for (int i = 0; i < c.count; ++i) frame();
+        for (int i = 0; i < c.count && !quitAsked(); ++i) frame();
         return true;
       case Kind::Seconds: {
         // Game time moves by the frame time the world takes (dt, capped), so the frames this asks
@@ -138,7 +147,8 @@ class Runner {
           return true;
         }
         const double target = world().time() + c.value;
-        for (int ran = 0; world().time() + 1e-9 < target && ran <= kMaxScriptFrames; ++ran) frame();
+        for (int ran = 0; world().time() + 1e-9 < target && ran <= kMaxScriptFrames && !quitAsked(); ++ran)
+          frame();
         return true;
       }
       case Kind::Press:
@@ -151,7 +161,7 @@ class Runner {
       case Kind::Release: session_.release(); return true;
       case Kind::Axis: session_.axis(static_cast<float>(c.value)); return true;
       case Kind::Drag:
-        for (int i = 0; i < c.count; ++i) {
+        for (int i = 0; i < c.count && !quitAsked(); ++i) {
           session_.queueDrag(static_cast<float>(c.value));
           frame();
         }
