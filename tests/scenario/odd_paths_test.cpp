@@ -153,5 +153,20 @@ TEST(OddPaths, ASceneFileThatIsNotAFileIsRefusedAtOnce) {
   fs::remove_all(dir);
 }
 
+// A script that never ends (a link to /dev/zero) is refused at its cap, not read into memory for ever.
+TEST(OddPaths, AScriptPastItsCapIsRefused) {
+  const fs::path dir = tempDir();
+  fs::create_symlink("/dev/zero", dir / "script.txt");
+  const ProcessResult r =
+      runSidebyside({"--headless", "--scene", "demo", "--script", (dir / "script.txt").string()});
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  ASSERT_EQ(r.of("error").size(), 1u) << r.out;
+  EXPECT_NE(r.of("error")[0].value("text", "").find("longer than the 16 MiB a script may be"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.of("scene").empty());
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace sbs::test

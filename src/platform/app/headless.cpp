@@ -30,8 +30,26 @@ namespace sbs {
 
 namespace {
 
+// Far more than any script needs (a solver's script of an hour's play is a few hundred KB); a
+// script past it is refused rather than read into memory without end (a --script /dev/zero).
+constexpr std::streamsize kMaxScriptBytes = std::streamsize{16} << 20;
+
+// Up to kMaxScriptBytes of `in`; false when there is more.
+bool readCapped(std::istream& in, std::string& text) {
+  text.clear();
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (static_cast<std::streamsize>(text.size()) > kMaxScriptBytes) return false;
+  }
+  return true;
+}
+
+const char* tooLongScript() { return "it is longer than the 16 MiB a script may be"; }
+
 // The script's text; false with `error` set when PATH is not a file that can be read (a folder
 // opens as a stream on some systems and reads as an empty script, which would run nothing and pass).
+// A FIFO is read as a file (`--script <(make-script)`), up to the same cap.
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
@@ -44,13 +62,18 @@ bool readScriptFile(const std::string& path, std::string& text, std::string& err
     return false;
   }
   std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  if (f) ss << f.rdbuf();
-  if (!f || f.bad()) {
+  if (!f) {
     error = "cannot read the script \"" + path + "\": " + std::strerror(errno);
     return false;
   }
-  text = ss.str();
+  if (!readCapped(f, text)) {
+    error = "cannot read the script \"" + path + "\": " + tooLongScript();
+    return false;
+  }
+  if (f.bad()) {
+    error = "cannot read the script \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 
@@ -69,9 +92,10 @@ class Runner {
     std::string text;
     std::string scriptName = options_.script;
     if (options_.script == "-") {
-      std::stringstream ss;
-      ss << stdinScript.rdbuf();
-      text = ss.str();
+      if (!readCapped(stdinScript, text)) {
+        error(std::string("cannot read the script from stdin: ") + tooLongScript());
+        return 2;
+      }
     } else if (!options_.script.empty()) {
       std::string why;
       if (!readScriptFile(options_.script, text, why)) {
