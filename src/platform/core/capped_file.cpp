@@ -23,6 +23,16 @@ const char* kindOf(mode_t mode) {
 
 CappedRead readCappedFile(const std::string& path, size_t cap) {
   CappedRead r;
+#ifdef __EMSCRIPTEN__
+  // Under node, emscripten drops O_NONBLOCK and node's open of a FIFO waits for a writer: look
+  // first. (A swap between the look and the open is a race only a hostile local user could win.)
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    r.kind = kindOf(before.st_mode);
+    r.outcome = CappedRead::Outcome::NotRegular;
+    return r;
+  }
+#endif
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever. O_NOCTTY: a
   // terminal named here must not become ours.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
