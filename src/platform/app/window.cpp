@@ -116,6 +116,9 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     return 1;
   }
   registerEngineTypes();
+  // Closing the terminal, logging out or Ctrl-C quit as Esc does, from the moment the game may have
+  // something to quit: a signal while it loads is seen as the loop starts.
+  installQuitSignals();
   WindowSink sink(err, options.verbose);
   WorldSettings settings;
   settings.screenSize = options.size;
@@ -157,8 +160,6 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
   installPause(window.handle());
   glfwSwapInterval(1);
 
-  // Closing the terminal, logging out or Ctrl-C quit as Esc does.
-  installQuitSignals();
   while (!glfwWindowShouldClose(window.handle()) && quitSignal() == 0) {
     glfwPollEvents();
     // Paused: no game frame and no particles; the still picture is drawn again when the window
