@@ -88,7 +88,6 @@ class Runner {
         session_(options, hooks, sink_) {}
 
   int run(std::istream& stdinScript) {
-    installQuitSignals();
     std::string text;
     std::string scriptName = options_.script;
     if (options_.script == "-") {

@@ -6,7 +6,10 @@
 
 namespace sbs {
 
-// Routes the three signals to the note (not in the browser, which has none).
+// Routes the three signals to the note. The program calls it once, first thing, for the commands
+// that play (the window, the runner, screenshots), so a signal while a level loads is seen as the
+// loop starts; tools that only run the runner inside (the solver) keep the default, where Ctrl-C
+// ends them at once.
 void installQuitSignals();
 // The signal that asked to quit, 0 while none has.
 int quitSignal();

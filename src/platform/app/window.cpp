@@ -116,9 +116,6 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     return 1;
   }
   registerEngineTypes();
-  // Closing the terminal, logging out or Ctrl-C quit as Esc does, from the moment the game may have
-  // something to quit: a signal while it loads is seen as the loop starts.
-  installQuitSignals();
   WindowSink sink(err, options.verbose);
   WorldSettings settings;
   settings.screenSize = options.size;
