@@ -2,7 +2,9 @@
 // crash, a full disk or an edit: parsed as the stores parse it, then opened as a file store and
 // written once. The store's promise holds for every content: text that does not parse leaves the
 // values as they were, text that parses reads back the same after being written out, and a
-// damaged file is read as empty and its bytes kept aside before the first write over it.
+// damaged file is read as empty and its bytes kept aside before the first write over it. An input
+// whose first byte is 0xff stands for a file past the store's cap: the rest is repeated until it
+// is longer, and such a file reads as damaged whatever it holds.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,7 +29,13 @@ std::string readAll(const std::string& path) {
 }  // namespace
 
 int storeTarget(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::string text(reinterpret_cast<const char*>(data), size);
+  const bool pastCap = size > 1 && data[0] == 0xff;
+  if (pastCap) {
+    const std::string unit = text.substr(1);
+    text.clear();
+    while (text.size() <= FileStore::kMaxStoreBytes) text += unit;
+  }
   const std::map<std::string, int> before{{"Level", 4}};
   std::map<std::string, int> values = before;
   std::string where, what;
@@ -46,15 +54,17 @@ int storeTarget(const uint8_t* data, size_t size) {
   CollectingSink sink;
   Log log(sink);
   FileStore store(path, log);
-  require(parsed ? store.all() == values : store.all().empty(),
+  // Past the cap nothing is read, however well it parses.
+  const bool readable = parsed && text.size() <= FileStore::kMaxStoreBytes;
+  require(readable ? store.all() == values : store.all().empty(),
           "a file store reads what the text holds, or nothing");
   store.set("Mute", 1);
   std::map<std::string, int> written;
   require(parseStoreText(readAll(path), written, where, what), "the store writes text it can read");
-  std::map<std::string, int> expected = parsed ? values : std::map<std::string, int>{};
+  std::map<std::string, int> expected = readable ? values : std::map<std::string, int>{};
   expected["Mute"] = 1;
   require(written == expected, "the file holds the values read and the one set");
-  if (!parsed) require(readAll(path + ".damaged") == text, "a damaged store is kept aside, byte for byte");
+  if (!readable) require(readAll(path + ".damaged") == text, "a damaged store is kept aside, byte for byte");
   return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
+#include "platform/app/quit_signals.h"
 #include "platform/app/window.h"
 #include "platform/assets/assets_location.h"
 #include "platform/assets/validate.h"
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
   sbs::registerEngineTypes();
   sbs::registerGameTypes();
   const std::string command = args.empty() ? std::string() : args[0];
+  // Ctrl-C, a closed terminal or a logout quit a game as Esc or a script's end does, with the quit
+  // steps; the window and the runner look for it at every frame.
+  if (command != "validate" && command != "solve") sbs::installQuitSignals();
   if (command == "--screenshot")
     return sbs::runScreenshot({args.begin() + 1, args.end()}, gameHooks(), std::cin, std::cout, std::cerr);
   if (command == "validate") {

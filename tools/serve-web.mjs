@@ -2,16 +2,29 @@
 // A small static web server for the browser build (./play --web, the browser tests): serves the
 // files of one folder and nothing outside it. No dependencies beyond node itself.
 //
-//   node tools/serve-web.mjs [--port N] [--host ADDR] FOLDER
+//   node tools/serve-web.mjs [--port N] [--host ADDR] [--max-connections N] [--idle-seconds S] FOLDER
 //
 // --port 0 picks a free port. The first line printed is "serving FOLDER at URL".
 // Import it to serve from a test: `const server = await serveFolder(folder, {port: 0})`.
+//
+// With --host the server faces a network, so what one client can make it hold is bounded: files
+// are streamed from disk (a client that does not read holds one stream buffer, not the file),
+// gzip comes from a FILE.gz beside the file when it is fresh, else from one compressed copy per
+// file kept in memory (made once, at most GZIP_CACHE_BYTES in all), at most --max-connections
+// (200) are open at once, and a connection that moves no byte for --idle-seconds (30) is closed.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { pipeline } from 'node:stream';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+
+export const DEFAULTS = { maxConnections: 200, idleSeconds: 30 };
+// The compressed copies kept in memory, all files together; a file past that is sent as it is.
+const GZIP_CACHE_BYTES = 64 * 1024 * 1024;
+// What one response reads ahead of a slow client.
+const STREAM_CHUNK = 64 * 1024;
 
 const MIME_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -68,8 +81,12 @@ export function requestSegments(rawUrl) {
   return segments;
 }
 
+// A name no one may fetch, whatever link leads to it: dot files (.git, .env, .htpasswd ...).
+const isHidden = (name) => name.startsWith('.');
+
 // The file to send for those segments, its real path checked to lie inside the real root (so a
-// symbolic link cannot lead out), or null.
+// symbolic link cannot lead out) and to hold no hidden name there (so a link cannot lead to one),
+// or null.
 async function resolveFile(realRoot, segments) {
   let real;
   try {
@@ -78,9 +95,25 @@ async function resolveFile(realRoot, segments) {
     return null;
   }
   if (real !== realRoot && !real.startsWith(realRoot + path.sep)) return null;
+  if (path.relative(realRoot, real).split(path.sep).some(isHidden)) return null;
   const stat = await fs.promises.stat(real);
   if (stat.isDirectory()) return resolveFile(realRoot, [...segments, 'index.html']);
   return stat.isFile() ? { file: real, stat } : null;
+}
+
+// Opens a regular file without blocking (a FIFO put in the folder must not hang the server) and
+// returns the handle with its size as opened, or null.
+async function openRegular(file) {
+  let handle;
+  try {
+    handle = await fs.promises.open(file, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+    const stat = await handle.stat();
+    if (stat.isFile()) return { handle, stat };
+  } catch {
+    // gone since it was resolved, or not ours to read
+  }
+  await handle?.close();
+  return null;
 }
 
 function send(res, status, text) {
@@ -92,9 +125,43 @@ function accepts(req, encoding) {
   return (req.headers['accept-encoding'] ?? '').split(',').some((e) => e.trim().split(';')[0] === encoding);
 }
 
+// The compressed bodies: a fresh FILE.gz beside the file (made at build or install), else one
+// copy per file compressed once and kept, within GZIP_CACHE_BYTES.
+function gzipSource(realRoot) {
+  const cache = new Map();  // real path -> {mtimeMs, size, body: Promise<Buffer|null>}
+  let cachedBytes = 0;
+  return async function compressed(file, stat) {
+    const beside = await resolveFile(realRoot, path.relative(realRoot, file + '.gz').split(path.sep));
+    if (beside && beside.file.endsWith('.gz') && beside.stat.mtimeMs >= stat.mtimeMs) return { file: beside.file };
+    let entry = cache.get(file);
+    if (entry && (entry.mtimeMs !== stat.mtimeMs || entry.size !== stat.size)) {
+      cache.delete(file);
+      cachedBytes -= entry.bytes;
+      entry = undefined;
+    }
+    if (!entry) {
+      // Compressing needs the file and its copy in memory once; past the budget it is sent as it is.
+      if (cachedBytes + stat.size > GZIP_CACHE_BYTES) return null;
+      entry = { mtimeMs: stat.mtimeMs, size: stat.size, bytes: stat.size };
+      cachedBytes += entry.bytes;
+      entry.body = fs.promises.readFile(file).then(
+        (plain) => new Promise((resolve) => zlib.gzip(plain, { level: 6 }, (error, body) => resolve(error ? null : body))),
+        () => null);
+      cache.set(file, entry);
+      entry.body.then((body) => {
+        if (cache.get(file) !== entry) return;  // replaced meanwhile, and its reservation given back
+        cachedBytes += (body ? body.length : 0) - entry.bytes;
+        entry.bytes = body ? body.length : 0;
+      });
+    }
+    const body = await entry.body;
+    return body ? { body } : null;
+  };
+}
+
 export function createHandler(root) {
   const realRoot = fs.realpathSync(root);
-  const gzipped = new Map();  // real path -> {mtimeMs, size, body}, so a big file is packed once
+  const compressed = gzipSource(realRoot);
   return async (req, res) => {
     try {
       if (req.method !== 'GET' && req.method !== 'HEAD') {
@@ -105,26 +172,38 @@ export function createHandler(root) {
       if (segments === null) return send(res, 403, 'forbidden');
       const found = await resolveFile(realRoot, segments);
       if (found === null) return send(res, 404, 'not found');
-      const { file, stat } = found;
       const headers = {
-        'Content-Type': mimeType(file),
+        'Content-Type': mimeType(found.file),
         'Cache-Control': 'no-cache',
         'X-Content-Type-Options': 'nosniff',
         'Vary': 'Accept-Encoding',
       };
-      let body = await fs.promises.readFile(file);
-      if (accepts(req, 'gzip') && !STORED.has(path.extname(file).toLowerCase())) {
-        let cached = gzipped.get(file);
-        if (!cached || cached.mtimeMs !== stat.mtimeMs || cached.size !== stat.size) {
-          cached = { mtimeMs: stat.mtimeMs, size: stat.size, body: zlib.gzipSync(body, { level: 6 }) };
-          gzipped.set(file, cached);
-        }
-        body = cached.body;
-        headers['Content-Encoding'] = 'gzip';
+      let packed = null;
+      if (accepts(req, 'gzip') && !STORED.has(path.extname(found.file).toLowerCase())) {
+        packed = await compressed(found.file, found.stat);
       }
-      headers['Content-Length'] = body.length;
+      if (packed?.body) {
+        // One buffer shared by every response: a client that does not read holds no copy of it.
+        headers['Content-Encoding'] = 'gzip';
+        headers['Content-Length'] = packed.body.length;
+        res.writeHead(200, headers);
+        return res.end(req.method === 'HEAD' ? undefined : packed.body);
+      }
+      const opened = await openRegular(packed?.file ?? found.file);
+      if (opened === null) return send(res, 404, 'not found');
+      if (packed?.file) headers['Content-Encoding'] = 'gzip';
+      // The length of the file as opened, and never more than that read, whatever writes it meanwhile.
+      headers['Content-Length'] = opened.stat.size;
       res.writeHead(200, headers);
-      res.end(req.method === 'HEAD' ? undefined : body);
+      if (req.method === 'HEAD' || opened.stat.size === 0) {
+        await opened.handle.close();
+        return res.end();
+      }
+      const stream = opened.handle.createReadStream({ start: 0, end: opened.stat.size - 1, highWaterMark: STREAM_CHUNK });
+      // pipeline closes the file when the client goes away or a read fails.
+      pipeline(stream, res, (error) => {
+        if (error && error.code !== 'ERR_STREAM_PREMATURE_CLOSE') console.error(`serve-web: ${req.url}: ${error.message}`);
+      });
     } catch (error) {
       if (!res.headersSent) send(res, 500, 'server error');
       else res.destroy();
@@ -135,11 +214,20 @@ export function createHandler(root) {
 
 // Starts serving; resolves to {server, url, port} once listening. Rejects with a readable message
 // when the port is taken or the address is not this machine's.
-export function serveFolder(root, { port = 8080, host = '127.0.0.1' } = {}) {
+export function serveFolder(root, {
+  port = 8080, host = '127.0.0.1', maxConnections = DEFAULTS.maxConnections, idleSeconds = DEFAULTS.idleSeconds,
+} = {}) {
   if (!fs.existsSync(root) || !fs.statSync(root).isDirectory()) {
     return Promise.reject(new Error(`${root} is not a folder`));
   }
-  const server = http.createServer(createHandler(root));
+  const idleMs = idleSeconds * 1000;
+  const server = http.createServer({ requestTimeout: idleMs, headersTimeout: idleMs, keepAliveTimeout: 5000 },
+                                   createHandler(root));
+  // Past the cap new connections are closed as they come; the ones open are served on.
+  server.maxConnections = maxConnections;
+  // A connection that moves no byte either way for that long (a client that stopped reading, one
+  // that never sends its request) is closed, and what it held is freed.
+  server.setTimeout(idleMs, (socket) => socket.destroy());
   return new Promise((resolve, reject) => {
     server.once('error', (error) => {
       if (error.code === 'EADDRINUSE') {
@@ -170,24 +258,31 @@ function networkAddresses() {
 
 function usage(message) {
   if (message) console.error(`serve-web: ${message}`);
-  console.error('usage: node tools/serve-web.mjs [--port N] [--host ADDR] FOLDER');
+  console.error('usage: node tools/serve-web.mjs [--port N] [--host ADDR] [--max-connections N] [--idle-seconds S] FOLDER');
   process.exit(2);
 }
 
 async function main(argv) {
   let port = 8080;
   let host = '127.0.0.1';
+  let { maxConnections, idleSeconds } = DEFAULTS;
   let root = null;
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
-    if (arg === '--port' || arg === '--host') {
+    if (arg === '--port' || arg === '--host' || arg === '--max-connections' || arg === '--idle-seconds') {
       const value = argv[++i];
       if (value === undefined) usage(`${arg} needs a value`);
       if (arg === '--host') {
         host = value;
-      } else {
+      } else if (arg === '--port') {
         if (!/^\d+$/.test(value) || Number(value) > 65535) usage(`--port ${value}: not a port number`);
         port = Number(value);
+      } else {
+        if (!/^\d+$/.test(value) || Number(value) < 1 || Number(value) > 100000) {
+          usage(`${arg} ${value}: not a whole number from 1 to 100000`);
+        }
+        if (arg === '--max-connections') maxConnections = Number(value);
+        else idleSeconds = Number(value);
       }
     } else if (arg === '--help' || arg === '-h') {
       usage();
@@ -200,7 +295,7 @@ async function main(argv) {
   if (root === null) usage('which folder?');
   let served;
   try {
-    served = await serveFolder(root, { port, host });
+    served = await serveFolder(root, { port, host, maxConnections, idleSeconds });
   } catch (error) {
     console.error(`serve-web: ${error.message}`);
     process.exit(1);

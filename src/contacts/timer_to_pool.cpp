@@ -10,6 +10,7 @@ namespace sbs {
 const TypeInfo& TimerToPool::staticType() {
   static const TypeInfo type = TypeBuilder<TimerToPool>("TimerToPool")
                                    .field("interval", &TimerToPool::interval)
+                                   .atLeast(0)
                                    .state("timer", &TimerToPool::timer)
                                    .build();
   return type;

@@ -28,7 +28,9 @@ const TypeInfo& TransparentControl::staticType() {
           .state("targetObject", &TransparentControl::targetObject)
           .field("height", &TransparentControl::height)
           .field("destTransparent", &TransparentControl::destTransparent)
+          .range(0, 1)
           .field("fadeInTime", &TransparentControl::fadeInTime)
+          .atLeast(0)
           .state("transparentLayer", &TransparentControl::transparentLayer)
           .computed("transparentDic", FieldKind::AnyJson,
                     [](const TransparentControl& t) {

@@ -334,6 +334,79 @@ describe('the game page', { concurrency: PAGE_CONCURRENCY }, () => {
       assert.deepEqual(problems, []);
     }));
 
+  // What the page holds of the store after it loaded: the item, its damaged copy, the notice and
+  // the game's error lines.
+  const storeState = (page) => page.evaluate(() => ({
+    item: localStorage.getItem('sidebyside:store'),
+    damaged: localStorage.getItem('sidebyside:store.damaged'),
+    noticeShown: !document.getElementById('notice').hidden,
+    notice: document.getElementById('notice').textContent,
+    errors: window.sbs.events.filter((e) => e.event === 'error').map((e) => e.text),
+  }));
+  // Puts `value` under the store's item before the page's first load only (init scripts run at
+  // every navigation, and a reload must find what the game wrote).
+  const seedStore = (value) => {
+    const seed = (v) => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('sidebyside:store', v);
+    };
+    return [`(${seed})(${JSON.stringify(value)});`];
+  };
+
+  test('a damaged store: progress is saved first, and the damaged value is kept whole or cut short', async () => {
+    const cases = [
+      // Fits the quota, but a whole second copy would not: the copy is cut to the store's cap.
+      { name: 'a 3,000,000 character value', value: `{"Level":3${' '.repeat(2_999_990)}`, kept: 65536 },
+      // Only the part before the NUL would parse as Level 3; the whole value is damaged and kept.
+      { name: 'a value with a NUL', value: '{"Level":3}\u0000{"Level":4}', kept: 23 },
+    ];
+    await Promise.all(cases.map((c) => withPage(PHONE, async ({ page, problems }) => {
+      await loadGame(page, served.url);
+      const state = await storeState(page);
+      assert.equal(JSON.parse(state.item).Level, 1, `${c.name}: ${state.item?.slice(0, 80)}`);
+      assert.equal(state.damaged, c.value.slice(0, c.kept), c.name);
+      assert.equal(state.errors.length, 1, `${c.name}: ${JSON.stringify(state.errors)}`);
+      assert.match(state.errors[0], /sidebyside:store.*read as empty/, c.name);
+      assert.equal(state.noticeShown, false, c.name);
+      // The saved progress is what the next visit finds.
+      await loadGame(page, served.url);
+      assert.equal((await dump(page, 'tag:Player')).store.Level, 1, c.name);
+      assert.deepEqual((await storeState(page)).errors, [], c.name);
+      assert.deepEqual(problems, [], c.name);
+    }, { initScripts: seedStore(c.value) })));
+  });
+
+  test('a store the browser refuses to write is shown to the player, and the notice goes once it saves', () =>
+    withPage(PHONE, async ({ page, problems }) => {
+      await loadGame(page, served.url);
+      const refused = await storeState(page);
+      assert.equal(refused.item, null);
+      assert.equal(refused.noticeShown, true);
+      assert.match(refused.notice, /progress cannot be saved/);
+      assert.ok(refused.errors.some((e) => /refused the write/.test(e)), JSON.stringify(refused.errors));
+      // Room again: the quit steps store the level, and the notice goes.
+      await page.evaluate(() => {
+        window.__refuseStore = false;
+        window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));
+      });
+      const saved = await storeState(page);
+      assert.equal(JSON.parse(saved.item).Level, 1);
+      assert.equal(saved.noticeShown, false);
+      assert.deepEqual(problems, []);
+    }, {
+      initScripts: [() => {
+        window.__refuseStore = true;
+        const original = Storage.prototype.setItem;
+        Storage.prototype.setItem = function setItem(key, value) {
+          if (window.__refuseStore && key === 'sidebyside:store') {
+            throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+          }
+          return original.call(this, key, value);
+        };
+      }],
+    }));
+
   test('without WebGL 2 the page says so instead of staying blank', () =>
     withPage(PHONE, async ({ page }) => {
       await page.goto(served.url, { waitUntil: 'load', timeout: LOAD_TIMEOUT });

@@ -1,8 +1,11 @@
-// tools/serve-web.mjs: serves the folder's files with their types and nothing outside the folder.
+// tools/serve-web.mjs: serves the folder's files with their types and nothing outside the folder
+// nor hidden, streams them, and holds bounded memory and connections under clients that stop reading.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -43,6 +46,17 @@ describe('serve-web', () => {
     fs.symlinkSync(path.join(work, 'secret.txt'), path.join(site, 'leak.txt'));
     fs.symlinkSync('../outside', path.join(site, 'leakdir'));
     fs.symlinkSync('game.js', path.join(site, 'alias.js'));
+    // Links that stay inside but lead to a hidden name.
+    fs.symlinkSync('.hidden', path.join(site, 'shown.txt'));
+    fs.mkdirSync(path.join(site, '.git'));
+    fs.writeFileSync(path.join(site, '.git', 'config'), 'hidden config');
+    fs.symlinkSync('.git', path.join(site, 'git'));
+    // A FIFO with a served name: refused at once, never waited on.
+    spawnSync('mkfifo', [path.join(site, 'pipe.js')]);
+    // A precompressed copy beside its file, as a build may make them (it differs from what the
+    // server would make, so the test sees which one came).
+    fs.writeFileSync(path.join(site, 'packed.js'), 'let packed = 1;\n'.repeat(100));
+    fs.writeFileSync(path.join(site, 'packed.js.gz'), zlib.gzipSync('let packed = 1;\n'.repeat(100), { level: 1 }));
     served = await serveFolder(site, { port: 0 });
   });
   after(() => {
@@ -75,6 +89,7 @@ describe('serve-web', () => {
       '/sub%2f..%2f..%2fsecret.txt', '/%2F' + path.join(work, 'secret.txt').slice(1).replaceAll('/', '%2F'),
       '//' + path.join(work, 'secret.txt').slice(1), '/..%5csecret.txt', '/leak.txt', '/leakdir/', '/leakdir/index.html',
       '/.hidden', '/%2ehidden', '/bad%zzescape', '/nul%00.txt', 'http://elsewhere/secret.txt',
+      '/shown.txt', '/git/config', '/pipe.js',
     ];
     for (const target of refused) {
       const response = await get(served.port, target);
@@ -97,6 +112,14 @@ describe('serve-web', () => {
     assert.equal(packed.headers['content-encoding'], 'gzip');
     assert.ok(packed.body.length < plain.body.length);
     assert.deepEqual(zlib.gunzipSync(packed.body), plain.body);
+  });
+
+  test('a fresh FILE.gz beside a file is what a gzip client gets, byte for byte', async () => {
+    const packed = await get(served.port, '/packed.js', { 'Accept-Encoding': 'gzip' });
+    assert.equal(packed.headers['content-encoding'], 'gzip');
+    assert.deepEqual(packed.body, fs.readFileSync(path.join(work, 'site', 'packed.js.gz')));
+    const plain = await get(served.port, '/packed.js');
+    assert.equal(plain.body.toString(), 'let packed = 1;\n'.repeat(100));
   });
 
   test('request paths map to segments or are refused', () => {
@@ -124,4 +147,115 @@ describe('serve-web', () => {
       assert.match(run.stderr, /serve-web: /, args.join(' '));
     }
   });
+});
+
+// The server in a process of its own, so its memory can be read; resolves once it listens.
+async function startServerProcess(site, args) {
+  const child = spawn(process.execPath, [serveScript, '--port', '0', ...args, site], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const port = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const match = /serving .* at http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
+      if (match) resolve(Number(match[1]));
+    });
+    child.once('exit', (code) => reject(new Error(`the server ended with ${code}: ${text}`)));
+  });
+  return { child, port };
+}
+
+// The resident memory of a process in bytes, from Linux's /proc.
+function residentBytes(pid) {
+  const match = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+  return Number(match[1]) * 1024;
+}
+
+// A client that asks for `target` and then stops reading, as a stalled phone or a hostile one does.
+// Resolves to {socket, answered}: answered once the first bytes of a response came, false when the
+// server closed the connection without one.
+function stalledClient(port, target, gzip) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host: '127.0.0.1', port });
+    let settled = false;
+    const settle = (answered) => {
+      if (settled) return;
+      settled = true;
+      socket.pause();  // from here on nothing is read: the kernel's buffers fill and the server's writes stall
+      resolve({ socket, answered });
+    };
+    socket.on('data', () => settle(true));
+    socket.on('close', () => settle(false));
+    socket.on('error', () => settle(false));
+    socket.write(`GET ${target} HTTP/1.1\r\nHost: x\r\n${gzip ? 'Accept-Encoding: gzip\r\n' : ''}\r\n`);
+  });
+}
+
+describe('serve-web under clients that stop reading (loopback only)', () => {
+  let work;
+  let site;
+  const BIG = 4 * 1024 * 1024;  // a .wasm of the game's order of size; random, so gzip cannot shrink it away
+  before(() => {
+    work = fs.mkdtempSync(path.join(os.tmpdir(), 'serve-web-load-'));
+    site = path.join(work, 'site');
+    fs.mkdirSync(site);
+    fs.writeFileSync(path.join(site, 'big.wasm'), crypto.randomBytes(BIG));
+  });
+  after(() => fs.rmSync(work, { recursive: true, force: true }));
+
+  test('200 connections that ask for a 4 MB file and do not read leave the memory bounded', async () => {
+    const { child, port } = await startServerProcess(site, ['--max-connections', '1000', '--idle-seconds', '600']);
+    const clients = [];
+    try {
+      // Warm up: the compressed copy and the server's own buffers exist before the baseline.
+      for (const gzip of [false, true]) (await stalledClient(port, '/big.wasm', gzip)).socket.destroy();
+      const baseline = residentBytes(child.pid);
+      for (let i = 0; i < 200; i++) clients.push(stalledClient(port, '/big.wasm', i % 2 === 1));
+      const opened = await Promise.all(clients);
+      assert.ok(opened.every((c) => c.answered), 'every client got the start of its file');
+      // Reading each file whole per request would hold 200 x 4 MB; streams hold a chunk each.
+      const grown = residentBytes(child.pid) - baseline;
+      assert.ok(grown < 150 * 1024 * 1024, `the server grew by ${(grown / 1048576).toFixed(1)} MB`);
+    } finally {
+      for (const c of await Promise.all(clients)) c.socket.destroy();
+      child.kill();
+    }
+  });
+
+  test('connections past the cap are closed at once, and idle ones after --idle-seconds', { timeout: 120_000 },
+    async () => {
+      const served = async (port, count) => {
+        const clients = [];
+        for (let i = 0; i < count; i++) clients.push(await stalledClient(port, '/big.wasm', false));
+        return clients;
+      };
+      // A paused client never sees the server's close (it sits behind unread data), so what the
+      // server let go shows as room for a new connection.
+      const capped = await startServerProcess(site, ['--max-connections', '10', '--idle-seconds', '600']);
+      try {
+        const clients = await served(capped.port, 30);
+        const answered = clients.filter((c) => c.answered).length;
+        assert.ok(answered >= 1 && answered <= 10, `${answered} of 30 connections were served`);
+        assert.equal((await stalledClient(capped.port, '/big.wasm', false)).answered, false);
+        for (const c of clients) c.socket.destroy();
+      } finally {
+        capped.child.kill();
+      }
+
+      const idle = await startServerProcess(site, ['--max-connections', '10', '--idle-seconds', '1']);
+      try {
+        const clients = await served(idle.port, 10);
+        assert.ok(clients.some((c) => c.answered));
+        // The stalled ten hold on; once the server has let them go it serves again (the test's
+        // timeout bounds the wait).
+        let again;
+        while (!(again = await stalledClient(idle.port, '/big.wasm', false)).answered) {
+          again.socket.destroy();
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+        again.socket.destroy();
+        for (const c of clients) c.socket.destroy();
+      } finally {
+        idle.child.kill();
+      }
+    });
 });

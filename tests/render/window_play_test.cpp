@@ -4,6 +4,7 @@
 // the test looks at the window's pixels, as the player would. Where to click comes from level 1's
 // own layout, laid out in a world of the window's size, so a moved button moves the clicks too.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <fstream>
@@ -362,6 +363,27 @@ TEST_F(WindowPlay, TheWindowOpensAtTheSizeAskedAndEscQuits) {
   EXPECT_NE(w.geometry().find("360x640"), std::string::npos) << w.geometry();
   ASSERT_TRUE(w.escape());
   EXPECT_EQ(w.game().waitForExit(kPatience), 0) << w.game().output();
+}
+
+// A terminal closed, a logout or Ctrl-C quit as Esc does, with the quit steps: in play, and while
+// iconified (the paused loop waits for window events, and must still see the signal).
+TEST_F(WindowPlay, AQuitSignalRunsTheQuitStepsAsEscDoes) {
+  for (const bool iconified : {false, true}) {
+    SCOPED_TRACE(iconified ? "iconified" : "in play");
+    PlayedWindow w({"--store", store_});
+    ASSERT_TRUE(w.opened());
+    if (iconified) {
+      ASSERT_TRUE(w.iconify(true));
+      std::vector<Color> still;
+      ASSERT_TRUE(w.waitForStill("iconified", still));
+    }
+    ::kill(w.game().pid(), SIGTERM);
+    EXPECT_EQ(w.game().waitForExit(kPatience), 128 + SIGTERM) << w.game().output();
+    EXPECT_TRUE(w.game().waitForLine(
+        [](const Json& l) { return event("analytics")(l) && l.value("name", "") == "game_finished"; }, 0.0))
+        << "the signal ran no quit steps:\n"
+        << w.game().output();
+  }
 }
 
 // M and the overlay's speaker button both toggle the mute, and the store keeps it for the next start.

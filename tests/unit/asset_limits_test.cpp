@@ -64,8 +64,18 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// One node of a scene, and the problem line validate and the loader each give for it after
+// "FILE: " ("" for a node that is fine).
+struct NodeCase {
+  const char* node;
+  const char* expected;
+};
+
 class AssetLimitsTest : public ::testing::Test {
  protected:
+  // Each node in a scene file of its own: `validate` and the loader give exactly its line.
+  static void expectOneLineEach(const std::vector<NodeCase>& cases);
+
   void SetUp() override {
     registerEngineTypes();
     registerAssetProbes();
@@ -92,11 +102,7 @@ class AssetLimitsTest : public ::testing::Test {
 };
 
 TEST_F(AssetLimitsTest, EachNumberOutOfRangeIsOneProblemLineForTheLoaderAndValidate) {
-  struct Case {
-    const char* node;      // one node of a scene
-    const char* expected;  // the problem line after "FILE: ", or "" for a node that is fine
-  };
-  const Case cases[] = {
+  expectOneLineEach({
       // Every emitter field has its range, ends included.
       {R"({"components":[{"type":"ParticleEmitter","burstCount":2000000000}]})",
        "/nodes/0/components/0/burstCount: 2000000000 is out of range 0 to 10000"},
@@ -149,9 +155,51 @@ TEST_F(AssetLimitsTest, EachNumberOutOfRangeIsOneProblemLineForTheLoaderAndValid
        "/nodes/0/position: item 2: 1e+39 is too large for a number (at most about 3.4e38 either way)"},
       {R"({"scale":[1e300,1,1]})",
        "/nodes/0/scale: item 0: 1e+300 is too large for a number (at most about 3.4e38 either way)"},
-  };
+  });
+}
+
+// Fields whose sense has a range hold to it: colours 0 to 1, sizes and durations 0 or more,
+// fractions 0 to 1, and a camera's clip planes far > near > 0, which only both fields together say.
+TEST_F(AssetLimitsTest, FieldsWithASenseOfRangeHoldToIt) {
+  expectOneLineEach({
+      {R"({"components":[{"type":"Camera","clearColor":[3e38,0,0,1]}]})",
+       "/nodes/0/components/0/clearColor: item 0: 3e+38 is out of range 0 to 1"},
+      {R"({"components":[{"type":"Light","color":[1,1,-0.1,1]}]})",
+       "/nodes/0/components/0/color: item 2: -0.1 is out of range 0 to 1"},
+      {R"({"components":[{"type":"Light","intensity":-1}]})",
+       "/nodes/0/components/0/intensity: -1 is out of range 0 or more"},
+      {R"({"components":[{"type":"Camera","farClip":0}]})",
+       "/nodes/0/components/0: nearClip 0.3 and farClip 0: the camera needs farClip > nearClip > 0"},
+      {R"({"components":[{"type":"Camera","nearClip":0,"farClip":100}]})",
+       "/nodes/0/components/0: nearClip 0 and farClip 100: the camera needs farClip > nearClip > 0"},
+      {R"({"components":[{"type":"Camera","nearClip":5,"farClip":5}]})",
+       "/nodes/0/components/0: nearClip 5 and farClip 5: the camera needs farClip > nearClip > 0"},
+      {R"({"components":[{"type":"Camera","nearClip":-1,"farClip":100}]})",
+       "/nodes/0/components/0/nearClip: -1 is out of range 0 or more"},
+      {R"({"components":[{"type":"Camera","nearClip":0.01,"farClip":0.02,"fieldOfView":179}]})", ""},
+      {R"({"components":[{"type":"Camera","fieldOfView":180}]})",
+       "/nodes/0/components/0/fieldOfView: 180 is out of range 1 to 179"},
+      {R"({"components":[{"type":"Environment","fogStart":-5}]})",
+       "/nodes/0/components/0/fogStart: -5 is out of range 0 or more"},
+      {R"({"components":[{"type":"BoxCollider","size":[1,-1,1]}]})",
+       "/nodes/0/components/0/size: item 1: -1 is out of range 0 or more"},
+      {R"({"components":[{"type":"SphereCollider","radius":-0.5}]})",
+       "/nodes/0/components/0/radius: -0.5 is out of range 0 or more"},
+      {R"({"components":[{"type":"BlobShadow","opacity":1.5}]})",
+       "/nodes/0/components/0/opacity: 1.5 is out of range 0 to 1"},
+      {R"({"components":[{"type":"Canvas","matchWidthOrHeight":1.5,"referenceResolution":[1080,1920]}]})",
+       "/nodes/0/components/0/matchWidthOrHeight: 1.5 is out of range 0 to 1"},
+      {R"({"components":[{"type":"Canvas","referenceResolution":[0,1920]}]})",
+       "/nodes/0/components/0/referenceResolution: item 0: 0 is out of range 1 or more"},
+      {R"({"components":[{"type":"Pulse","period":-1}]})",
+       "/nodes/0/components/0/period: -1 is out of range 0 or more"},
+      {R"({"components":[{"type":"BoxCollider","size":[0,0,0]},{"type":"Light","intensity":0}]})", ""},
+  });
+}
+
+void AssetLimitsTest::expectOneLineEach(const std::vector<NodeCase>& cases) {
   const Scratch scratch;
-  for (const Case& c : cases) {
+  for (const NodeCase& c : cases) {
     SCOPED_TRACE(c.node);
     const std::string path =
         scratch.write("one.json", std::string(R"({"name":"one","nodes":[)") + c.node + "]}");

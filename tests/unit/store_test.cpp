@@ -1,11 +1,13 @@
 // The durable key-value store: first use, read back, every set on disk before it returns, crashes
-// at each write stage, damaged files, leftover temp files, an unwritable folder and the default
-// location.
+// at each write stage, damaged files, leftover temp files, an unwritable folder, paths that are not
+// a regular file (FIFO, device, folder), an unreadable file, links, and the default location.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -284,7 +287,9 @@ TEST_F(StoreTest, DamagedFileIsReportedOnceReadAsEmptyAndKeptAsideOnNextWrite) {
       {"nested object", "{\"Level\":{\"n\":1}}", "/Level"},
       {"truncated after the key", "{\"Level\"", "parse error"},
       {"trailing text", "{\"Level\":1} x", "parse error"},
-      {"binary bytes", std::string("\x00\xff\x7f\x01{\"Level\":1}", 15), "parse error"},
+      {"binary bytes", std::string("\x00\xff\x7f\x01{\"Level\":1}", 15), "NUL character at byte 0"},
+      {"a NUL after a good store", std::string("{\"Level\":3}\0{\"Level\":4}", 23),
+       "NUL character at byte 11"},
       {"invalid UTF-8 in a key", "{\"\xff\xfe\":1}", "parse error"},
   };
   for (const auto& c : cases) {
@@ -330,6 +335,178 @@ TEST_F(StoreTest, UnwritableFolderKeepsValuesInMemoryAndLogsOnce) {
   const auto errs = errors();
   ASSERT_EQ(errs.size(), 1u);
   EXPECT_NE(errs[0].value("text", "").find(blocked.string()), std::string::npos);
+}
+
+// Nothing in the folder but what `keep` names (the store's own leftovers would show up here).
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Paths that name something other than a regular file: opening returns at once (a FIFO does not
+// wait for a writer, /dev/zero is not read), the store says what is there, play goes on in memory,
+// and nothing there is replaced or moved.
+TEST_F(StoreTest, NonRegularPathIsAnUnusableStoreLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a device"},
+      {"link to /dev/urandom", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); }, "a device"},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
+      {"link to a FIFO",
+       [](const fs::path& p) {
+         ASSERT_EQ(::mkfifo((p.parent_path() / "pipe").c_str(), 0644), 0);
+         fs::create_symlink("pipe", p);
+       },
+       "a FIFO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    sink.lines.clear();
+    c.make(path);
+    const auto before = namesIn(dir);
+    const bool wasLink = fs::is_symlink(fs::symlink_status(path));
+
+    auto store = open();
+    EXPECT_FALSE(store->usable());
+    EXPECT_TRUE(store->all().empty());
+    store->set("Level", 5);
+    store->set("Teaching", 0);
+    EXPECT_EQ(store->get("Level"), 5);  // play goes on in memory
+
+    const auto errs = errors();
+    ASSERT_EQ(errs.size(), 1u);  // said once, at the open, not at every set
+    const std::string text = errs[0].value("text", "");
+    EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(c.hint), std::string::npos) << text;
+    EXPECT_NE(text.find("left alone"), std::string::npos) << text;
+    EXPECT_EQ(namesIn(dir), before);  // no temp file, no damaged copy, nothing replaced
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(path)), wasLink);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(path)));
+  }
+}
+
+// A store past the cap is no store we wrote: read as empty without reading it whole, and kept aside
+// byte for byte before the first write, as any damaged file. One at the cap still reads.
+TEST_F(StoreTest, StoreFileIsReadUpToItsCap) {
+  const std::string json = "{\"Level\":3}";
+  const std::string atCap = json + std::string(FileStore::kMaxStoreBytes - json.size(), ' ');
+  writeText(path, atCap);
+  EXPECT_EQ(open()->get("Level"), 3);
+  EXPECT_TRUE(errors().empty());
+
+  const std::string pastCap = atCap + " ";
+  writeText(path, pastCap);
+  auto store = open();
+  EXPECT_TRUE(store->all().empty());
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors()[0].value("text", "").find("larger than 64 KiB"), std::string::npos);
+  store->set("Level", 4);
+  EXPECT_EQ(readText(dir / "store.json.damaged"), pastCap);
+  EXPECT_EQ(open()->get("Level"), 4);
+}
+
+// Runs `check` where file permissions hold: as it is for a player, in a child that gives up root
+// when the tests run as root (root reads any file). `check` returns what went wrong, empty if all
+// held.
+std::string asPlayer(const std::function<std::string()>& check) {
+  if (::geteuid() != 0) return check();
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "cannot give up root";
+    if (result.empty()) result = "ok";
+    (void)!::write(fds[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string result;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return result == "ok" ? "" : result.empty() ? "the child said nothing" : result;
+}
+
+// A store the player may not read (permission denied) may hold progress: it is reported and left
+// alone, never read as empty and replaced.
+TEST_F(StoreTest, UnreadableStoreIsReportedAndLeftAlone) {
+  writeText(path, "{\"Level\":4}");
+  ::chmod(path.c_str(), 0);
+  ::chmod(dir.c_str(), 0777);  // the folder itself stays writable: only the file is closed
+  const std::string problem = asPlayer([&]() -> std::string {
+    CollectingSink childSink;
+    Log childLog(childSink);
+    FileStore store(path.string(), childLog);
+    store.set("Level", 1);
+    if (store.usable()) return "the store was taken as usable";
+    if (store.get("Level") != 1) return "the value set is not kept in memory";
+    const auto errs = childSink.of("error");
+    if (errs.size() != 1) return std::to_string(errs.size()) + " errors";
+    if (errs[0].value("text", "").find("Permission denied") == std::string::npos) return errs[0].dump();
+    return {};
+  });
+  EXPECT_EQ(problem, "");
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(readText(path), "{\"Level\":4}");
+  EXPECT_EQ(namesIn(dir), std::vector<std::string>{"store.json"});
+}
+
+// A store that is a link stays a link: each write lands in the file it points at, atomically there
+// (temp file beside the target), so the target is never stale.
+TEST_F(StoreTest, LinkedStoreIsWrittenThroughToItsTarget) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> target;  // the target's text; none: the link dangles
+    bool twoHops;
+  };
+  const Case cases[] = {
+      {"link to a store", "{\"Level\":2}", false},
+      {"link to a link to a store", "{\"Level\":2}", true},
+      {"dangling link", std::nullopt, false},
+      {"link to a damaged store", "{\"Level\":", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "real");
+    sink.lines.clear();
+    const fs::path target = dir / "real" / "progress.json";
+    if (c.target) writeText(target, *c.target);
+    if (c.twoHops) {
+      fs::create_symlink("real/progress.json", dir / "middle");
+      fs::create_symlink("middle", path);
+    } else {
+      fs::create_symlink("real/progress.json", path);
+    }
+    const bool damaged = c.target && c.target->back() == ':';
+
+    auto store = open();
+    EXPECT_TRUE(store->usable());
+    EXPECT_EQ(store->get("Level"), c.target && !damaged ? 2 : 0);
+    store->set("Level", 3);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+    EXPECT_EQ(readText(target), "{\"Level\":3}\n");
+    EXPECT_EQ(open()->get("Level"), 3);
+    std::vector<std::string> expected{"progress.json"};
+    if (damaged) expected.push_back("progress.json.damaged");
+    EXPECT_EQ(namesIn(dir / "real"), expected);
+    if (damaged) {
+      EXPECT_EQ(readText(dir / "real" / "progress.json.damaged"), *c.target);
+    }
+    EXPECT_EQ(errors().size(), damaged ? 1u : 0u);
+  }
 }
 
 // Points the data-folder variables somewhere else for one test and puts them back after.
@@ -382,6 +559,20 @@ TEST_F(DefaultPathTest, EmptyPathOpensTheDataFolderAndCreatesIt) {
   EXPECT_EQ(readText(dir / "sidebyside" / "store.json"), "{\"Level\":4}\n");
   EXPECT_EQ(openStore("", log)->get("Level"), 4);
   EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(DefaultPathTest, AFifoAtTheDataFolderPathIsReportedAndPlayGoesOn) {
+  setVar("XDG_DATA_HOME", dir.string());
+  fs::create_directories(dir / "sidebyside");
+  const fs::path fifo = dir / "sidebyside" / "store.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  auto store = openStore("", log);
+  store->set("Level", 2);
+  EXPECT_EQ(store->get("Level"), 2);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors()[0].value("text", "").find("a FIFO"), std::string::npos);
+  EXPECT_EQ(namesIn(dir / "sidebyside"), std::vector<std::string>{"store.json"});
+  EXPECT_FALSE(fs::is_regular_file(fifo));
 }
 
 TEST_F(DefaultPathTest, NoDataFolderFallsBackToMemoryWithOneError) {

@@ -14,6 +14,7 @@
 #include "platform/app/decimal_text.h"
 #include "platform/app/dump.h"
 #include "platform/app/launch_scene.h"
+#include "platform/app/quit_signals.h"
 #include "platform/app/script.h"
 #include "platform/app/selector.h"
 #include "platform/assets/resources.h"
@@ -29,8 +30,26 @@ namespace sbs {
 
 namespace {
 
+// Far more than any script needs (a solver's script of an hour's play is a few hundred KB); a
+// script past it is refused rather than read into memory without end (a --script /dev/zero).
+constexpr std::streamsize kMaxScriptBytes = std::streamsize{16} << 20;
+
+// Up to kMaxScriptBytes of `in`; false when there is more.
+bool readCapped(std::istream& in, std::string& text) {
+  text.clear();
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (static_cast<std::streamsize>(text.size()) > kMaxScriptBytes) return false;
+  }
+  return true;
+}
+
+const char* tooLongScript() { return "it is longer than the 16 MiB a script may be"; }
+
 // The script's text; false with `error` set when PATH is not a file that can be read (a folder
 // opens as a stream on some systems and reads as an empty script, which would run nothing and pass).
+// A FIFO is read as a file (`--script <(make-script)`), up to the same cap.
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
@@ -43,13 +62,18 @@ bool readScriptFile(const std::string& path, std::string& text, std::string& err
     return false;
   }
   std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  if (f) ss << f.rdbuf();
-  if (!f || f.bad()) {
+  if (!f) {
     error = "cannot read the script \"" + path + "\": " + std::strerror(errno);
     return false;
   }
-  text = ss.str();
+  if (!readCapped(f, text)) {
+    error = "cannot read the script \"" + path + "\": " + tooLongScript();
+    return false;
+  }
+  if (f.bad()) {
+    error = "cannot read the script \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 
@@ -67,9 +91,10 @@ class Runner {
     std::string text;
     std::string scriptName = options_.script;
     if (options_.script == "-") {
-      std::stringstream ss;
-      ss << stdinScript.rdbuf();
-      text = ss.str();
+      if (!readCapped(stdinScript, text)) {
+        error(std::string("cannot read the script from stdin: ") + tooLongScript());
+        return 2;
+      }
     } else if (!options_.script.empty()) {
       std::string why;
       if (!readScriptFile(options_.script, text, why)) {
@@ -89,14 +114,17 @@ class Runner {
         error("--autoplay: this game has no bot");
         return 1;
       }
-      while (hooks_.autoplay(world())) frame();
+      while (!quitAsked() && hooks_.autoplay(world())) frame();
     }
     for (const auto& c : script.commands) {
       line_ = c.line;
-      if (!execute(c)) break;  // quit
+      if (quitAsked() || !execute(c)) break;  // quit
     }
     if (drawHooks_.beforeQuit) drawHooks_.beforeQuit(world());
     world().quit();
+    // A signal's quit says so in the status, as shells report a killed command, after the same
+    // quit steps as the script's end.
+    if (const int signal = quitSignal()) return quitSignalStatus(signal);
     // Any error line (a bad selector, a scene that misses what its behaviours look up, an unknown
     // animation state, a damaged store the game recovered from) fails the run, so bots and CI
     // notice; the last line says so, since a run can play to its ending and still exit 1.
@@ -121,7 +149,11 @@ class Runner {
     error(file + ": line " + std::to_string(line_) + ": " + text);
   }
 
+  // SIGTERM, SIGINT or SIGHUP came: the run stops before its next frame.
+  static bool quitAsked() { return quitSignal() != 0; }
+
   void frame() {
+    if (quitAsked()) return;
     session_.frame();
     if (drawHooks_.afterFrame) drawHooks_.afterFrame(world(), static_cast<float>(options_.dt));
   }
@@ -130,7 +162,7 @@ class Runner {
     using Kind = ScriptCommand::Kind;
     switch (c.kind) {
       case Kind::Frames:
-        for (int i = 0; i < c.count; ++i) frame();
+        for (int i = 0; i < c.count && !quitAsked(); ++i) frame();
         return true;
       case Kind::Seconds: {
         // Game time moves by the frame time the world takes (dt, capped), so the frames this asks
@@ -146,7 +178,8 @@ class Runner {
           return true;
         }
         const double target = world().time() + c.value;
-        for (int ran = 0; world().time() + 1e-9 < target && ran <= kMaxScriptFrames; ++ran) frame();
+        for (int ran = 0; world().time() + 1e-9 < target && ran <= kMaxScriptFrames && !quitAsked(); ++ran)
+          frame();
         return true;
       }
       case Kind::Press:
@@ -159,7 +192,7 @@ class Runner {
       case Kind::Release: session_.release(); return true;
       case Kind::Axis: session_.axis(static_cast<float>(c.value)); return true;
       case Kind::Drag:
-        for (int i = 0; i < c.count; ++i) {
+        for (int i = 0; i < c.count && !quitAsked(); ++i) {
           session_.queueDrag(static_cast<float>(c.value));
           frame();
         }

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/app/launch_scene.h"
+#include "platform/app/quit_signals.h"
 #include "platform/app/window_context.h"
 #include "platform/assets/resources.h"
 #include "platform/audio/audio.h"
@@ -177,7 +178,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
   installPause(window.handle());
   glfwSwapInterval(1);
 
-  while (!glfwWindowShouldClose(window.handle())) {
+  while (!glfwWindowShouldClose(window.handle()) && quitSignal() == 0) {
     glfwPollEvents();
     // Paused: no game frame and no particles; the still picture is drawn again when the window
     // system wakes the loop (an expose, a resize, focus coming back).
@@ -193,9 +194,11 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer.draw(world, fbw, fbh, FrameList::Motion::Interpolated);
     glfwSwapBuffers(window.handle());
-    if (clock.paused()) glfwWaitEvents();
+    // GLFW's wait goes on through a signal; the timeout lets the loop see one while paused.
+    if (clock.paused()) glfwWaitEventsTimeout(0.25);
   }
   world.quit();
+  if (const int signal = quitSignal()) return quitSignalStatus(signal);
   return 0;
 }
 

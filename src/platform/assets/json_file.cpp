@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
+
+#include "platform/core/capped_file.h"
 
 namespace sbs {
 
@@ -71,6 +71,11 @@ std::optional<Json> parseJsonText(const std::string& text, const std::string& fi
                         "arrays and objects nested more than " + std::to_string(kMaxJsonDepth) + " deep"});
     return std::nullopt;
   }
+  // The parser takes a NUL for the end of the text, and would pass whatever follows it unread.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    problems.push_back({file, lineAndColumn(text, nul + 1), "a NUL character, which no JSON text holds"});
+    return std::nullopt;
+  }
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
@@ -84,20 +89,21 @@ std::optional<Json> parseJsonText(const std::string& text, const std::string& fi
 namespace {
 
 bool readFileText(const std::string& path, std::string& text, Problems& problems) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    problems.push_back({path, "", "is a folder, not a file"});
-    return false;
+  const CappedRead read = readCappedFile(path, kMaxJsonFileBytes);
+  switch (read.outcome) {
+    case CappedRead::Outcome::Read: text = read.text; return true;
+    case CappedRead::Outcome::NotRegular:
+      problems.push_back({path, "", describeCappedRead(read, kMaxJsonFileBytes)});
+      return false;
+    case CappedRead::Outcome::TooLarge:
+      problems.push_back(
+          {path, "", "is larger than the " + byteSizeText(kMaxJsonFileBytes) + " a game file may be"});
+      return false;
+    case CappedRead::Outcome::Missing:
+    case CappedRead::Outcome::Failed: break;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    problems.push_back({path, "", "cannot read the file"});
-    return false;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  text = std::move(buffer).str();
-  return true;
+  problems.push_back({path, "", "cannot read the file"});
+  return false;
 }
 
 }  // namespace

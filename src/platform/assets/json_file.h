@@ -3,6 +3,7 @@
 // tokens, and values are named by their JSON type in messages ("got a string").
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,13 @@
 
 namespace sbs {
 
-// The document in the file at `path`. On failure (unreadable, malformed JSON) appends one problem
-// naming the file (and the line and column of the fault) and returns nothing.
+// Far above any file of ours (the largest level is about 110 KB): a bound on what one file may make
+// the game read, so a path to /dev/zero or a huge file is refused, never read whole.
+inline constexpr size_t kMaxJsonFileBytes = 4u << 20;
+
+// The document in the file at `path`. Only a regular file of at most kMaxJsonFileBytes is read (a
+// FIFO or device is refused without waiting on it). On failure (unreadable, malformed JSON) appends one
+// problem naming the file (and the line and column of the fault) and returns nothing.
 std::optional<Json> readJsonFile(const std::string& path, Problems& problems);
 // The same, shared by the whole program: a file parsed before is handed out again while its text
 // is the one it was parsed from, so a world built again for the same level parses nothing twice,

@@ -13,9 +13,11 @@ const TypeInfo& Sound::staticType() {
   static const TypeInfo type = TypeBuilder<Sound>("Sound")
                                    .field("clip", &Sound::clip)
                                    .field("volume", &Sound::volume)
+                                   .range(0, 1)
                                    .field("playOnEnable", &Sound::playOnEnable)
                                    .field("loop", &Sound::loop)
                                    .field("pitch", &Sound::pitch)
+                                   .range(0.01, 100)
                                    .method("play", &Sound::play)
                                    .method("stop", &Sound::stop)
                                    .build();

@@ -120,6 +120,7 @@ const TypeInfo& BoxCollider::staticType() {
   static const TypeInfo type = TypeBuilder<BoxCollider>("BoxCollider")
                                    .inherit(Collider::staticType())
                                    .field("size", &BoxCollider::size_)
+                                   .atLeast(0)
                                    .build();
   return type;
 }
@@ -140,6 +141,7 @@ const TypeInfo& SphereCollider::staticType() {
   static const TypeInfo type = TypeBuilder<SphereCollider>("SphereCollider")
                                    .inherit(Collider::staticType())
                                    .field("radius", &SphereCollider::radius_)
+                                   .atLeast(0)
                                    .build();
   return type;
 }
@@ -162,7 +164,9 @@ const TypeInfo& CapsuleCollider::staticType() {
       TypeBuilder<CapsuleCollider>("CapsuleCollider")
           .inherit(Collider::staticType())
           .field("radius", &CapsuleCollider::radius_)
+          .atLeast(0)
           .field("height", &CapsuleCollider::height_)
+          .atLeast(0)
           .computed(
               "direction", FieldKind::Int, [](const CapsuleCollider& c) { return Json(c.direction()); },
               [](CapsuleCollider& c, const Json& v) { c.setDirection(directionFrom(v)); })

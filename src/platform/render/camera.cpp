@@ -10,13 +10,30 @@
 
 namespace sbs {
 
+namespace {
+
+// What the camera sees lies between the planes: a near plane at 0 has no depth to divide, a far one
+// at or before it leaves nothing to draw.
+std::string clipPlanesProblem(const Camera& c) {
+  if (c.nearClip > 0.0f && c.farClip > c.nearClip) return {};
+  return "nearClip " + numberText(floatJson(c.nearClip)) + " and farClip " +
+         numberText(floatJson(c.farClip)) + ": the camera needs farClip > nearClip > 0";
+}
+
+}  // namespace
+
 const TypeInfo& Camera::staticType() {
   static const TypeInfo type = TypeBuilder<Camera>("Camera")
                                    .field("fieldOfView", &Camera::fieldOfView)
+                                   .range(1, 179)
                                    .field("fitAspect", &Camera::fitAspect)
+                                   .atLeast(0)
                                    .field("nearClip", &Camera::nearClip)
+                                   .atLeast(0)
                                    .field("farClip", &Camera::farClip)
+                                   .atLeast(0)
                                    .field("clearColor", &Camera::clearColor)
+                                   .validatedBy(clipPlanesProblem)
                                    .build();
   return type;
 }
@@ -51,8 +68,11 @@ void Camera::onEnable() { world()->render().add(*this); }
 void Camera::onDisable() { world()->render().remove(*this); }
 
 const TypeInfo& Light::staticType() {
-  static const TypeInfo type =
-      TypeBuilder<Light>("Light").field("color", &Light::color).field("intensity", &Light::intensity).build();
+  static const TypeInfo type = TypeBuilder<Light>("Light")
+                                   .field("color", &Light::color)
+                                   .field("intensity", &Light::intensity)
+                                   .atLeast(0)
+                                   .build();
   return type;
 }
 

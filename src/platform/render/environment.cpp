@@ -11,7 +11,9 @@ const TypeInfo& Environment::staticType() {
                                    .field("skyTop", &Environment::skyTop)
                                    .field("ambient", &Environment::ambient)
                                    .field("fogStart", &Environment::fogStart)
+                                   .atLeast(0)
                                    .field("fogEnd", &Environment::fogEnd)
+                                   .atLeast(0)
                                    .build();
   return type;
 }

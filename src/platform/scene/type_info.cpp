@@ -93,12 +93,18 @@ std::string mismatch(FieldKind kind, const Json& v) {
   return std::string("expected ") + fieldKindName(kind) + ", got " + jsonTypeName(v);
 }
 
-// "0 to 10000" for a range's ends, as short as they can be written.
+}  // namespace
+
 std::string rangeText(const NumberRange& r) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g to %.9g", r.min, r.max);
+  if (r.max >= kLargestFloat)
+    std::snprintf(buf, sizeof buf, "%.9g or more", r.min);
+  else
+    std::snprintf(buf, sizeof buf, "%.9g to %.9g", r.min, r.max);
   return buf;
 }
+
+namespace {
 
 // Why number `v` (already known to fit the field's kind) is outside the field's range, or empty.
 std::string rangeProblem(const FieldInfo& field, const Json& v) {

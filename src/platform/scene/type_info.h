@@ -55,11 +55,17 @@ struct RefContext {
   std::function<std::string(const Node* node)> pathOf;    // for dumps
 };
 
+// The largest value a float field holds: a range up to it has no upper end.
+inline constexpr double kLargestFloat = 3.4028234663852886e38;
+
 // The values a number field takes from files, both ends included.
 struct NumberRange {
   double min = 0.0;
   double max = 0.0;
 };
+
+// "0 to 10000", "0 or more" (no upper end): a range's ends as messages and the docs write them.
+std::string rangeText(const NumberRange& r);
 
 struct FieldInfo {
   std::string name;
@@ -144,6 +150,8 @@ class TypeBuilder {
     f.name = name;
     f.kind = fieldKindOf<T>();
     f.address = [member](Component& c) -> void* { return &(static_cast<C&>(c).*member); };
+    // A colour's channels are fractions, whatever the field: past 1 draws nothing brighter.
+    if (f.kind == FieldKind::Rgba) f.range = NumberRange{0.0, 1.0};
     type_.fields.push_back(std::move(f));
     return *this;
   }
@@ -180,6 +188,8 @@ class TypeBuilder {
     type_.fields.back().range = NumberRange{min, max};
     return *this;
   }
+  // `min` or more (a size, a duration: at least 0), up to the largest float.
+  TypeBuilder& atLeast(double min) { return range(min, kLargestFloat); }
 
   // Checks the fields of a component together once a file has set them (see TypeInfo::validate).
   TypeBuilder& validatedBy(std::function<std::string(const C&)> check) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/core/capped_file.h"
 #include "platform/services/services.h"
 #include "platform/services/store_text.h"
 
@@ -20,29 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string systemError(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
-
-// The whole file in `out`; false with errno's value in `err` when it cannot be opened or read.
-bool readFile(const std::string& path, std::string& out, int& err) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err = errno;
-    return false;
-  }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      ::close(fd);
-      return false;
-    }
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
 
 bool writeAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -99,9 +77,27 @@ bool writerIsGone(long pid) {
 #endif
 }
 
+// The file a write replaces: the store's path with its links followed. A store that is a link
+// stays one, and its target gets the new contents (replacing the link would leave the target stale).
+// A loop stops at the hop limit; the rename then fails and says so.
+std::string followLinks(const std::string& path) {
+  fs::path p(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) break;
+    const fs::path link = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = link.is_absolute() ? link : p.parent_path() / link;
+  }
+  return p.string();
+}
+
 }  // namespace
 
-FileStore::FileStore(std::string path, Log& log) : path_(std::move(path)), log_(log) { load(); }
+FileStore::FileStore(std::string path, Log& log)
+    : path_(std::move(path)), target_(followLinks(path_)), log_(log) {
+  load();
+}
 
 int FileStore::get(const std::string& key, int fallback) const {
   auto it = values_.find(key);
@@ -109,7 +105,7 @@ int FileStore::get(const std::string& key, int fallback) const {
 }
 
 std::string FileStore::tempPath(long pid, unsigned n) const {
-  return path_ + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
+  return target_ + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
 }
 
 bool FileStore::isTempFile(const std::string& storePath, const std::string& fileName) {
@@ -118,7 +114,7 @@ bool FileStore::isTempFile(const std::string& storePath, const std::string& file
 }
 
 void FileStore::removeLeftoverTempFiles() const {
-  const fs::path target(path_);
+  const fs::path target(target_);
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   const std::string base = target.filename().string();
   std::error_code ec;
@@ -153,28 +149,39 @@ void FileStore::load() {
   // write that was cut short, so its contents are never trusted.
   removeLeftoverTempFiles();
 
-  std::string text;
-  int err = 0;
-  if (!readFile(path_, text, err)) {
-    // First use. ENOTDIR: a path component is a file, so there is no store to read; the first write
-    // reports that the folder cannot be used.
-    if (err == ENOENT || err == ENOTDIR) return;
-    damaged_ = true;
-    log_.error(path_ + ": " + systemError("cannot read the store", err) + "; the store is read as empty");
-    return;
+  const CappedRead read = readCappedFile(path_, kMaxStoreBytes);
+  switch (read.outcome) {
+    case CappedRead::Outcome::Missing:
+      // First use. ENOTDIR: a path component is a file, so there is no store to read; the first
+      // write reports that the folder cannot be used.
+      return;
+    case CappedRead::Outcome::NotRegular:
+    case CappedRead::Outcome::Failed:
+      // Whatever is there (a FIFO, a device, a file we may not read) may matter to someone, and
+      // we do not know what it holds: it is never replaced.
+      unusable_ = true;
+      log_.error(path_ + ": the store " + describeCappedRead(read, kMaxStoreBytes) +
+                 "; progress is kept in memory for this run and the file is left alone");
+      return;
+    case CappedRead::Outcome::TooLarge:
+      // No store we write comes near the cap: this is some other file, kept aside like a damaged one.
+      damaged_ = true;
+      log_.error(path_ + ": the store " + describeCappedRead(read, kMaxStoreBytes) +
+                 "; the store is read as empty");
+      return;
+    case CappedRead::Outcome::Read: break;
   }
 
-  auto fail = [&](const std::string& where, const std::string& what) {
+  std::string where, what;
+  if (!parseStoreText(read.text, values_, where, what)) {
     damaged_ = true;
     log_.error(path_ + ": " + (where.empty() ? "" : where + ": ") + what + "; the store is read as empty");
-  };
-
-  std::string where, what;
-  if (!parseStoreText(text, values_, where, what)) fail(where, what);
+  }
 }
 
 void FileStore::set(const std::string& key, int value) {
   values_[key] = value;
+  if (unusable_) return;  // said once when the store was opened
   std::string error;
   bool crashed = false;
   if (save(error, crashed)) {
@@ -187,7 +194,9 @@ void FileStore::set(const std::string& key, int value) {
 }
 
 bool FileStore::save(std::string& error, bool& crashed) {
-  const fs::path target(path_);
+  // Links are followed afresh: someone may have pointed the store elsewhere since the last write.
+  target_ = followLinks(path_);
+  const fs::path target(target_);
   const fs::path folder = target.parent_path();
   if (!folder.empty()) {
     std::error_code ec;
@@ -203,7 +212,7 @@ bool FileStore::save(std::string& error, bool& crashed) {
   int createErr = 0;
   const int fd = createTempFile(temp, createErr);
   if (fd < 0) {
-    error = systemError(("cannot create a temp file beside " + path_).c_str(), createErr);
+    error = systemError(("cannot create a temp file beside " + target_).c_str(), createErr);
     return false;
   }
   auto crash = [&](int openFd) {
@@ -229,7 +238,7 @@ bool FileStore::save(std::string& error, bool& crashed) {
     return false;
   }
   if (!stage(WriteStage::BeforeRename)) return crash(-1);
-  if (::rename(temp.c_str(), path_.c_str()) != 0) return giveUp(-1, "cannot replace the store file");
+  if (::rename(temp.c_str(), target_.c_str()) != 0) return giveUp(-1, "cannot replace the store file");
   if (!stage(WriteStage::Renamed)) return crash(-1);
 
   // The rename is only durable once the folder's entry is on disk too.
@@ -251,9 +260,9 @@ bool FileStore::save(std::string& error, bool& crashed) {
 // it is renamed to PATH.damaged (PATH.damaged.2, ... when that exists) rather than written over.
 bool FileStore::keepDamagedAside(std::string& error) {
   std::error_code ec;
-  std::string aside = path_ + ".damaged";
-  for (int n = 2; fs::exists(aside, ec) && n < 1000; ++n) aside = path_ + ".damaged." + std::to_string(n);
-  if (::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+  std::string aside = target_ + ".damaged";
+  for (int n = 2; fs::exists(aside, ec) && n < 1000; ++n) aside = target_ + ".damaged." + std::to_string(n);
+  if (::rename(target_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
     error = systemError(("cannot move the damaged store aside to " + aside).c_str(), errno);
     return false;
   }

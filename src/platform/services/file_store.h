@@ -9,13 +9,22 @@
 // (a crash, a kill). Whatever a damaged file holds, it is reported and read as empty; it is moved
 // aside to `PATH.damaged` before the first write over it. If the folder cannot be written the values
 // still change in memory and the failure is logged once, so the game goes on.
+//
+// PATH may name anything. Only a regular file of at most kMaxStoreBytes is read, opened without
+// blocking (a FIFO would wait for a writer for ever, /dev/zero never ends); a larger one is damaged.
+// A path that is not a regular file (FIFO, device, folder) or that cannot be read (permission
+// denied) makes an unusable store: reported once, never written, and play goes on in memory. A
+// store that is a symbolic link is written through to the file it points at, atomically there
+// (temp file and rename in the target's folder), so the link stays a link.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "platform/services/key_value_store.h"
+#include "platform/services/store_text.h"
 
 namespace sbs {
 
@@ -23,6 +32,9 @@ class Log;
 
 class FileStore : public KeyValueStore {
  public:
+  // A store holds a few dozen bytes; a file past this is no store of ours.
+  static constexpr size_t kMaxStoreBytes = kMaxStoreTextBytes;
+
   // The points of a write where a crash can land, in order.
   enum class WriteStage {
     TempCreated,   // temp file exists, still empty
@@ -44,8 +56,11 @@ class FileStore : public KeyValueStore {
   const std::map<std::string, int>& all() const override { return values_; }
 
   const std::string& path() const { return path_; }
-  // The name of the temp file a write makes (`pid` the writer's process, `n` counting its writes);
-  // and whether `fileName`, in the folder of the store at `storePath`, is any writer's temp file.
+  // False when the path named something the store may not read or replace (see above).
+  bool usable() const { return !unusable_; }
+  // The name of the temp file a write makes (`pid` the writer's process, `n` counting its writes),
+  // beside the file the store's links lead to; and whether `fileName`, in the folder of the store at
+  // `storePath`, is any writer's temp file.
   std::string tempPath(long pid, unsigned n) const;
   static bool isTempFile(const std::string& storePath, const std::string& fileName);
   void setWriteHook(WriteHook hook) { hook_ = std::move(hook); }
@@ -64,10 +79,12 @@ class FileStore : public KeyValueStore {
   bool stage(WriteStage s) const { return !hook_ || hook_(s); }
 
   std::string path_;
+  std::string target_;  // path_ with its links followed: the file a write replaces
   Log& log_;
   std::map<std::string, int> values_;
   WriteHook hook_;
   bool damaged_ = false;          // the file on disk could not be read; keep it before overwriting
+  bool unusable_ = false;         // not a regular file, or not ours to read: never written
   bool failureReported_ = false;  // one log line per run of failed writes
 };
 

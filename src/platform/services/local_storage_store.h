@@ -1,9 +1,13 @@
 // The key-value store of the browser build, kept in the page's localStorage under one item whose
 // value is the same JSON text as the desktop store file (so a person can read it in the browser's
 // developer tools). Each set writes the whole item before it returns; localStorage writes are
-// synchronous and survive a reload or a closed tab. A damaged item is reported and read as empty,
-// and kept under ITEM.damaged before the first write over it. If the browser refuses the write
-// (storage full, private mode) the values still change in memory and the failure is logged once.
+// synchronous and survive a reload or a closed tab. A damaged item (NUL characters and all, or one
+// longer than kMaxStoreTextBytes) is reported and read as empty. The first write over it puts the
+// progress in place first, then keeps the damaged value under ITEM.damaged as best it can (cut to
+// kMaxStoreTextBytes characters; if even that does not fit, it is logged and dropped), so a full
+// storage never costs the player's level. If the browser refuses the write (storage full, private
+// mode) the values still change in memory, the failure is logged once and the page is told
+// (Module.sbsOnStore(false, text); Module.sbsOnStore(true, "") once a write succeeds again).
 //
 // Only in the WebAssembly build (emscripten); under node the store is a FileStore, since node has
 // no localStorage.

@@ -50,6 +50,13 @@ std::string formatStoreText(const std::map<std::string, int>& values) { return J
 
 bool parseStoreText(const std::string& text, std::map<std::string, int>& values, std::string& where,
                     std::string& what) {
+  // The parser stops at a NUL as if the text ended there, so {"Level":3}<NUL>junk would read as a
+  // good store; no store we write holds one.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    where.clear();
+    what = "a NUL character at byte " + std::to_string(nul);
+    return false;
+  }
   Json doc;
   try {
     doc = Json::parse(text);

@@ -2,10 +2,14 @@
 // localStorage store (browser): one JSON object of 32-bit integers, keys sorted.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
 namespace sbs {
+
+// A store holds a few dozen bytes; text past this is no store of ours, whatever it holds.
+inline constexpr size_t kMaxStoreTextBytes = size_t{64} * 1024;
 
 std::string formatStoreText(const std::map<std::string, int>& values);
 

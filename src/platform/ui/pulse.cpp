@@ -9,8 +9,11 @@
 namespace sbs {
 
 const TypeInfo& Pulse::staticType() {
-  static const TypeInfo type =
-      TypeBuilder<Pulse>("Pulse").field("period", &Pulse::period).field("amount", &Pulse::amount).build();
+  static const TypeInfo type = TypeBuilder<Pulse>("Pulse")
+                                   .field("period", &Pulse::period)
+                                   .atLeast(0)
+                                   .field("amount", &Pulse::amount)
+                                   .build();
   return type;
 }
 

@@ -16,7 +16,9 @@ namespace sbs {
 const TypeInfo& Canvas::staticType() {
   static const TypeInfo type = TypeBuilder<Canvas>("Canvas")
                                    .field("referenceResolution", &Canvas::referenceResolution)
+                                   .atLeast(1)
                                    .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+                                   .range(0, 1)
                                    .build();
   return type;
 }
@@ -70,6 +72,7 @@ const TypeInfo& Image::staticType() {
   static const TypeInfo type = TypeBuilder<Image>("Image")
                                    .field("color", &Image::color)
                                    .field("fillAmount", &Image::fillAmount)
+                                   .range(0, 1)
                                    .field("fillMethod", &Image::fillMethod)
                                    .field("fillOrigin", &Image::fillOrigin)
                                    .field("fillClockwise", &Image::fillClockwise)
@@ -145,6 +148,7 @@ const TypeInfo& Text::staticType() {
   static const TypeInfo type = TypeBuilder<Text>("Text")
                                    .field("text", &Text::text)
                                    .field("fontSize", &Text::fontSize)
+                                   .range(0, 10000)
                                    .field("color", &Text::color)
                                    .field("alignment", &Text::alignment)
                                    .field("font", &Text::font)
