@@ -25,6 +25,7 @@
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
 #include "platform/loop/frame_clock.h"
+#include "platform/loop/resolution_steps.h"
 #include "platform/loop/world.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/gl_renderer.h"
@@ -96,6 +97,8 @@ class BrowserGame {
   void frame() {
     if (clock_.paused()) return;
     const double start = emscripten_get_now();
+    if (lastFrameStart_ > 0.0 && !fixedResolution_) steps_.frame(start - lastFrameStart_);
+    lastFrameStart_ = start;
     if (resized_) fitCanvas();
     // Once the bot's run is over (it lifts its finger) the player's finger plays.
     if (botPlaying_ && !hooks_.autoplay(world_)) botPlaying_ = false;
@@ -104,22 +107,34 @@ class BrowserGame {
     world_.render().simulateParticles(dt);
     followNeverSleep();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_.draw(world_, backingWidth_, backingHeight_, FrameList::Motion::Interpolated);
+    // A weak GPU draws the 3D at fewer pixels (steps_); the UI keeps the backing store's.
+    renderer_.draw(world_, backingWidth_, backingHeight_, FrameList::Motion::Interpolated,
+                   steps_.sceneScale());
     ++frames_;
     ++statsFrames_;
     statsMs_ += emscripten_get_now() - start;
     if (frames_ == 1) sbs_js_first_frame();
   }
 
-  // {"frames","cpuMsPerFrame"}: the mean over the frames since the last call.
+  // {"frames","cpuMsPerFrame","pixelRatio","sceneRatio"}: the CPU time is the mean over the frames
+  // since the last call; the ratios are backing-store and 3D scene pixels per CSS pixel.
   Json takeStats() {
-    Json stats{{"frames", frames_}, {"cpuMsPerFrame", statsFrames_ > 0 ? statsMs_ / statsFrames_ : 0.0}};
+    Json stats{{"frames", frames_},
+               {"cpuMsPerFrame", statsFrames_ > 0 ? statsMs_ / statsFrames_ : 0.0},
+               {"pixelRatio", steps_.maxRatio()},
+               {"sceneRatio", steps_.ratio()}};
     statsFrames_ = 0;
     statsMs_ = 0.0;
     return stats;
   }
 
   void quit() { world_.quit(); }
+
+  // For measuring: the scene at the backing store's full resolution whatever the frame times.
+  void fixResolution(bool fixed) {
+    fixedResolution_ = fixed;
+    steps_ = ResolutionSteps(steps_.maxRatio());
+  }
 
   // {"device","muted","music"}: whether the sound device is open (after the first touch).
   Json audio() {
@@ -166,6 +181,9 @@ class BrowserGame {
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
     if (cssWidth < 1.0 || cssHeight < 1.0) return;
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+    // A turn of the phone keeps the step; a move to another screen starts from its full ratio.
+    if (ratio != steps_.maxRatio()) steps_ = ResolutionSteps(ratio);
+    steps_.restartWindow();
     backingWidth_ = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     backingHeight_ = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     emscripten_set_canvas_element_size(kCanvas, backingWidth_, backingHeight_);
@@ -246,6 +264,8 @@ class BrowserGame {
     const bool hidden = e->hidden || e->visibilityState == EMSCRIPTEN_VISIBILITY_HIDDEN;
     if (hidden == game.clock_.paused()) return EM_FALSE;
     game.clock_.setPaused(hidden);
+    game.lastFrameStart_ = 0.0;  // the hidden span is no frame interval
+    game.steps_.restartWindow();
     if (hidden) return EM_FALSE;
     game.resized_ = true;  // the phone may have turned meanwhile
     // The browser drops a wake lock while the page is hidden.
@@ -263,6 +283,9 @@ class BrowserGame {
   bool keepAwake_ = false;
   bool audioStarted_ = false;
   int backingWidth_ = 1, backingHeight_ = 1;
+  ResolutionSteps steps_{1.0};
+  double lastFrameStart_ = 0.0;
+  bool fixedResolution_ = false;
   long frames_ = 0;
   long statsFrames_ = 0;
   double statsMs_ = 0.0;
@@ -356,6 +379,10 @@ EMSCRIPTEN_KEEPALIVE const char* sbs_audio() { return sbs::game ? sbs::reply(sbs
 
 EMSCRIPTEN_KEEPALIVE const char* sbs_stats() {
   return sbs::game ? sbs::reply(sbs::game->takeStats()) : "null";
+}
+
+EMSCRIPTEN_KEEPALIVE void sbs_fix_resolution(int fixed) {
+  if (sbs::game) sbs::game->fixResolution(fixed != 0);
 }
 
 // The application-quit steps, on pagehide (a phone's browser may discard the page after it).
