@@ -130,10 +130,16 @@ class BrowserGame {
 
   void quit() { world_.quit(); }
 
-  // For measuring: the scene at the backing store's full resolution whatever the frame times.
+  // For measuring: the scene at the backing store's full resolution whatever the frame times;
+  // and the display's interval given rather than learnt (0: learnt again). Both start the steps
+  // afresh from the full resolution.
   void fixResolution(bool fixed) {
     fixedResolution_ = fixed;
-    steps_ = ResolutionSteps(steps_.maxRatio());
+    steps_ = ResolutionSteps(steps_.maxRatio(), displayMs_);
+  }
+  void setDisplayInterval(double ms) {
+    displayMs_ = ms > 0.0 ? ms : 0.0;
+    steps_ = ResolutionSteps(steps_.maxRatio(), displayMs_);
   }
 
   // {"device","muted","music"}: whether the sound device is open (after the first touch).
@@ -182,7 +188,7 @@ class BrowserGame {
     if (cssWidth < 1.0 || cssHeight < 1.0) return;
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
     // A turn of the phone keeps the step; a move to another screen starts from its full ratio.
-    if (ratio != steps_.maxRatio()) steps_ = ResolutionSteps(ratio);
+    if (ratio != steps_.maxRatio()) steps_ = ResolutionSteps(ratio, displayMs_);
     steps_.restartWindow();
     backingWidth_ = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     backingHeight_ = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
@@ -286,6 +292,7 @@ class BrowserGame {
   ResolutionSteps steps_{1.0};
   double lastFrameStart_ = 0.0;
   bool fixedResolution_ = false;
+  double displayMs_ = 0.0;
   long frames_ = 0;
   long statsFrames_ = 0;
   double statsMs_ = 0.0;
@@ -383,6 +390,10 @@ EMSCRIPTEN_KEEPALIVE const char* sbs_stats() {
 
 EMSCRIPTEN_KEEPALIVE void sbs_fix_resolution(int fixed) {
   if (sbs::game) sbs::game->fixResolution(fixed != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void sbs_set_display_interval(double ms) {
+  if (sbs::game) sbs::game->setDisplayInterval(ms);
 }
 
 // The application-quit steps, on pagehide (a phone's browser may discard the page after it).

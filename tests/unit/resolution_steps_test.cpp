@@ -104,6 +104,14 @@ TEST(ResolutionSteps, AFasterDisplaySetsTheIntervalFramesAreJudgedBy) {
   play(slow, 1000.0 / 30.0, 8);
   EXPECT_DOUBLE_EQ(slow.ratio(), 1.0);
   EXPECT_DOUBLE_EQ(slow.displayMs(), k60Hz);
+  // A display interval given is kept: 50 ms frames are calm at 20 Hz, and faster ones teach nothing.
+  ResolutionSteps given(2.0, 50.0);
+  play(given, 50.0, 4);
+  play(given, 10.0, 4);
+  EXPECT_DOUBLE_EQ(given.ratio(), 2.0);
+  EXPECT_DOUBLE_EQ(given.displayMs(), 50.0);
+  play(given, 100.0, 1);
+  EXPECT_DOUBLE_EQ(given.ratio(), 1.75);
 }
 
 }  // namespace

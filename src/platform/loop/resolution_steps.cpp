@@ -4,8 +4,11 @@
 
 namespace sbs {
 
-ResolutionSteps::ResolutionSteps(double maxRatio)
-    : maxRatio_(std::max(maxRatio, kMinRatio)), ratio_(maxRatio_) {}
+ResolutionSteps::ResolutionSteps(double maxRatio, double displayMs)
+    : maxRatio_(std::max(maxRatio, kMinRatio)),
+      ratio_(maxRatio_),
+      displayMs_(displayMs > 0.0 ? displayMs : kAssumedDisplayMs),
+      learnDisplay_(!(displayMs > 0.0)) {}
 
 double ResolutionSteps::judgeWindow() {
   std::array<double, kWindow> sorted = window_;
@@ -21,7 +24,7 @@ bool ResolutionSteps::frame(double intervalMs) {
   const double median = judgeWindow();
   // A display faster than 60 Hz shows itself in fast windows; a slow one is never assumed, since a
   // device too weak for 60 Hz looks the same.
-  displayMs_ = std::min(displayMs_, median);
+  if (learnDisplay_) displayMs_ = std::min(displayMs_, median);
 
   if (median > displayMs_ * kSlow) {
     calm_ = 0;

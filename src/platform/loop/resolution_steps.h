@@ -31,7 +31,9 @@ class ResolutionSteps {
   static constexpr int kMaxCalmWindows = 48;  // the longest wait after failed trials
 
   // `maxRatio`: the backing store's pixels per CSS pixel, the resolution the scene starts at.
-  explicit ResolutionSteps(double maxRatio);
+  // `displayMs` above 0 is the display's interval, taken as given instead of learnt (for tests
+  // and benchmarks on a machine whose frames are slow at any size).
+  explicit ResolutionSteps(double maxRatio, double displayMs = 0.0);
 
   // One drawn frame, `intervalMs` after the one before. Returns true when the step changed.
   bool frame(double intervalMs);
@@ -52,7 +54,8 @@ class ResolutionSteps {
   int count_ = 0;
   double maxRatio_;
   double ratio_;
-  double displayMs_ = kAssumedDisplayMs;
+  double displayMs_;
+  bool learnDisplay_;
   int calm_ = 0;                   // calm windows in a row at this step
   int calmNeeded_ = kCalmWindows;  // before the next trial up
   bool trial_ = false;             // the step was just raised on trial

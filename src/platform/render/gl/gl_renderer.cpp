@@ -132,7 +132,7 @@ struct GlRenderer::Impl {
     scene = {};
   }
 
-  bool sceneTarget(int width, int height, int samples);
+  bool sceneTarget(int width, int height);
   void present(GLint outer, int width, int height, RenderStats& stats);
 
   void instanceAttribs(size_t firstInstance) {
@@ -322,11 +322,9 @@ void GlRenderer::draw(World& world, int width, int height, FrameList::Motion mot
   bool scaled = false;
   if (sceneScale < 1.0 && !r.presentFailed) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &outer);
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
     sceneWidth = std::max(1, static_cast<int>(std::lround(width * sceneScale)));
     sceneHeight = std::max(1, static_cast<int>(std::lround(height * sceneScale)));
-    scaled = r.sceneTarget(sceneWidth, sceneHeight, samples);
+    scaled = r.sceneTarget(sceneWidth, sceneHeight);
     if (!scaled) {
       sceneWidth = width;
       sceneHeight = height;
@@ -353,7 +351,7 @@ const FrameList* GlRenderer::frameList() const { return impl_ ? &impl_->list : n
 
 // Binds the scene's framebuffer of width x height, making it first where needed. False (and never
 // asked again) when the driver cannot: the scene then draws at the full size.
-bool GlRenderer::Impl::sceneTarget(int width, int height, int samples) {
+bool GlRenderer::Impl::sceneTarget(int width, int height) {
   if (!presentProgram) {
     std::string error;
     presentProgram = link("present", glsl::kSkyVertex, glsl::kPresentFragment, error);
@@ -364,6 +362,9 @@ bool GlRenderer::Impl::sceneTarget(int width, int height, int samples) {
     presentScene = glGetUniformLocation(presentProgram, "uScene");
   }
   if (scene.width != width || scene.height != height) {
+    // Asked only here: in a browser, reading GL state can wait for the GPU to finish its frame.
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
     deleteSceneTarget();
     scene.width = width;
     scene.height = height;
