@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { serveFolder } from '../../tools/serve-web.mjs';
 
@@ -22,7 +23,7 @@ export function findChromium() {
 }
 
 // WebGL 2 without a GPU: ANGLE on SwiftShader. The rest keeps the browser from calling home.
-const CHROMIUM_ARGS = [
+export const CHROMIUM_ARGS = [
   '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
   '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
 ];
@@ -66,6 +67,31 @@ export async function openPage(browser, device, { initScripts = [] } = {}) {
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   return { context, page, problems, cdp: await context.newCDPSession(page) };
+}
+
+// For a describe block: chromium and the site served for its tests (`ready(browser, served)` is
+// called once both are up, and both go at the end); returns withPage(device, body, options), which
+// opens a page in its own context, runs the body on openPage's result and closes it, whatever happens.
+export function useBrowserAndSite(ready, site = defaultSite()) {
+  let browser;
+  let served;
+  before(async () => {
+    browser = await launchBrowser();
+    served = await startServer(site);
+    ready(browser, served);
+  });
+  after(async () => {
+    await browser?.close();
+    served?.server.close();
+  });
+  return async (device, body, options) => {
+    const opened = await openPage(browser, device, options);
+    try {
+      await body(opened);
+    } finally {
+      await opened.context.close();
+    }
+  };
 }
 
 // Navigates and waits for window.sbs.ready; throws with the page's own message when it rejects.

@@ -3,10 +3,10 @@
 // fits a landscape screen and explains itself where WebGL 2 is missing.
 import assert from 'node:assert/strict';
 import os from 'node:os';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
   DESKTOP, Finger, LOAD_TIMEOUT, PHONE, PHONE_LANDSCAPE, centre, colourBuckets, decodePng, dump, frames,
-  launchBrowser, loadGame, node, openPage, startServer, storedLevels, until,
+  loadGame, node, storedLevels, until, useBrowserAndSite,
 } from './harness.mjs';
 
 const END_PAGE = 'tag:UIM/Game Interface';
@@ -34,26 +34,8 @@ const labelText = async (page, selector) => (await node(page, selector)).compone
 const concurrency = Math.max(2, Math.min(4, Math.floor(os.availableParallelism() / 2)));
 
 describe('the game page', { concurrency }, () => {
-  let browser;
   let served;
-  before(async () => {
-    browser = await launchBrowser();
-    served = await startServer();
-  });
-  after(async () => {
-    await browser?.close();
-    served?.server.close();
-  });
-
-  // Opens a page in its own context, runs the body and closes it, whatever happens.
-  async function withPage(device, body, options) {
-    const opened = await openPage(browser, device, options);
-    try {
-      await body(opened);
-    } finally {
-      await opened.context.close();
-    }
-  }
+  const withPage = useBrowserAndSite((_, s) => { served = s; });
 
   test('loads without errors, fills the window and shows the level in many colours', () =>
     withPage(PHONE, async ({ page, problems }) => {
