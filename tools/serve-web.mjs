@@ -112,8 +112,17 @@ export function createHandler(root) {
         'X-Content-Type-Options': 'nosniff',
         'Vary': 'Accept-Encoding',
       };
+      // A validator, so that a browser that holds the file (the offline copy's worker checks each
+      // file the page has just downloaded) hears "not modified" instead of getting it again.
+      const gzip = accepts(req, 'gzip') && !STORED.has(path.extname(file).toLowerCase());
+      headers.ETag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}${gzip ? '-gz' : ''}"`;
+      const known = (req.headers['if-none-match'] ?? '').split(',').map((tag) => tag.trim().replace(/^W\//, ''));
+      if (known.includes(headers.ETag) || known.includes('*')) {
+        res.writeHead(304, headers);
+        return res.end();
+      }
       let body = await fs.promises.readFile(file);
-      if (accepts(req, 'gzip') && !STORED.has(path.extname(file).toLowerCase())) {
+      if (gzip) {
         let cached = gzipped.get(file);
         if (!cached || cached.mtimeMs !== stat.mtimeMs || cached.size !== stat.size) {
           cached = { mtimeMs: stat.mtimeMs, size: stat.size, body: zlib.gzipSync(body, { level: 6 }) };
