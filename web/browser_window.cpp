@@ -317,7 +317,9 @@ bool createContext(std::string& why) {
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
-  attributes.antialias = EM_TRUE;
+  // The scene antialiases in a framebuffer of its own (GlRenderer's sceneScale), at the resolution
+  // step it draws at; a multisampled canvas would only add a resolve of every backing-store pixel.
+  attributes.antialias = EM_FALSE;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
   if (context <= 0) {
     why = "this browser cannot draw with WebGL 2";

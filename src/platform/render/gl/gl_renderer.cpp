@@ -21,6 +21,8 @@ constexpr const auto& kMeshNames = kPrimitiveMeshNames;
 // Each primitive comes twice in the mesh buffer: full detail, then coarse (the frame list's slots).
 constexpr size_t kCoarse = FrameList::kCoarse;
 constexpr size_t kFirstFileSlot = FrameList::kFirstFileSlot;
+// The scene's own framebuffer is multisampled as an antialiased window is.
+constexpr GLint kSceneSamples = 4;
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
   const GLuint s = glCreateShader(kind);
@@ -320,7 +322,7 @@ void GlRenderer::draw(World& world, int width, int height, FrameList::Motion mot
   GLint outer = 0;
   int sceneWidth = width, sceneHeight = height;
   bool scaled = false;
-  if (sceneScale < 1.0 && !r.presentFailed) {
+  if (sceneScale > 0.0 && !r.presentFailed) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &outer);
     sceneWidth = std::max(1, static_cast<int>(std::lround(width * sceneScale)));
     sceneHeight = std::max(1, static_cast<int>(std::lround(height * sceneScale)));
@@ -364,7 +366,8 @@ bool GlRenderer::Impl::sceneTarget(int width, int height) {
   if (scene.width != width || scene.height != height) {
     // Asked only here: in a browser, reading GL state can wait for the GPU to finish its frame.
     GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
+    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    samples = std::min(samples, kSceneSamples);
     deleteSceneTarget();
     scene.width = width;
     scene.height = height;
