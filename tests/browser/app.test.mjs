@@ -68,10 +68,18 @@ describe('the page as an app', { concurrency: 2 }, () => {
   // which is what a fresh context is.
   test('is installable: the manifest parses, its icons load at their sizes, the worker controls the page', async () => {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sbs-profile-'));
+    // The engagement checks (time on the page, a tap) stand for a player's interest, not the page's.
     const context = await chromium.launchPersistentContext(profile, {
-      executablePath: findChromium(), args: CHROMIUM_ARGS, headless: true, ...PHONE,
+      executablePath: findChromium(), args: [...CHROMIUM_ARGS, '--bypass-app-banner-engagement-checks'],
+      headless: true, ...PHONE,
     });
     try {
+      await context.addInitScript(() => {
+        window.addEventListener('beforeinstallprompt', (event) => {
+          event.preventDefault();
+          window.__installOffered = true;
+        });
+      });
       const page = context.pages()[0] ?? await context.newPage();
       const problems = [];
       page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
@@ -96,10 +104,31 @@ describe('the page as an app', { concurrency: 2 }, () => {
       assert.equal(await controlledReload(page, served.url), true, 'the service worker controls the reloaded page');
       const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, []);
+      await until('chromium to offer the install', () => page.evaluate(() => window.__installOffered === true), 30_000);
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
       fs.rmSync(profile, { recursive: true, force: true });
+    }
+  });
+
+  test('where service workers are not allowed (plain http from another host) the game plays as before', async () => {
+    // A name for this machine that is not "localhost": chromium takes its http pages as insecure.
+    const port = new URL(served.url).port;
+    const insecure = await chromium.launch({
+      executablePath: findChromium(), headless: true,
+      args: [...CHROMIUM_ARGS, '--host-resolver-rules=MAP game.invalid 127.0.0.1'],
+    });
+    try {
+      const { page, problems } = await openPage(insecure, PHONE);
+      await loadGame(page, `http://game.invalid:${port}/`);
+      assert.equal(await page.evaluate(() => window.isSecureContext), false);
+      assert.equal(await page.evaluate(() => window.sbs.offline), 'unavailable');
+      await frames(page, 10);
+      assert.equal((await dump(page, 'tag:Player')).scene, 'level1');
+      assert.deepEqual(problems, []);
+    } finally {
+      await insecure.close();
     }
   });
 
