@@ -39,12 +39,24 @@ target_link_options(sidebyside PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
 
 set(SBS_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE SBS_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+# The package holds the assets with their JSON minified (web/pack_assets.py); assets/ stays as
+# people edit it. emcc comes with Python, so the build needs nothing more.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(SBS_PACKED_ASSETS "${CMAKE_BINARY_DIR}/packed-assets")
+add_custom_command(
+  OUTPUT "${SBS_PACKED_ASSETS}.stamp"
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/pack_assets.py ${CMAKE_SOURCE_DIR}/assets ${SBS_PACKED_ASSETS}
+  COMMAND ${CMAKE_COMMAND} -E touch "${SBS_PACKED_ASSETS}.stamp"
+  DEPENDS ${SBS_ASSET_FILES} web/pack_assets.py
+  COMMENT "Packing the assets for the browser")
+add_custom_target(sbs_packed_assets DEPENDS "${SBS_PACKED_ASSETS}.stamp")
+add_dependencies(sidebyside_web sbs_packed_assets)
 set_target_properties(sidebyside_web PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SBS_SITE_DIR}")
 target_compile_definitions(sidebyside_web PRIVATE SBS_BUILTIN_ASSETS_DIR="/assets")
 target_link_options(sidebyside_web PRIVATE -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1
                     -sEXPORTED_RUNTIME_METHODS=ccall
-                    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
-set_property(TARGET sidebyside_web APPEND PROPERTY LINK_DEPENDS ${SBS_ASSET_FILES})
+                    "SHELL:--preload-file ${SBS_PACKED_ASSETS}@/assets")
+set_property(TARGET sidebyside_web APPEND PROPERTY LINK_DEPENDS "${SBS_PACKED_ASSETS}.stamp")
 
 # The page knows the download sizes for its progress bar (a server that compresses sends no
 # usable length), so it is written once the bundle is linked.
@@ -54,7 +66,23 @@ add_custom_command(
           -P ${CMAKE_SOURCE_DIR}/web/page.cmake
   DEPENDS sidebyside_web web/index.html.in web/page.cmake
   COMMENT "Writing site/index.html")
-add_custom_target(sbs_web_page ALL DEPENDS "${SBS_SITE_DIR}/index.html")
+# The app's files beside it (web/app.js, the manifest and its icons, made by tools/make_icon.py),
+# then the service worker, which lists every file of the site with its hash: written last.
+set(SBS_APP_FILES app.js manifest.webmanifest icons/icon-192.png icons/icon-512.png)
+set(SBS_APP_OUTPUTS "")
+foreach(_file IN LISTS SBS_APP_FILES)
+  add_custom_command(OUTPUT "${SBS_SITE_DIR}/${_file}"
+                     COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${_file}" "${SBS_SITE_DIR}/${_file}"
+                     DEPENDS "web/${_file}")
+  list(APPEND SBS_APP_OUTPUTS "${SBS_SITE_DIR}/${_file}")
+endforeach()
+add_custom_command(
+  OUTPUT "${SBS_SITE_DIR}/sw.js"
+  COMMAND ${CMAKE_COMMAND} -DWORKER=${CMAKE_SOURCE_DIR}/web/sw.js.in -DSITE=${SBS_SITE_DIR}
+          -P ${CMAKE_SOURCE_DIR}/web/offline.cmake
+  DEPENDS sidebyside_web "${SBS_SITE_DIR}/index.html" ${SBS_APP_OUTPUTS} web/sw.js.in web/offline.cmake
+  COMMENT "Writing site/sw.js")
+add_custom_target(sbs_web_page ALL DEPENDS "${SBS_SITE_DIR}/index.html" "${SBS_SITE_DIR}/sw.js")
 
 # `cmake --install build/wasm --prefix P` puts the site, a static folder, in P/share/sidebyside/web
 # (component "web"): any static web server serves it as it is.

@@ -11,5 +11,10 @@ set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${SBS_NODE_PATH
 
 # The JSON reader reports bad files by throwing; emscripten turns exception catching off unless
 # asked, which would make every bad scene file an abort instead of one clear error line.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1")
+# WebAssembly's own exceptions (every browser with WebGL 2 and node 18 have them) make a smaller
+# and faster bundle than emscripten's JavaScript ones, which wrap every call that may throw.
+# Built for size: -Oz and link-time optimisation (tools/wasm-size.sh prints the result). The
+# "wasm" preset sets the same, so a build folder made before this file changed follows too.
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Oz -flto -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1")

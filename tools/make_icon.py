@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the game's icon: packaging/sidebyside.svg and packaging/sidebyside.png (256x256).
+"""Writes the game's icon: packaging/sidebyside.svg and packaging/sidebyside.png (256x256), and
+the web app's home-screen icons web/icons/icon-192.png and icon-512.png.
 
 The couple in their lovers' T-shirts, holding hands on the sand track under a peach-to-lilac sky,
 with a red heart above them. One list of shapes makes both files: the SVG writes the shapes, and a
@@ -15,7 +16,11 @@ import zlib
 
 SIZE = 256
 SAMPLES = 4
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+OUT = os.path.join(ROOT, "packaging")
+WEB_OUT = os.path.join(ROOT, "web", "icons")
+# What a browser asks of an installable page: 192 px for the home screen, 512 px for the splash.
+WEB_SIZES = (192, 512)
 
 SKY_TOP = (0xB8, 0xA4, 0xE6)
 SKY_HORIZON = (0xFF, 0xCB, 0xA8)
@@ -179,25 +184,27 @@ def write_svg(path, sky, shapes):
         f.write(text)
 
 
-def render(sky, shapes):
-    """RGBA rows; everything outside the tile stays transparent, everything inside is clipped to it."""
-    pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(SIZE * SIZE)]
+def render(sky, shapes, size=SIZE):
+    """RGBA rows of a size x size picture of the 256-unit drawing; everything outside the tile stays
+    transparent, everything inside is clipped to it."""
+    scale = SIZE / size  # drawing units a pixel
+    pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(size * size)]
     offsets = [(i + 0.5) / SAMPLES for i in range(SAMPLES)]
     for shape in shapes:
-        x0, y0, x1, y1 = shape.box
-        for py in range(max(int(y0) - 1, 0), min(int(math.ceil(y1)) + 1, SIZE)):
-            colour = shape.colour_at(py + 0.5)
-            for px in range(max(int(x0) - 1, 0), min(int(math.ceil(x1)) + 1, SIZE)):
+        x0, y0, x1, y1 = (v / scale for v in shape.box)
+        for py in range(max(int(y0) - 1, 0), min(int(math.ceil(y1)) + 1, size)):
+            colour = shape.colour_at((py + 0.5) * scale)
+            for px in range(max(int(x0) - 1, 0), min(int(math.ceil(x1)) + 1, size)):
                 hits = 0
                 for oy in offsets:
                     for ox in offsets:
-                        x, y = px + ox, py + oy
+                        x, y = (px + ox) * scale, (py + oy) * scale
                         if shape.inside(x, y) and (shape is sky or sky.inside(x, y)):
                             hits += 1
                 if not hits:
                     continue
                 a = shape.opacity * hits / (SAMPLES * SAMPLES)
-                p = pixels[py * SIZE + px]
+                p = pixels[py * size + px]
                 out_a = a + p[3] * (1 - a)
                 for c in range(3):
                     p[c] = (colour[c] * a + p[c] * p[3] * (1 - a)) / out_a
@@ -205,18 +212,18 @@ def render(sky, shapes):
     return pixels
 
 
-def write_png(path, pixels):
+def write_png(path, pixels, size=SIZE):
     raw = bytearray()
-    for row in range(SIZE):
+    for row in range(size):
         raw.append(0)  # no filter
-        for p in pixels[row * SIZE:(row + 1) * SIZE]:
+        for p in pixels[row * size:(row + 1) * size]:
             raw += bytes(int(round(min(max(v, 0.0), 255.0))) for v in p[:3])
             raw.append(int(round(p[3] * 255)))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
     with open(path, "wb") as f:
         f.write(png)
@@ -227,8 +234,14 @@ def main():
     sky, shapes = icon()
     write_svg(os.path.join(OUT, "sidebyside.svg"), sky, shapes)
     write_png(os.path.join(OUT, "sidebyside.png"), render(sky, shapes))
-    for name in ("sidebyside.svg", "sidebyside.png"):
-        print("%s: %d bytes" % (name, os.path.getsize(os.path.join(OUT, name))))
+    written = [os.path.join(OUT, "sidebyside.svg"), os.path.join(OUT, "sidebyside.png")]
+    os.makedirs(WEB_OUT, exist_ok=True)
+    for size in WEB_SIZES:
+        path = os.path.join(WEB_OUT, "icon-%d.png" % size)
+        write_png(path, render(sky, shapes, size), size)
+        written.append(path)
+    for path in written:
+        print("%s: %d bytes" % (os.path.relpath(path, ROOT), os.path.getsize(path)))
 
 
 if __name__ == "__main__":

@@ -178,8 +178,18 @@ export function createHandler(root) {
         'X-Content-Type-Options': 'nosniff',
         'Vary': 'Accept-Encoding',
       };
+      // A validator, so that a browser that holds the file (the offline copy's worker checks each
+      // file the page has just downloaded) hears "not modified" instead of getting it again.
+      const gzip = accepts(req, 'gzip') && !STORED.has(path.extname(found.file).toLowerCase());
+      const { stat } = found;
+      headers.ETag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}${gzip ? '-gz' : ''}"`;
+      const known = (req.headers['if-none-match'] ?? '').split(',').map((tag) => tag.trim().replace(/^W\//, ''));
+      if (known.includes(headers.ETag) || known.includes('*')) {
+        res.writeHead(304, headers);
+        return res.end();
+      }
       let packed = null;
-      if (accepts(req, 'gzip') && !STORED.has(path.extname(found.file).toLowerCase())) {
+      if (gzip) {
         packed = await compressed(found.file, found.stat);
       }
       if (packed?.body) {

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Prints the download size of the WebAssembly build: each file as built and gzipped (-9), as a web
-# server would send it. The browser download is everything the page loads (BUILD_DIR/site); the
-# node runner's .wasm is shown for comparison. Usage: tools/wasm-size.sh [BUILD_DIR]   (default build/wasm)
+# server would send it, and the total against the budget. The browser download is what a phone
+# fetches to play the first level: the page, its app script and manifest, the loader, the game and
+# its data (BUILD_DIR/site; the offline copy's sw.js and the home-screen icons come later, and
+# only once). The node runner's .wasm is shown for comparison.
+#   Usage: tools/wasm-size.sh [BUILD_DIR]   (default build/wasm)
 set -euo pipefail
 dir=${1:-build/wasm}
 site="$dir/site"
-files=("$site/index.html" "$site/sidebyside_web.wasm" "$site/sidebyside_web.js" "$site/sidebyside_web.data"
-       "$dir/sidebyside.wasm")
+budget=600000  # bytes, gzipped; tests/browser/bench.mjs measures the same against it
+files=("$site/index.html" "$site/app.js" "$site/manifest.webmanifest" "$site/sidebyside_web.js"
+       "$site/sidebyside_web.wasm" "$site/sidebyside_web.data" "$dir/sidebyside.wasm")
 total=0
 printf '%-28s %10s %10s\n' file bytes gzipped
 for f in "${files[@]}"; do
@@ -19,4 +23,7 @@ for f in "${files[@]}"; do
   printf '%-28s %10d %10d\n' "$(basename "$f")" "$raw" "$gz"
   case "$f" in "$site"/*) total=$((total + gz)) ;; esac
 done
-printf '%-28s %10s %10d\n' "browser download" "" "$total"
+verdict=within
+[ "$total" -le "$budget" ] || verdict=OVER
+printf '%-28s %10s %10d  (%d.%d KB of a %d KB budget: %s)\n' "browser download" "" "$total" \
+  $((total / 1000)) $((total % 1000 / 100)) $((budget / 1000)) "$verdict"

@@ -28,6 +28,7 @@
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
 #include "platform/loop/frame_clock.h"
+#include "platform/loop/resolution_steps.h"
 #include "platform/loop/world.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/gl_renderer.h"
@@ -120,6 +121,8 @@ class BrowserGame {
   void frame() {
     if (clock_.paused()) return;
     const double start = emscripten_get_now();
+    if (lastFrameStart_ > 0.0 && !fixedResolution_) steps_.frame(start - lastFrameStart_);
+    lastFrameStart_ = start;
     if (resized_) fitCanvas();
     // Once the bot's run is over (it lifts its finger) the player's finger plays.
     if (botPlaying_ && !hooks_.autoplay(world_)) botPlaying_ = false;
@@ -128,22 +131,40 @@ class BrowserGame {
     world_.render().simulateParticles(dt);
     followNeverSleep();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_.draw(world_, backingWidth_, backingHeight_, FrameList::Motion::Interpolated);
+    // A weak GPU draws the 3D at fewer pixels (steps_); the UI keeps the backing store's.
+    renderer_.draw(world_, backingWidth_, backingHeight_, FrameList::Motion::Interpolated,
+                   steps_.sceneScale());
     ++frames_;
     ++statsFrames_;
     statsMs_ += emscripten_get_now() - start;
     if (frames_ == 1) sbs_js_first_frame();
   }
 
-  // {"frames","cpuMsPerFrame"}: the mean over the frames since the last call.
+  // {"frames","cpuMsPerFrame","pixelRatio","sceneRatio"}: the CPU time is the mean over the frames
+  // since the last call; the ratios are backing-store and 3D scene pixels per CSS pixel.
   Json takeStats() {
-    Json stats{{"frames", frames_}, {"cpuMsPerFrame", statsFrames_ > 0 ? statsMs_ / statsFrames_ : 0.0}};
+    Json stats{{"frames", frames_},
+               {"cpuMsPerFrame", statsFrames_ > 0 ? statsMs_ / statsFrames_ : 0.0},
+               {"pixelRatio", steps_.maxRatio()},
+               {"sceneRatio", steps_.ratio()}};
     statsFrames_ = 0;
     statsMs_ = 0.0;
     return stats;
   }
 
   void quit() { world_.quit(); }
+
+  // For measuring: the scene at the backing store's full resolution whatever the frame times;
+  // and the display's interval given rather than learnt (0: learnt again). Both start the steps
+  // afresh from the full resolution.
+  void fixResolution(bool fixed) {
+    fixedResolution_ = fixed;
+    steps_ = ResolutionSteps(steps_.maxRatio(), displayMs_);
+  }
+  void setDisplayInterval(double ms) {
+    displayMs_ = ms > 0.0 ? ms : 0.0;
+    steps_ = ResolutionSteps(steps_.maxRatio(), displayMs_);
+  }
 
   // {"device","muted","music","paused","fade"}: whether the sound device is open (after the first
   // touch), the mute, the music asked for, whether the sound holds with the game, and how far it
@@ -199,6 +220,9 @@ class BrowserGame {
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
     if (cssWidth < 1.0 || cssHeight < 1.0) return;
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+    // A turn of the phone keeps the step; a move to another screen starts from its full ratio.
+    if (ratio != steps_.maxRatio()) steps_ = ResolutionSteps(ratio, displayMs_);
+    steps_.restartWindow();
     backingWidth_ = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     backingHeight_ = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     emscripten_set_canvas_element_size(kCanvas, backingWidth_, backingHeight_);
@@ -317,6 +341,8 @@ class BrowserGame {
     if (hidden == game.clock_.paused()) return EM_FALSE;
     game.clock_.setPaused(hidden);
     game.world_.audio().setPaused(hidden);
+    game.lastFrameStart_ = 0.0;  // the hidden span is no frame interval
+    game.steps_.restartWindow();
     if (hidden) return EM_FALSE;
     game.resized_ = true;  // the phone may have turned meanwhile
     // The browser drops a wake lock while the page is hidden.
@@ -335,6 +361,10 @@ class BrowserGame {
   bool keepAwake_ = false;
   bool audioStarted_ = false;
   int backingWidth_ = 1, backingHeight_ = 1;
+  ResolutionSteps steps_{1.0};
+  double lastFrameStart_ = 0.0;
+  bool fixedResolution_ = false;
+  double displayMs_ = 0.0;
   long frames_ = 0;
   long statsFrames_ = 0;
   double statsMs_ = 0.0;
@@ -359,7 +389,9 @@ bool createContext(std::string& why) {
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
-  attributes.antialias = EM_TRUE;
+  // The scene antialiases in a framebuffer of its own (GlRenderer's sceneScale), at the resolution
+  // step it draws at; a multisampled canvas would only add a resolve of every backing-store pixel.
+  attributes.antialias = EM_FALSE;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
   if (context <= 0) {
     why = "this browser cannot draw with WebGL 2";
@@ -429,6 +461,14 @@ EMSCRIPTEN_KEEPALIVE const char* sbs_audio() { return sbs::game ? sbs::reply(sbs
 
 EMSCRIPTEN_KEEPALIVE const char* sbs_stats() {
   return sbs::game ? sbs::reply(sbs::game->takeStats()) : "null";
+}
+
+EMSCRIPTEN_KEEPALIVE void sbs_fix_resolution(int fixed) {
+  if (sbs::game) sbs::game->fixResolution(fixed != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void sbs_set_display_interval(double ms) {
+  if (sbs::game) sbs::game->setDisplayInterval(ms);
 }
 
 // The application-quit steps, on pagehide (a phone's browser may discard the page after it).

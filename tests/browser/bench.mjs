@@ -1,5 +1,6 @@
 // Measures the browser page, printed and not asserted: what it downloads (gzipped), how soon it
-// draws its first frame, and the frame time of level 1 played by the bot at 390x844, next to the
+// draws its first frame, and the frame time of level 1 played by the bot at 390x844 (frame
+// intervals with the resolution steps and with the scene held at full resolution), next to the
 // native build's numbers taken in the same run.
 //
 //   node tests/browser/bench.mjs [--site DIR] [--native BUILD_DIR] [--seconds S]
@@ -9,7 +10,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { PHONE, defaultSite, launchBrowser, loadGame, repoRoot, startServer } from './harness.mjs';
 
-const DOWNLOAD_BUDGET = 2_000_000;  // bytes, gzipped, for everything the page loads
+const DOWNLOAD_BUDGET = 600_000;  // bytes, gzipped, for everything the first level needs (as tools/wasm-size.sh)
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -23,7 +24,9 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const kb = (bytes) => `${(bytes / 1000).toFixed(1)} kB`;
 
 async function download(browser, url) {
-  const context = await browser.newContext(PHONE);
+  // The offline copy's worker fetches the site again after the first frame: not what the first
+  // level waits for.
+  const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
   const page = await context.newPage();
   const responses = [];
   page.on('response', (response) => responses.push(response));
@@ -54,20 +57,39 @@ async function firstFrame(browser, url) {
   return ms;
 }
 
-async function browserFrames(browser, url) {
+// Level 1 autoplayed for `seconds`: frames, CPU time a frame, and the intervals between animation
+// frames (p50, p95). `fixed`: the scene held at the full resolution (as before the resolution
+// steps); otherwise the steps are given a few seconds to settle first.
+async function browserFrames(browser, url, fixed) {
   const context = await browser.newContext(PHONE);
   const page = await context.newPage();
   await loadGame(page, `${url}?autoplay=1`);
+  await page.evaluate((f) => window.sbs.fixResolution(f), fixed);
+  if (!fixed) await new Promise((resolve) => setTimeout(resolve, 4000));
   const start = await page.evaluate(() => window.sbs.stats());
   const begun = Date.now();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const gaps = await page.evaluate((ms) => new Promise((resolve) => {
+    const list = [];
+    let last = 0;
+    const end = performance.now() + ms;
+    const step = (now) => {
+      if (last) list.push(now - last);
+      last = now;
+      if (now < end) requestAnimationFrame(step);
+      else resolve(list);
+    };
+    requestAnimationFrame(step);
+  }), seconds * 1000);
   const end = await page.evaluate(() => window.sbs.stats());
   const wallMs = Date.now() - begun;
   const scale = await page.evaluate(() => [devicePixelRatio, document.querySelector('canvas').width,
                                            document.querySelector('canvas').height]);
   await context.close();
   const frames = end.frames - start.frames;
-  return { frames, cpuMsPerFrame: end.cpuMsPerFrame, msBetweenFrames: wallMs / frames, canvas: scale };
+  gaps.sort((a, b) => a - b);
+  const at = (share) => gaps[Math.min(gaps.length - 1, Math.floor(gaps.length * share))];
+  return { frames, cpuMsPerFrame: end.cpuMsPerFrame, msBetweenFrames: wallMs / frames, canvas: scale,
+           p50: at(0.5), p95: at(0.95), sceneRatio: end.sceneRatio };
 }
 
 // The native runner, game only: the bot plays level 1 headless; whole-process time per frame.
@@ -103,7 +125,8 @@ const served = await startServer(site);
 try {
   const first = await download(browser, served.url);
   const firstFrames = [first.firstFrameMs, await firstFrame(browser, served.url), await firstFrame(browser, served.url)];
-  const frames = await browserFrames(browser, served.url);
+  const full = await browserFrames(browser, served.url, true);
+  const frames = await browserFrames(browser, served.url, false);
   const headless = nativeHeadless();
   const drawn = nativeDrawn();
 
@@ -120,6 +143,9 @@ try {
   console.log(`web-bench: level 1, autoplay, 390x844 at device scale 3 (canvas ${frames.canvas[1]}x${frames.canvas[2]}), ` +
               `${seconds} s: ${frames.frames} frames, ${frames.cpuMsPerFrame.toFixed(2)} ms CPU a frame (game + drawing), ` +
               `${frames.msBetweenFrames.toFixed(1)} ms between frames`);
+  for (const [name, f] of [['scene at full resolution', full], [`resolution steps (scene at ${frames.sceneRatio}x)`, frames]]) {
+    console.log(`web-bench: level 1 frame interval, ${name}: p50 ${f.p50.toFixed(1)} ms, p95 ${f.p95.toFixed(1)} ms`);
+  }
   if (headless.missing) console.log(`web-bench: native headless: not measured (${headless.missing})`);
   else console.log(`web-bench: native headless runner, level 1 autoplay (game only): ${headless.frames} frames, ` +
                    `${(headless.msPerFrame * 1000).toFixed(0)} us a frame, whole process`);
@@ -129,6 +155,8 @@ try {
   console.log(JSON.stringify({
     event: 'web-bench', downloadGzipped: total, downloadBudget: DOWNLOAD_BUDGET, firstFrameMs: median(firstFrames),
     browserCpuMsPerFrame: frames.cpuMsPerFrame, browserMsBetweenFrames: frames.msBetweenFrames,
+    frameIntervalP50: frames.p50, frameIntervalP95: frames.p95, sceneRatio: frames.sceneRatio,
+    fullResolutionFrameIntervalP50: full.p50, fullResolutionFrameIntervalP95: full.p95,
     nativeHeadlessMsPerFrame: headless.msPerFrame ?? null, nativeDrawnMsPerFrame: drawn.msPerFrame ?? null,
   }));
 } finally {

@@ -7,6 +7,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { serveFolder } from '../../tools/serve-web.mjs';
 
@@ -24,7 +25,7 @@ export function findChromium() {
 }
 
 // WebGL 2 without a GPU: ANGLE on SwiftShader. The rest keeps the browser from calling home.
-const CHROMIUM_ARGS = [
+export const CHROMIUM_ARGS = [
   '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
   '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
 ];
@@ -74,14 +75,15 @@ export async function openPage(browser, device, { initScripts = [], reducedMotio
 export const PAGE_CONCURRENCY = Math.max(2, Math.min(4, Math.floor(os.availableParallelism() / 2)));
 
 // The browser and the site a describe block's tests share, started before them and closed after.
-// `served.url` is the site's address once they run; `withPage(device, body, options)` opens a page
-// in its own context, runs the body with it and closes it, whatever happens.
-export function sharedBrowser() {
+// `served.url` is the site's address once they run and `browser()` the browser;
+// `withPage(device, body, options)` opens a page in its own context, runs the body with it and
+// closes it, whatever happens.
+export function sharedBrowser(site = defaultSite()) {
   let browser;
   const served = { url: null, server: null };
   before(async () => {
     browser = await launchBrowser();
-    Object.assign(served, await startServer());
+    Object.assign(served, await startServer(site));
   });
   after(async () => {
     await browser?.close();
@@ -95,7 +97,7 @@ export function sharedBrowser() {
       await opened.context.close();
     }
   }
-  return { served, withPage };
+  return { served, withPage, browser: () => browser };
 }
 
 // Navigates and waits for window.sbs.ready; throws with the page's own message when it rejects.

@@ -4,6 +4,7 @@
 #   tests/browser/run.sh server        tools/serve-web.mjs on its own (needs only node)
 #   tests/browser/run.sh page SITE     the game page of SITE in chromium
 #   tests/browser/run.sh firefox SITE  the same page in firefox-esr, over WebDriver BiDi
+#   tests/browser/run.sh app SITE      the same site as an installed app (manifest, offline, full screen)
 #
 # Exits 77 (CTest's "skipped") when something they need is missing, unless SBS_REQUIRE_WASM=1.
 set -uo pipefail
@@ -24,8 +25,8 @@ case "$mode" in
       missing "no node 20 or newer; install the pinned one with: (cd tests/browser && npm ci --ignore-scripts)"
     exec "$node" --test --test-reporter=spec "$here/serve-web.test.mjs"
     ;;
-  page)
-    site=${2:?usage: run.sh page SITE}
+  page | app)
+    site=${2:?usage: run.sh page|app SITE}
     [ -f "$site/index.html" ] ||
       missing "no browser site ($site/index.html); build it with: cmake --preset wasm && cmake --build --preset wasm"
     if [ -z "${SBS_CHROMIUM:-}" ] && [ ! -x /usr/bin/chromium ] && ! command -v chromium >/dev/null; then
@@ -35,7 +36,9 @@ case "$mode" in
       missing "playwright-core needs node 20 or newer; install the pinned one with: (cd tests/browser && npm ci --ignore-scripts)"
     [ -f "$here/node_modules/playwright-core/package.json" ] ||
       missing "no playwright-core; install it with: (cd tests/browser && npm ci --ignore-scripts)"
-    SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "$here/page.test.mjs" "$here/fit.test.mjs"
+    files=("$here/app.test.mjs")
+    [ "$mode" = page ] && files=("$here/page.test.mjs" "$here/fit.test.mjs")
+    SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "${files[@]}"
     ;;
   firefox)
     site=${2:?usage: run.sh firefox SITE}
@@ -51,7 +54,7 @@ case "$mode" in
     SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "$here/firefox.test.mjs"
     ;;
   *)
-    echo "usage: run.sh server | run.sh page SITE | run.sh firefox SITE" >&2
+    echo "usage: run.sh server | run.sh page SITE | run.sh firefox SITE | run.sh app SITE" >&2
     exit 2
     ;;
 esac

@@ -122,6 +122,25 @@ describe('serve-web', () => {
     assert.equal(plain.body.toString(), 'let packed = 1;\n'.repeat(100));
   });
 
+  test('a file the client holds is "not modified"; a changed one comes whole', async () => {
+    const file = path.join(work, 'site', 'game.data');
+    for (const encoding of [{}, { 'Accept-Encoding': 'gzip' }]) {
+      const first = await get(served.port, '/game.data', encoding);
+      assert.equal(first.status, 200);
+      const again = await get(served.port, '/game.data', { ...encoding, 'If-None-Match': first.headers.etag });
+      assert.equal(again.status, 304);
+      assert.equal(again.body.length, 0);
+      assert.equal(again.headers.etag, first.headers.etag);
+    }
+    const plain = await get(served.port, '/game.data');
+    const packed = await get(served.port, '/game.data', { 'Accept-Encoding': 'gzip' });
+    assert.notEqual(plain.headers.etag, packed.headers.etag, 'one tag for each encoding');
+    fs.writeFileSync(file, Buffer.alloc(65, 8));
+    const changed = await get(served.port, '/game.data', { 'If-None-Match': plain.headers.etag });
+    assert.equal(changed.status, 200);
+    assert.equal(changed.body.length, 65);
+  });
+
   test('request paths map to segments or are refused', () => {
     const cases = [
       ['/', []], ['/a/b.js', ['a', 'b.js']], ['/a/', ['a']], ['/a%20b', ['a b']],

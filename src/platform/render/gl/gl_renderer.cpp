@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/render/frame_list.h"
@@ -19,6 +21,8 @@ constexpr const auto& kMeshNames = kPrimitiveMeshNames;
 // Each primitive comes twice in the mesh buffer: full detail, then coarse (the frame list's slots).
 constexpr size_t kCoarse = FrameList::kCoarse;
 constexpr size_t kFirstFileSlot = FrameList::kFirstFileSlot;
+// The scene's own framebuffer is multisampled as an antialiased window is.
+constexpr GLint kSceneSamples = 4;
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
   const GLuint s = glCreateShader(kind);
@@ -97,6 +101,16 @@ struct GlRenderer::Impl {
   GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
   GLint uiScreen = -1, uiAtlas = -1, uiOutline = -1;
 
+  // The scene at a lower resolution: multisampled where the target is (resolved into `texture`),
+  // made when a scale is first asked for and again only when its size changes.
+  struct SceneTarget {
+    GLuint msFbo = 0, msColor = 0, depth = 0, fbo = 0, texture = 0;
+    int width = 0, height = 0;
+  } scene;
+  GLuint presentProgram = 0;
+  GLint presentScene = -1;
+  bool presentFailed = false;
+
   ~Impl() {
     for (GLuint p : {meshProgram, skyProgram, shadowProgram, particleProgram, uiProgram})
       if (p) glDeleteProgram(p);
@@ -107,7 +121,21 @@ struct GlRenderer::Impl {
     if (!fileBuffers.empty()) glDeleteBuffers(static_cast<GLsizei>(fileBuffers.size()), fileBuffers.data());
     if (!fileVaos.empty()) glDeleteVertexArrays(static_cast<GLsizei>(fileVaos.size()), fileVaos.data());
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
+    deleteSceneTarget();
+    if (presentProgram) glDeleteProgram(presentProgram);
   }
+
+  void deleteSceneTarget() {
+    const std::array<GLuint, 2> fbos{scene.msFbo, scene.fbo};
+    glDeleteFramebuffers(static_cast<GLsizei>(fbos.size()), fbos.data());
+    const std::array<GLuint, 2> renderbuffers{scene.msColor, scene.depth};
+    glDeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+    if (scene.texture) glDeleteTextures(1, &scene.texture);
+    scene = {};
+  }
+
+  bool sceneTarget(int width, int height);
+  void present(GLint outer, int width, int height, RenderStats& stats);
 
   void instanceAttribs(size_t firstInstance) {
     const size_t stride = sizeof(MeshInstance), base = firstInstance * stride;
@@ -277,7 +305,7 @@ bool GlRenderer::init(const std::string& assetsDir, std::string& error) {
   return true;
 }
 
-void GlRenderer::draw(World& world, int width, int height, FrameList::Motion motion) {
+void GlRenderer::draw(World& world, int width, int height, FrameList::Motion motion, double sceneScale) {
   stats_ = {};
   if (!impl_ || width <= 0 || height <= 0) return;
   Impl& r = *impl_;
@@ -289,7 +317,22 @@ void GlRenderer::draw(World& world, int width, int height, FrameList::Motion mot
   while (r.meshes.size() < kFirstFileSlot + list.meshFiles.size())
     r.uploadFile(*list.meshFiles[r.meshes.size() - kFirstFileSlot].file);
 
-  r.clear(width, height);
+  // The frame list keeps the full size: the view and the coarse meshes' choice do not change
+  // with the scale, only how many pixels the 3D passes fill.
+  GLint outer = 0;
+  int sceneWidth = width, sceneHeight = height;
+  bool scaled = false;
+  if (sceneScale > 0.0 && !r.presentFailed) {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &outer);
+    sceneWidth = std::max(1, static_cast<int>(std::lround(width * sceneScale)));
+    sceneHeight = std::max(1, static_cast<int>(std::lround(height * sceneScale)));
+    scaled = r.sceneTarget(sceneWidth, sceneHeight);
+    if (!scaled) {
+      sceneWidth = width;
+      sceneHeight = height;
+    }
+  }
+  r.clear(sceneWidth, sceneHeight);
   r.sky(stats_);
   if (list.hasCamera) {
     r.uploadInstances();
@@ -299,6 +342,7 @@ void GlRenderer::draw(World& world, int width, int height, FrameList::Motion mot
     r.particles(stats_);
     glDepthMask(GL_TRUE);
   }
+  if (scaled) r.present(outer, width, height, stats_);
   r.overlay(width, height, stats_);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
@@ -306,6 +350,83 @@ void GlRenderer::draw(World& world, int width, int height, FrameList::Motion mot
 }
 
 const FrameList* GlRenderer::frameList() const { return impl_ ? &impl_->list : nullptr; }
+
+// Binds the scene's framebuffer of width x height, making it first where needed. False (and never
+// asked again) when the driver cannot: the scene then draws at the full size.
+bool GlRenderer::Impl::sceneTarget(int width, int height) {
+  if (!presentProgram) {
+    std::string error;
+    presentProgram = link("present", glsl::kSkyVertex, glsl::kPresentFragment, error);
+    if (!presentProgram) {
+      presentFailed = true;
+      return false;
+    }
+    presentScene = glGetUniformLocation(presentProgram, "uScene");
+  }
+  if (scene.width != width || scene.height != height) {
+    // Asked only here: in a browser, reading GL state can wait for the GPU to finish its frame.
+    GLint samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    samples = std::min(samples, kSceneSamples);
+    deleteSceneTarget();
+    scene.width = width;
+    scene.height = height;
+    glGenTextures(1, &scene.texture);
+    glBindTexture(GL_TEXTURE_2D, scene.texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &scene.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene.texture, 0);
+    glGenRenderbuffers(1, &scene.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene.depth);
+    if (samples > 0) {
+      // Edges as smooth as the page's own antialiased canvas: draw multisampled, resolve to the texture.
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+      glGenRenderbuffers(1, &scene.msColor);
+      glBindRenderbuffer(GL_RENDERBUFFER, scene.msColor);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+      glGenFramebuffers(1, &scene.msFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, scene.msFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene.msColor);
+    } else {
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      deleteSceneTarget();
+      presentFailed = true;
+      return false;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scene.msFbo ? scene.msFbo : scene.fbo);
+  return true;
+}
+
+// The scene's pixels stretched over the outer framebuffer, filtered, before the UI goes on top.
+void GlRenderer::Impl::present(GLint outer, int width, int height, RenderStats& stats) {
+  if (scene.msFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
+    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, scene.width, scene.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outer));
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(presentProgram);
+  glUniform1i(presentScene, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene.texture);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+}
 
 void GlRenderer::Impl::clear(int width, int height) {
   const Color& horizon = list.look.skyHorizon;

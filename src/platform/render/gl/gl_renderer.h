@@ -14,6 +14,7 @@
 //   GlRenderer renderer;                     // with a current ES 3.0 context
 //   if (!renderer.init(assetsDirOf(""), error)) ...
 //   renderer.draw(world, framebufferWidth, framebufferHeight);   // into the bound framebuffer
+//   renderer.draw(world, w, h, motion, 0.75);                    // the 3D at 3/4, the UI sharp
 //   renderer.stats().drawCalls;
 //
 // The UI is laid out for world.settings().screenSize and stretched to the framebuffer, so a
@@ -50,8 +51,13 @@ class GlRenderer {
   bool init(const std::string& assetsDir, std::string& error);
   // Draws one frame of `world` into the bound framebuffer of width x height pixels. The window
   // and the browser draw with Motion::Interpolated (what the fixed steps move, between its last
-  // two steps); screenshots and tests draw every node where it is.
-  void draw(World& world, int width, int height, FrameList::Motion motion = FrameList::Motion::Current);
+  // two steps); screenshots and tests draw every node where it is. A `sceneScale` in (0, 1] draws
+  // the sky and the 3D passes into a multisampled framebuffer of their own at that share of the
+  // width and height, stretched over the target, and the UI at the full size on top (the browser,
+  // whose canvas then needs no antialiasing of its own, with its ResolutionSteps); 0 draws
+  // everything straight into the target.
+  void draw(World& world, int width, int height, FrameList::Motion motion = FrameList::Motion::Current,
+            double sceneScale = 0.0);
   const RenderStats& stats() const { return stats_; }
   // The last frame's list (null before init succeeds).
   const FrameList* frameList() const;

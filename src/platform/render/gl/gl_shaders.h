@@ -88,6 +88,15 @@ void main() {
 }
 )";
 
+// The scene drawn at a lower resolution, stretched over the framebuffer (kSkyVertex's triangle).
+inline constexpr const char* kPresentFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vNdc;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() { outColor = texture(uScene, vNdc * 0.5 + 0.5); }
+)";
+
 // Blob shadows: a flat disc on the ground per instance (centre, radius; opacity).
 inline constexpr const char* kShadowVertex = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
