@@ -36,7 +36,6 @@ constexpr int kWidth = 540, kHeight = 960;  // the window's size when no --size 
 
 // Below the node tagged "UIM" (the canvas the game's UI manager sits on).
 constexpr const char* kRetry = "Game Interface/ZuanShi/Retry";
-constexpr const char* kContinue = "Game Interface/ZuanShi/Continue";
 
 // Runs `xdotool ARGS`; true when it succeeds, with what it printed in `out`. `timeout` keeps a
 // --sync search that never matches from hanging the suite.
