@@ -245,9 +245,13 @@ TEST(ScreenshotScripts, EveryPictureHasItsScriptAndEveryScriptItsPicture) {
         << name << ".txt draws " << picture << ".png, which is not in docs/screenshots";
     drawn.push_back(picture);
   }
-  for (const std::string& picture : pictures)
+  // web-*.png are the browser's own pictures (its install prompt, the installed app), which
+  // tools/app-screenshots.sh takes in chromium, not the game's screenshot command.
+  for (const std::string& picture : pictures) {
+    if (picture.rfind("web-", 0) == 0) continue;
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), picture), drawn.end())
         << picture << ".png has no script in docs/screenshots/scripts";
+  }
 }
 
 }  // namespace
