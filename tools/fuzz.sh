@@ -19,7 +19,7 @@ set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SBS_FUZZ_BUILD:-$root/build/fuzz}
-targets="scene prefab controller mesh materials store script launch"
+targets="scene prefab controller mesh materials store script launch sound"
 
 usage() {
   echo "usage: tools/fuzz.sh [--bounded] TARGET SECONDS [LIBFUZZER-OPTION...]   (TARGET: $targets)" >&2
