@@ -1,5 +1,5 @@
 // What the benchmarks that play the game headless share: the game's types registered once, the
-// hooks the game's runner gives a session, and a sink that drops every line.
+// hooks the game's runner gives a session, and a sink that drops every line (counting the errors).
 #pragma once
 
 #include "game/scene_loading.h"
@@ -13,8 +13,11 @@ namespace sbs::bench {
 
 class NullSink : public EventSink {
  public:
-  void emit(const Json&) override {}
+  void emit(const Json& line) override {
+    if (line.value("event", "") == "error") ++errors;
+  }
   bool listening() const override { return false; }
+  int errors = 0;
 };
 
 inline void registerGameTypesOnce() {

@@ -24,15 +24,6 @@
 namespace sbs {
 namespace {
 
-class DeafSink : public EventSink {
- public:
-  void emit(const Json& line) override {
-    if (line.value("event", "") == "error") ++errors;
-  }
-  bool listening() const override { return false; }
-  int errors = 0;
-};
-
 // Plays a kept script's commands (press, release, frames, drag, seconds, click; dumps are skipped)
 // on a session, counting what each frame allocates.
 class CountedPlay {
@@ -134,7 +125,7 @@ TEST_P(EffectsAllocations, NoFrameBeyondAScenesFirstAllocates) {
   options.source = RunnerOptions::SceneSource::Level;
   options.level = 1;
   const GameHooks hooks = bench::gameHooks();
-  DeafSink sink;
+  bench::NullSink sink;
   HeadlessSession session(options, hooks, sink);
   ASSERT_TRUE(session.open());
   CountedPlay play(session);

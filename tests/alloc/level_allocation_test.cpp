@@ -17,15 +17,6 @@
 namespace sbs {
 namespace {
 
-class DeafSink : public EventSink {
- public:
-  void emit(const Json& line) override {
-    if (line.value("event", "") == "error") ++errors;
-  }
-  bool listening() const override { return false; }
-  int errors = 0;
-};
-
 struct Allocating {
   uint64_t frame;
   uint64_t count;
@@ -39,7 +30,7 @@ TEST_P(LevelAllocations, NoFrameAfterTheFirstAllocates) {
   options.source = RunnerOptions::SceneSource::Level;
   options.level = GetParam();
   const GameHooks hooks = bench::gameHooks();
-  DeafSink sink;
+  bench::NullSink sink;
   HeadlessSession session(options, hooks, sink);
   ASSERT_TRUE(session.open());
   const int32_t coinsBefore = PlayerInfo::PlayerCoin;
