@@ -7,7 +7,6 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { serveFolder } from '../../tools/serve-web.mjs';
 
