@@ -41,14 +41,14 @@ set(SBS_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE SBS_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 # The package holds the assets with their JSON minified (web/pack_assets.py); assets/ stays as
 # people edit it. The levels' music is not in it: it goes beside the page as site/sounds/*.ogg,
-# which the page fetches once the game runs (the level's own first). emcc comes with Python, so
-# the build needs nothing more.
+# which the page fetches once the game runs (the level's own first); so does the font's licence
+# (site/fonts/), which the game never reads. emcc comes with Python, so the build needs nothing more.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(SBS_PACKED_ASSETS "${CMAKE_BINARY_DIR}/packed-assets")
 add_custom_command(
   OUTPUT "${SBS_PACKED_ASSETS}.stamp"
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/pack_assets.py ${CMAKE_SOURCE_DIR}/assets ${SBS_PACKED_ASSETS}
-          ${SBS_SITE_DIR}/sounds
+          ${SBS_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch "${SBS_PACKED_ASSETS}.stamp"
   DEPENDS ${SBS_ASSET_FILES} web/pack_assets.py
   COMMENT "Packing the assets for the browser")

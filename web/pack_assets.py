@@ -2,10 +2,12 @@
 """Copies the assets folder as the browser bundle packages it: JSON files minified (the source
 stays readable; a phone downloads no indentation), everything else as it is.
 
-    web/pack_assets.py SOURCE_DIR OUT_DIR [LATER_DIR]     # OUT_DIR and LATER_DIR are replaced
+    web/pack_assets.py SOURCE_DIR OUT_DIR [SITE_DIR]
 
-With LATER_DIR, the levels' music (sounds/music_*.ogg) goes there instead, as plain files the page
-fetches once the game runs: the first level should not wait for five tunes it plays one of.
+OUT_DIR is replaced. With SITE_DIR, two kinds of file go beside the page instead, as plain files in
+SITE_DIR/sounds and SITE_DIR/fonts (both replaced): the levels' music (sounds/music_*.ogg), which
+the page fetches once the game runs (the first level should not wait for five tunes it plays one
+of), and the font's licence (fonts/*.txt), which people read and the game never does.
 
 A JSON file is minified only when that cannot change what the game reads: it must parse as strict
 JSON with no repeated key in any object (which readers settle differently) and no NaN or Infinity;
@@ -43,15 +45,16 @@ def minified(data):
         return None
 
 
-LATER = "sounds/music_*.ogg"
+BESIDE = ("sounds/music_*.ogg", "fonts/*.txt")
 
 
-def main(source, out, later=None):
-    for folder in (out, later):
-        if folder and os.path.isdir(folder):
+def main(source, out, site=None):
+    folders = [out] + ([os.path.join(site, pattern.split("/")[0]) for pattern in BESIDE] if site else [])
+    for folder in folders:
+        if os.path.isdir(folder):
             shutil.rmtree(folder)
     saved = 0
-    deferred = 0
+    beside = 0
     for root, dirs, files in os.walk(source):
         dirs.sort()
         target = os.path.join(out, os.path.relpath(root, source))
@@ -60,11 +63,11 @@ def main(source, out, later=None):
             with open(os.path.join(root, name), "rb") as f:
                 data = f.read()
             relative = os.path.relpath(os.path.join(root, name), source).replace(os.sep, "/")
-            if later and fnmatch.fnmatchcase(relative, LATER):
-                os.makedirs(later, exist_ok=True)
-                with open(os.path.join(later, name), "wb") as f:
+            if site and any(fnmatch.fnmatchcase(relative, pattern) for pattern in BESIDE):
+                os.makedirs(os.path.dirname(os.path.join(site, relative)), exist_ok=True)
+                with open(os.path.join(site, relative), "wb") as f:
                     f.write(data)
-                deferred += 1
+                beside += 1
                 continue
             packed = minified(data) if name.endswith(".json") else None
             if packed is not None and len(packed) < len(data):
@@ -73,11 +76,11 @@ def main(source, out, later=None):
             with open(os.path.join(target, name), "wb") as f:
                 f.write(data)
     print("pack_assets: %s -> %s, %d bytes of JSON layout left out" % (source, out, saved))
-    if later:
-        print("pack_assets: %d music files -> %s, fetched after the start" % (deferred, later))
+    if site:
+        print("pack_assets: %d files beside the page in %s (the music, the font's licence)" % (beside, site))
 
 
 if __name__ == "__main__":
     if len(sys.argv) not in (3, 4):
-        sys.exit("usage: pack_assets.py SOURCE_DIR OUT_DIR [LATER_DIR]")
+        sys.exit("usage: pack_assets.py SOURCE_DIR OUT_DIR [SITE_DIR]")
     main(*sys.argv[1:])
