@@ -40,12 +40,15 @@ target_link_options(sidebyside PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
 set(SBS_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE SBS_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 # The package holds the assets with their JSON minified (web/pack_assets.py); assets/ stays as
-# people edit it. emcc comes with Python, so the build needs nothing more.
+# people edit it. The levels' music is not in it: it goes beside the page as site/sounds/*.ogg,
+# which the page fetches once the game runs (the level's own first); so does the font's licence
+# (site/fonts/), which the game never reads. emcc comes with Python, so the build needs nothing more.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(SBS_PACKED_ASSETS "${CMAKE_BINARY_DIR}/packed-assets")
 add_custom_command(
   OUTPUT "${SBS_PACKED_ASSETS}.stamp"
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/pack_assets.py ${CMAKE_SOURCE_DIR}/assets ${SBS_PACKED_ASSETS}
+          ${SBS_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch "${SBS_PACKED_ASSETS}.stamp"
   DEPENDS ${SBS_ASSET_FILES} web/pack_assets.py
   COMMENT "Packing the assets for the browser")
@@ -54,7 +57,7 @@ add_dependencies(sidebyside_web sbs_packed_assets)
 set_target_properties(sidebyside_web PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SBS_SITE_DIR}")
 target_compile_definitions(sidebyside_web PRIVATE SBS_BUILTIN_ASSETS_DIR="/assets")
 target_link_options(sidebyside_web PRIVATE -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1
-                    -sEXPORTED_RUNTIME_METHODS=ccall
+                    -sEXPORTED_RUNTIME_METHODS=ccall,FS
                     "SHELL:--preload-file ${SBS_PACKED_ASSETS}@/assets")
 set_property(TARGET sidebyside_web APPEND PROPERTY LINK_DEPENDS "${SBS_PACKED_ASSETS}.stamp")
 

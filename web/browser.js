@@ -10,6 +10,14 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('pagehide', function() { Module['_sbs_quit'](); });
   },
 
+  // The clips the page fetches after the start (Module.sbsLaterClips): the game is told before
+  // its first scene asks for one.
+  sbs_js_expect_later_clips: function() {
+    (Module.sbsLaterClips || []).forEach(function(name) {
+      Module.ccall('sbs_expect_clip', null, ['string'], [name]);
+    });
+  },
+
   // A phone or tablet: the game then gives haptic pulses.
   sbs_js_touch_device: function() {
     return ('ontouchstart' in window) || (navigator.maxTouchPoints > 0) ? 1 : 0;

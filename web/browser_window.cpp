@@ -42,6 +42,7 @@
 // The page's side, in web/browser.js.
 extern "C" {
 void sbs_js_install();
+void sbs_js_expect_later_clips();
 int sbs_js_touch_device();
 int sbs_js_reduced_motion();
 void sbs_js_event(const char* line);
@@ -106,6 +107,8 @@ class BrowserGame {
   bool start(std::string& why) {
     if (!renderer_.init(world_.resources().assetsDir(), why)) return false;
     if (hooks_.onWorldCreated) hooks_.onWorldCreated(world_);
+    // The music comes after the first frame (the page fetches it): no error while it is on its way.
+    sbs_js_expect_later_clips();
     std::unique_ptr<Scene> scene = loadStartupScene(world_, hooks_);
     if (!scene) {
       why = "the start-up scene did not load (see the error lines)";
@@ -469,6 +472,16 @@ EMSCRIPTEN_KEEPALIVE void sbs_fix_resolution(int fixed) {
 
 EMSCRIPTEN_KEEPALIVE void sbs_set_display_interval(double ms) {
   if (sbs::game) sbs::game->setDisplayInterval(ms);
+}
+
+// A clip the page fetches after the start: sbs_expect_clip before the first scene, then
+// sbs_clip_arrived once its file is written under /assets/sounds.
+EMSCRIPTEN_KEEPALIVE void sbs_expect_clip(const char* clip) {
+  if (sbs::game) sbs::game->world().audio().expectClip(clip);
+}
+
+EMSCRIPTEN_KEEPALIVE void sbs_clip_arrived(const char* clip) {
+  if (sbs::game) sbs::game->world().audio().clipArrived(clip);
 }
 
 // The application-quit steps, on pagehide (a phone's browser may discard the page after it).

@@ -144,6 +144,10 @@ describe('the page as an app', { concurrency: 2 }, () => {
       }, 60_000);
       const colours = colourBuckets(decodePng(await page.screenshot({ scale: 'css' })));
       assert.ok(colours.buckets >= 24 && colours.hues >= 4, `too few colours offline: ${JSON.stringify(colours)}`);
+      // The music the page fetches after the start comes from the offline copy too.
+      await until('the music offline', () => page.evaluate(
+        () => Object.values(window.sbs.later).length > 0 && Object.values(window.sbs.later).every((s) => s === 'arrived')),
+      30_000);
       assert.equal((await cacheNames(page)).length, 1);
       assert.deepEqual(problems, []);
     }));

@@ -32,6 +32,11 @@ async function download(browser, url) {
   page.on('response', (response) => responses.push(response));
   await loadGame(page, url);
   const firstFrameMs = await page.evaluate(() => window.sbs.firstFrameMs);
+  // The music comes after the first frame: the level's own track counts (the level plays it), the
+  // others are printed apart.
+  await page.waitForFunction(() => Object.values(window.sbs.later).every((s) => s !== 'waiting' && s !== 'fetching'),
+    null, { timeout: 60_000 });
+  const music = await page.evaluate(() => window.sbs.audio().music);
   const rows = [];
   for (const response of responses) {
     const body = await response.body().catch(() => Buffer.alloc(0));
@@ -43,6 +48,8 @@ async function download(browser, url) {
       gzipped: zlib.gzipSync(body, { level: 9 }).length,
       wire: sizes.responseBodySize,
     });
+    const file = rows.at(-1).file;
+    rows.at(-1).later = file.includes('/sounds/') && !file.endsWith(`/sounds/${music}.ogg`);
   }
   await context.close();
   return { rows, firstFrameMs };
@@ -132,12 +139,13 @@ try {
 
   console.log('web-bench: what the page loads (gzip -9 of each response; "wire" as served)');
   console.log(`  ${'file'.padEnd(28)} ${'status'.padStart(6)} ${'bytes'.padStart(10)} ${'gzipped'.padStart(10)} ${'wire'.padStart(10)}`);
-  for (const row of first.rows) {
+  const line = (row, note = '') =>
     console.log(`  ${row.file.padEnd(28)} ${String(row.status).padStart(6)} ${String(row.bytes).padStart(10)} ` +
-                `${String(row.gzipped).padStart(10)} ${String(row.wire).padStart(10)}`);
-  }
-  const total = first.rows.reduce((sum, row) => sum + row.gzipped, 0);
+                `${String(row.gzipped).padStart(10)} ${String(row.wire).padStart(10)}${note}`);
+  for (const row of first.rows) if (!row.later) line(row);
+  const total = first.rows.reduce((sum, row) => sum + (row.later ? 0 : row.gzipped), 0);
   console.log(`  total gzipped ${kb(total)} of a ${kb(DOWNLOAD_BUDGET)} budget (${total <= DOWNLOAD_BUDGET ? 'within' : 'OVER'})`);
+  for (const row of first.rows) if (row.later) line(row, '  (after the start)');
   console.log(`web-bench: navigation to first drawn frame: median ${median(firstFrames).toFixed(0)} ms ` +
               `(${firstFrames.map((ms) => ms.toFixed(0)).join(', ')}), headless chromium, SwiftShader`);
   console.log(`web-bench: level 1, autoplay, 390x844 at device scale 3 (canvas ${frames.canvas[1]}x${frames.canvas[2]}), ` +

@@ -34,6 +34,11 @@ const AL_PAUSED = 0x1013;
 const alStates = (page) => page.evaluate(() =>
   Object.values(globalThis.AL?.currentCtx?.sources ?? {}).filter((s) => s.bufQueue?.some((b) => b.id)).map((s) => s.state));
 
+// The same, of the looping sources only: the music.
+const musicStates = (page) => page.evaluate(() =>
+  Object.values(globalThis.AL?.currentCtx?.sources ?? {}).filter((s) => s.looping && s.bufQueue?.some((b) => b.id))
+    .map((s) => s.state));
+
 describe('the game page', { concurrency: PAGE_CONCURRENCY }, () => {
   const { served, withPage } = sharedBrowser();
 
@@ -170,6 +175,32 @@ describe('the game page', { concurrency: PAGE_CONCURRENCY }, () => {
       assert.deepEqual(notices, []);
       // The level's music decoded in WebAssembly and plays (an error line would say otherwise).
       await until('the music playing', async () => (await alStates(page)).includes(AL_PLAYING), 30_000);
+      assert.deepEqual(problems, []);
+    }));
+
+  test('the music comes after the start, the level\'s own first: quiet until its track arrives, then it plays', () =>
+    withPage(PHONE, async ({ context, page, cdp, problems }) => {
+      let release;
+      const held = new Promise((resolve) => { release = resolve; });
+      await context.route('**/sounds/music_garden.ogg', async (route) => {
+        await held;
+        await route.continue();
+      });
+      await loadGame(page, served.url);
+      assert.deepEqual(await page.evaluate(() => window.sbs.later), {
+        music_beach: 'waiting', music_city: 'waiting', music_garden: 'fetching', music_park: 'waiting', music_snow: 'waiting',
+      });
+      await new Finger(page, cdp).tap(195, 500);
+      await until('the sound device', async () => (await page.evaluate(() => window.sbs.audio())).device, 30_000);
+      await frames(page, 20);
+      assert.deepEqual(await musicStates(page), [], 'no music before its track');
+      assert.equal((await page.evaluate(() => window.sbs.audio())).music, 'music_garden');
+      release();
+      await until('the track', () => page.evaluate(() => window.sbs.later.music_garden === 'arrived'), 30_000);
+      await until('the music playing', async () => (await musicStates(page)).includes(AL_PLAYING), 30_000);
+      await until('every track', () => page.evaluate(
+        () => Object.values(window.sbs.later).every((state) => state === 'arrived')), 30_000);
+      assert.deepEqual(await page.evaluate(() => window.sbs.events.filter((e) => e.event === 'error')), []);
       assert.deepEqual(problems, []);
     }));
 

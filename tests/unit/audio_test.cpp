@@ -526,6 +526,70 @@ TEST(AudioDevice, AMissingClipIsReportedOnceAndPlaysNothing) {
   EXPECT_NE(a.tw.sink.of("error")[0]["text"].get<std::string>().find("no_such_clip.ogg"), std::string::npos);
 }
 
+// A browser fetches the music after the game starts: the level asks for it before it is there.
+TEST(AudioLater, AnExpectedClipIsSilentUntilItArrivesAndTheMusicThenStartsAsAsked) {
+  SoundFolder folder;
+  WavSpec tune;
+  tune.samples = {0, 8000, -16000, 4000};
+  WorldSettings settings;
+  settings.assetsDir = folder.root.string();
+  for (const char* state : {"playing", "paused", "muted", "fading"}) {
+    AudioWorld a(settings);
+    Audio& audio = a.audio();
+    audio.expectClip("tune");
+    audio.expectClip("pop");
+    audio.playMusic("tune", 0.4f, 1.059f);
+    for (int i = 0; i < 3; ++i) audio.play("pop");
+    audio.playMusic("tune", 0.4f, 1.059f);
+    EXPECT_TRUE(a.device.plays.empty()) << state;
+    EXPECT_EQ(audio.music(), "tune") << state << ": still the music asked for";
+    if (std::string(state) == "paused") audio.setPaused(true);
+    if (std::string(state) == "muted") audio.setMuted(true);
+    if (std::string(state) == "fading") {
+      audio.fadeOutMusic(1.0f);
+      a.tw.frames(30);
+    }
+    folder.write("tune.wav", wavBytes(tune));
+    audio.clipArrived("pop");  // not the music: nothing starts
+    EXPECT_TRUE(a.device.plays.empty()) << state;
+    audio.clipArrived("tune");
+    ASSERT_EQ(a.device.plays, std::vector<int>{Audio::kPoolSize}) << state;
+    const auto& music = a.device.sources[Audio::kPoolSize];
+    EXPECT_TRUE(music.loop && music.playing) << state;
+    EXPECT_FLOAT_EQ(music.pitch, 1.059f) << state;
+    EXPECT_EQ(music.held, std::string(state) == "paused") << state;
+    EXPECT_EQ(a.device.master, std::string(state) == "muted" || std::string(state) == "paused" ? 0.0f : 1.0f)
+        << state;
+    if (std::string(state) == "fading")
+      EXPECT_NEAR(music.gain, 0.2f, 0.01f) << "half way through the fade";
+    else
+      EXPECT_NEAR(music.gain, 0.4f, 1e-6f) << state;
+    audio.clipArrived("tune");
+    EXPECT_EQ(a.device.plays.size(), 1u) << state << ": playing on, not started again";
+    EXPECT_TRUE(a.tw.sink.of("error").empty()) << state;
+    fs::remove(folder.root / "sounds" / "tune.wav");
+  }
+}
+
+TEST(AudioLater, AClipNeitherExpectedNorArrivedIsReportedAndAFailureBeforeArrivalIsForgotten) {
+  SoundFolder folder;
+  WorldSettings settings;
+  settings.assetsDir = folder.root.string();
+  AudioWorld a(settings);
+  Audio& audio = a.audio();
+  audio.expectClip("tune");
+  audio.clipArrived("tune");  // said to have come, but it is not there
+  audio.playMusic("tune");
+  audio.play("other");
+  ASSERT_EQ(a.tw.sink.of("error").size(), 2u) << "arrived or never expected: missing as ever";
+  EXPECT_NE(a.tw.sink.of("error")[0]["text"].get<std::string>().find("tune.ogg"), std::string::npos);
+  // The file turns up after all and is said to have arrived: the failure is not kept.
+  folder.write("tune.wav", wavBytes({}));
+  audio.clipArrived("tune");
+  EXPECT_EQ(a.device.plays, std::vector<int>{Audio::kPoolSize});
+  EXPECT_EQ(a.tw.sink.of("error").size(), 2u);
+}
+
 TEST(AudioSheet, AClipWithoutAFileIsCutFromTheSheetAndAFileComesFirst) {
   SoundFolder folder;
   WavSpec sheet;  // a sheet may be WAV too: the file is read by what it holds

@@ -57,7 +57,10 @@ const Audio::Loaded* Audio::load(std::string_view clip) {
     SoundClip samples;
     std::string error;
     const std::string name(clip);
-    if (readClip(clip, samples, error)) {
+    const bool read = readClip(clip, samples, error);
+    // On its way: read when it comes, not remembered as missing.
+    if (!read && expected_.find(clip) != expected_.end()) return nullptr;
+    if (read) {
       loaded.buffer = backend_->upload(samples);
       loaded.peak = samples.peak;
       if (loaded.buffer < 0) error = "the sound device refused the clip \"" + name + "\"";
@@ -133,9 +136,13 @@ void Audio::playMusic(const std::string& clip, float volume, float pitch) {
   musicClip_ = clip;
   musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
   musicPitch_ = pitch;
+  startMusic();
+}
+
+void Audio::startMusic() {
   if (silent()) return;
   const int source = static_cast<int>(voices_.size()) - 1;
-  const Loaded* loaded = load(clip);
+  const Loaded* loaded = load(musicClip_);
   if (!loaded) {
     backend_->stop(source);
     voices_[source] = {};
@@ -145,6 +152,17 @@ void Audio::playMusic(const std::string& clip, float volume, float pitch) {
   balance();
   backend_->play(source, loaded->buffer, voices_[source].gain, musicPitch_, true);
   if (paused_) backend_->pause(source);
+}
+
+void Audio::expectClip(std::string_view clip) { expected_.emplace(clip); }
+
+void Audio::clipArrived(std::string_view clip) {
+  if (const auto it = expected_.find(clip); it != expected_.end()) expected_.erase(it);
+  // A failure kept from before it was expected would hide it; a loaded buffer stays good.
+  if (const auto it = clips_.find(clip); it != clips_.end() && it->second.buffer < 0) clips_.erase(it);
+  // Without a device the music starts with the device; already on its source, it plays on.
+  if (clip != musicClip_ || !backend_ || voices_.back().serial != 0) return;
+  startMusic();
 }
 
 void Audio::stopMusic(const std::string& clip) {

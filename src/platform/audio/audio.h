@@ -17,12 +17,17 @@
 // A world starts without a device: front ends that have one (the window, the browser after the
 // first touch) hand it over with setBackend. Without one every call is silent, and the first
 // sound asked for sends one notice ({"event":"audio","text":...}), never an error per sound.
+//
+// A front end that fetches some clips after the game starts (the browser's music) says so with
+// expectClip: until clipArrived, asking for one plays nothing and reports nothing, and the music
+// asked for meanwhile starts when its clip arrives.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +61,12 @@ class Audio {
   // The looping music at `pitch` (higher and faster above 1): the same clip at the same pitch
   // already playing keeps playing; anything else replaces it.
   void playMusic(const std::string& clip, float volume = 1.0f, float pitch = 1.0f);
+  // `clip` is on its way (not yet readable): asked for meanwhile it is silent, with no error, and
+  // nothing about it is kept.
+  void expectClip(std::string_view clip);
+  // `clip` can be read now. When it is the music asked for, the music starts, at the volume and
+  // pitch asked for, held if the game is paused and under the mute and any fade.
+  void clipArrived(std::string_view clip);
   // Stops the music if `clip` is what plays (empty: whatever plays).
   void stopMusic(const std::string& clip = "");
   // Fades the music out over `seconds` of frames, then stops it (a level that ends leaves on a
@@ -101,6 +112,8 @@ class Audio {
   // A clip's samples, from its own file or from the sheet (sound_file.h).
   bool readClip(std::string_view clip, SoundClip& samples, std::string& error);
   bool silent();
+  // The music's source takes musicClip_ (silent when it cannot be read).
+  void startMusic();
   int pickVoice() const;
   void balance();
   void applyMaster();
@@ -115,6 +128,7 @@ class Audio {
   float fade_ = 1.0f;
   std::function<void(std::string_view)> observer_;
   std::map<std::string, Loaded, std::less<>> clips_;
+  std::set<std::string, std::less<>> expected_;
   bool sheetRead_ = false;
   SheetIndex sheetIndex_;
   SoundClip sheet_;            // kept while the world lives: clips are cut from it as they are first played
