@@ -60,6 +60,16 @@ target_link_options(sidebyside_web PRIVATE -sENVIRONMENT=web,node -sFORCE_FILESY
                     -sEXPORTED_RUNTIME_METHODS=ccall,FS
                     "SHELL:--preload-file ${SBS_PACKED_ASSETS}@/assets")
 set_property(TARGET sidebyside_web APPEND PROPERTY LINK_DEPENDS "${SBS_PACKED_ASSETS}.stamp")
+# One more -Oz pass of binaryen over what emcc linked finds about 3 KB more (gzipped) of what the
+# phone downloads; imports and exports keep their names, so the loader is unchanged.
+find_program(SBS_WASM_OPT wasm-opt)
+if(SBS_WASM_OPT)
+  add_custom_command(TARGET sidebyside_web POST_BUILD
+                     COMMAND ${SBS_WASM_OPT} -Oz --enable-exception-handling --enable-bulk-memory
+                             --enable-sign-ext --enable-mutable-globals --enable-nontrapping-float-to-int
+                             "${SBS_SITE_DIR}/sidebyside_web.wasm" -o "${SBS_SITE_DIR}/sidebyside_web.wasm"
+                     COMMENT "Shrinking sidebyside_web.wasm once more")
+endif()
 
 # The page knows the download sizes for its progress bar (a server that compresses sends no
 # usable length), so it is written once the bundle is linked.

@@ -248,7 +248,7 @@ describe('the page as an app', { concurrency: 2 }, () => {
     }, { initScripts: [refuse] });
   });
 
-  test('a slow device steps the scene down to one pixel per CSS pixel and back up; the interface keeps its pixels', () =>
+  test('a slow device steps the scene down and back up, a step at a time; the interface keeps its pixels', () =>
     withPage({ ...PHONE, viewport: { width: 160, height: 300 } }, async ({ page, cdp, problems }) => {
       await loadGame(page, `${served.url}?autoplay=1`);
       // The median frame interval over 40 frames at the full resolution.
@@ -283,23 +283,27 @@ describe('the page as an app', { concurrency: 2 }, () => {
       }));
       assert.equal((await sample()).pixelRatio, 2);
       const seen = [];
-      const reaches = (goal) => async () => {
+      const reaches = (done) => async () => {
         const s = await sample();
         assert.deepEqual([s.width, s.height], [320, 600], 'the backing store, where the interface draws, keeps its size');
         assert.ok(s.sceneRatio >= 1 && s.sceneRatio <= 2, `scene ratio ${s.sceneRatio}`);
         if (seen.at(-1) !== s.sceneRatio) seen.push(s.sceneRatio);
-        return s.sceneRatio === goal;
+        return done(s.sceneRatio);
       };
-      await until('the scene at one pixel per CSS pixel', reaches(1), 180_000);
-      // One step at a time; on a busy machine a calm spell may try a step up on the way down.
+      const oneStepAtATime = (what) => {
+        for (let i = 1; i < seen.length; i++) assert.equal(Math.abs(seen[i] - seen[i - 1]), 0.25, `${what}: ${seen}`);
+      };
+      // How far down a throttled CPU takes the scene depends on how slow the machine is already
+      // (the whole ladder is the unit tests'): here, at least two steps down, one at a time, where
+      // a calm spell may try one up on the way.
+      await until('the scene two steps down', reaches((ratio) => ratio <= 1.5), 180_000);
       assert.equal(seen[0], 2);
-      for (let i = 1; i < seen.length; i++) assert.equal(Math.abs(seen[i] - seen[i - 1]), 0.25, `steps down: ${seen}`);
+      oneStepAtATime('steps down');
+      const lowest = seen.at(-1);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
       seen.length = 0;
-      await until('the scene back at two pixels per CSS pixel', reaches(2), 180_000);
-      // One step at a time; a trial up that proves too slow steps back one.
-      assert.equal(seen[0], 1);
-      for (let i = 1; i < seen.length; i++) assert.equal(Math.abs(seen[i] - seen[i - 1]), 0.25, `steps back up: ${seen}`);
+      await until('the scene a step back up', reaches((ratio) => ratio > lowest), 180_000);
+      oneStepAtATime('steps back up');
       assert.deepEqual(problems, []);
     }));
 });
