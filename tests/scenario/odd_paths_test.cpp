@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -103,6 +104,15 @@ TEST(OddPaths, StoresThatAreNotAFileAreReportedAndPlayGoesOnInMemory) {
 }
 
 TEST(OddPaths, AnUnreadableStoreIsLeftAsItWas) {
+  // Root reads any file, so the runner is run as nobody: where the build sits in a folder nobody
+  // may enter (a checkout under /root), it cannot be, and the store's own unit test stands alone.
+  if (::geteuid() == 0) {
+    const std::string reach = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c " +
+                              quoted("test -x " + quoted(SBS_RUNNER) + " && test -r " +
+                                     quoted(SBS_ASSETS_DIR "/levels/level1.json")) +
+                              " 2>/dev/null";
+    if (std::system(reach.c_str()) != 0) GTEST_SKIP() << "the runner is out of nobody's reach here";
+  }
   const fs::path dir = tempDir();
   const fs::path store = dir / "store.json";
   std::ofstream(store) << "{\"Level\":3,\"Teaching\":0}\n";
