@@ -7,12 +7,16 @@
 
   // For benchmarks and tests (docs/web.md): fixResolution(true) keeps the 3D scene at the full
   // resolution, false gives it back to the resolution steps; displayInterval(ms) has the steps take
-  // the display's interval as given (0: learn it again).
+  // the display's interval as given (0: learn it again); stopBot() has the `?autoplay=1` bot let go
+  // where it stands, so that a test can look at a page the bot would have tapped away.
   function call(name, value) {
-    if (window.Module && Module.calledRun) Module.ccall(name, null, ['number'], [value]);
+    if (window.Module && Module.calledRun) {
+      Module.ccall(name, null, value === undefined ? [] : ['number'], value === undefined ? [] : [value]);
+    }
   }
   sbs.fixResolution = function (fixed) { call('sbs_fix_resolution', fixed ? 1 : 0); };
   sbs.displayInterval = function (ms) { call('sbs_set_display_interval', Number(ms) || 0); };
+  sbs.stopBot = function () { call('sbs_stop_bot'); };
 
   // Browsers run service workers only on secure pages (https, or this machine's http); on file://
   // or plain http from another host the game plays as before, online only. Registered once the game

@@ -101,6 +101,8 @@ class BrowserGame {
         botPlaying_(autoplay) {}
 
   World& world() { return world_; }
+  // The bot lets go: what is on the screen stays there for the player (and for a test to look at).
+  void stopBot() { botPlaying_ = false; }
 
   // Loads the start-up scene and installs the event handlers. False when the renderer or the
   // scene fails, with the reason in `why`.
@@ -468,6 +470,10 @@ EMSCRIPTEN_KEEPALIVE const char* sbs_stats() {
 
 EMSCRIPTEN_KEEPALIVE void sbs_fix_resolution(int fixed) {
   if (sbs::game) sbs::game->fixResolution(fixed != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void sbs_stop_bot() {
+  if (sbs::game) sbs::game->stopBot();
 }
 
 EMSCRIPTEN_KEEPALIVE void sbs_set_display_interval(double ms) {

@@ -275,9 +275,11 @@ describe('the page as an app', { concurrency: 2 }, () => {
         await cdp.send('Emulation.setCPUThrottlingRate', { rate });
         slow = await interval();
       }
-      assert.ok(slow > 1.6 * free, `throttled at ${rate}x, frames come ${slow} ms apart against ${free} ms`);
-      await page.evaluate((ms) => { window.sbs.fixResolution(false); window.sbs.displayInterval(ms); }, 1.2 * free);
-
+      // Where SwiftShader's own drawing, which no CPU throttling slows, already takes the frame
+      // (a machine of two cores), the throttled frames may come little later: the display the page
+      // is told of is then one these frames miss by half, so the steps still see a slow device.
+      const display = Math.min(1.2 * free, slow / 2);
+      await page.evaluate((ms) => { window.sbs.fixResolution(false); window.sbs.displayInterval(ms); }, display);
       const sample = () => page.evaluate(() => ({
         ...window.sbs.stats(), width: document.querySelector('canvas').width, height: document.querySelector('canvas').height,
       }));
@@ -300,7 +302,9 @@ describe('the page as an app', { concurrency: 2 }, () => {
       assert.equal(seen[0], 2);
       oneStepAtATime('steps down');
       const lowest = seen.at(-1);
+      // The CPU back at full speed, and a display whose interval the unthrottled frames keep.
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      await page.evaluate((ms) => window.sbs.displayInterval(ms), 2 * free);
       seen.length = 0;
       await until('the scene a step back up', reaches((ratio) => ratio > lowest), 180_000);
       oneStepAtATime('steps back up');

@@ -356,6 +356,10 @@ describe('the game page', { concurrency: PAGE_CONCURRENCY }, () => {
       };
       await loadGame(page, `${served.url}?autoplay=1`);
       for (const selector of [LEVEL_LABEL, DIAMONDS]) await inside(selector);
+      // Once its run has ended, the bot lets go: it would tap Continue 2.5 s of game time after
+      // the page comes up, which a slow machine spends before the page has stood still.
+      await until('the ending', () => page.evaluate(() => window.sbs.events.some((e) => e.event === 'ending')));
+      await page.evaluate(() => window.sbs.stopBot());
       await until('the end page', () => endPageShown(page));
       await settledRect(page, CONTINUE);
       for (const selector of [CONTINUE, RETRY, 'tag:UIM/Game Interface/LevelText']) {
