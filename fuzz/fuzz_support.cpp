@@ -38,10 +38,11 @@ const fs::path& processFolder() {
 }  // namespace
 
 const std::vector<NamedTarget>& targets() {
-  static const std::vector<NamedTarget> all{
-      {"scene", sceneTarget},   {"prefab", prefabTarget},       {"controller", controllerTarget},
-      {"mesh", meshTarget},     {"materials", materialsTarget}, {"store", storeTarget},
-      {"script", scriptTarget}, {"launch", launchTarget},       {"sound", soundTarget}};
+  static const std::vector<NamedTarget> all{{"scene", sceneTarget},           {"prefab", prefabTarget},
+                                            {"controller", controllerTarget}, {"mesh", meshTarget},
+                                            {"materials", materialsTarget},   {"store", storeTarget},
+                                            {"script", scriptTarget},         {"launch", launchTarget},
+                                            {"sound", soundTarget},           {"replay", replayTarget}};
   return all;
 }
 

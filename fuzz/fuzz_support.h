@@ -35,6 +35,7 @@ int storeTarget(const uint8_t* data, size_t size);
 int scriptTarget(const uint8_t* data, size_t size);
 int launchTarget(const uint8_t* data, size_t size);
 int soundTarget(const uint8_t* data, size_t size);
+int replayTarget(const uint8_t* data, size_t size);
 
 // The engine's and the game's component types, registered on the first call.
 void registerTypes();

@@ -19,7 +19,7 @@ set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SBS_FUZZ_BUILD:-$root/build/fuzz}
-targets="scene prefab controller mesh materials store script launch sound"
+targets="scene prefab controller mesh materials store script launch sound replay"
 
 usage() {
   echo "usage: tools/fuzz.sh [--bounded] TARGET SECONDS [LIBFUZZER-OPTION...]   (TARGET: $targets)" >&2
