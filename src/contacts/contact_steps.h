@@ -1,6 +1,6 @@
 // The steps the man's and the woman's contact behaviours share: a gift taken, a diamond taken, an
 // effect hung over a character, the stage refresh through the overlay the behaviour holds, and the
-// floor button. ManColider and WomanColider read like their reaction tables and call these.
+// floor button. ManContacts and WomanContacts read like their reaction tables and call these.
 //
 //   showEffectOver(*node(), "Heart filled with", 1.5f);   // follows the character, back in 3 s
 //
@@ -55,7 +55,7 @@ void timeOut(Node& effect);
 // step early.
 bool poolDrainDue(double now, double last);
 
-// A one-person gift: listed in the track's ZhangAis (so the course reset shows it again) and
+// A one-person gift: listed in the track's pickedGifts (so the course reset shows it again) and
 // hidden where it stands.
 void takeGift(CreateTerrain* ct, Node& gift);
 

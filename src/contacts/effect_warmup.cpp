@@ -12,8 +12,8 @@
 #include "platform/loop/world.h"
 #include "platform/render/particles.h"
 #include "platform/scene/scene.h"
-#include "track/button_colidr_family.h"
 #include "track/create_terrain.h"
+#include "track/floor_button_family.h"
 #include "track/object_pool_manager.h"
 
 namespace sbs {
@@ -63,7 +63,7 @@ LevelCensus takeCensus(const Scene& scene) {
     if (tag == "Diamond2") census.diamonds2.push_back(n.position().z);
     for (const auto& c : n.components()) {
       if (!c->isBehaviour()) continue;  // a course is mostly meshes and volumes: no cast for them
-      if (dynamic_cast<const ButtonColidrFamily*>(c.get())) ++census.flights;
+      if (dynamic_cast<const FloorButtonFamily*>(c.get())) ++census.flights;
       if (const std::string_view type = c->type().name; type == "ManColider" || type == "WomanColider") {
         census.characters.push_back(const_cast<Node*>(&n));
         break;
@@ -139,7 +139,7 @@ void warmEffects(ObjectPoolManager& pool) {
   if (Node* terrain = scene->findWithTag("Terrain")) {
     terrain->reserveChildren(terrain->childCount() + onTheTrack);
     if (auto* track = terrain->getComponent<CreateTerrain>())
-      track->ZhangAis.reserve(track->ZhangAis.size() + census.picked);
+      track->pickedGifts.reserve(track->pickedGifts.size() + census.picked);
   }
 }
 
