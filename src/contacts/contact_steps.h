@@ -49,6 +49,9 @@ Node* showEffectOver(Node& character, const char* effectName, float height);
 // carries is switched off, so none can send the effect back early or keep it out late.
 void timeOut(Node& effect);
 
+// A pool drains a character again at the first physics step more than this long after the last loss.
+inline constexpr double kDrainPeriod = 0.8;
+
 // Whether a character in a pool since, or last drained at, game time `last` is drained again at
 // `now`: the first physics step more than 0.8 s later. Both are readings of the world's clock as
 // doubles; kept as a float, a time 35 minutes in is off by up to 1.2e-4 s and a drain can come a
