@@ -22,6 +22,7 @@
 #include "couple/player_info.h"
 #include "game/autoplay.h"
 #include "game/playtest.h"
+#include "game/replay_state.h"
 #include "game/scene_loading.h"
 #include "game/solver.h"
 #include "game/startup_scene.h"
@@ -39,12 +40,17 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  sidebyside [--level N | --scene NAME | --scene-file PATH] [--store PATH] [--size WxH] [--autoplay]\n"
-    "             [--verbose]\n"
+    "             [--record FILE] [--verbose]\n"
     "             open the game window on the start-up level, or on level N, scene NAME or the level\n"
     "             file PATH (--store: keep progress in that file; --autoplay: the bot plays;\n"
-    "             --verbose: every engine event on stderr, not only errors and the ending)\n"
+    "             --record: every level played into FILE, a replay a line; --verbose: every engine\n"
+    "             event on stderr, not only errors and the ending, and the replay of a level at its\n"
+    "             first error)\n"
+    "  sidebyside --replay FILE [--headless [--script PATH|-]]\n"
+    "             watch the levels of a replay file (in the window, or headless with the dump lines\n"
+    "             it recorded; a script runs after it); another version's replay is refused\n"
     "  sidebyside --headless [--level N | --scene NAME | --scene-file PATH] [--script PATH|-]\n"
-    "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay]\n"
+    "             [--store PATH] [--seed N] [--dt SECONDS] [--size WxH] [--autoplay] [--record FILE]\n"
     "  sidebyside --screenshot FILE [--scene NAME | --scene-file PATH] [--script PATH|-] [--size WxH]\n"
     "  sidebyside validate FILE...\n"
     "  sidebyside solve (--level N | --scene-file PATH) [--dt SECONDS] [--seed N] [--out DIR]\n"
@@ -83,7 +89,12 @@ sbs::GameHooks gameHooks() {
   sbs::GameHooks hooks;
   hooks.startupScene = sbs::startupScene;
   hooks.levelScene = sbs::levelSceneName;
-  hooks.onWorldCreated = sbs::installLevelFallback;
+  hooks.onWorldCreated = [](sbs::World& world) {
+    sbs::installLevelFallback(world);
+    sbs::installReplayState(world);
+  };
+  hooks.version = sbs::kGameVersion;
+  hooks.commit = sbs::kGameCommit;
   hooks.autoplay = [bot = std::make_shared<sbs::Autoplay>()](sbs::World& world) { return bot->step(world); };
   hooks.progress = [](sbs::World&) {
     return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
@@ -171,6 +182,6 @@ int main(int argc, char** argv) {
   // No window here: the bot plays the level instead, and the JSON lines show how it goes.
   std::cerr << "sidebyside: no display, so the bot plays the level headless (JSON lines below)\n";
   sbs::RunnerOptions bot = sbs::runnerOptionsOf(window);
-  bot.autoplay = true;
+  bot.autoplay = bot.replay.empty();  // a replay plays its own input
   return sbs::runHeadless(bot, gameHooks(), std::cin, std::cout);
 }

@@ -2,6 +2,7 @@
 // a world driven by it that comes back from a long pause at the game time it left.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,29 @@ TEST(FrameClock, FrameTimesLeaveOutPausesAndStayCapped) {
           clock.setPaused(false);
           EXPECT_FALSE(clock.paused());
           break;
-        case Step::Tick: EXPECT_NEAR(clock.tick(s.at), s.dt, 1e-6); break;
+        // Frame times come in whole ticks: each is within one of the wall clock's, and the rest
+        // goes to the next frame.
+        case Step::Tick: EXPECT_NEAR(clock.tick(s.at), s.dt, 1.0 / FrameClock::kTicksPerSecond + 1e-6); break;
       }
+    }
+  }
+}
+
+// At any display's rate each frame time is a whole number of ticks (a replay keeps them in a byte
+// or two), and together they keep to the wall clock within half a tick.
+TEST(FrameClock, FrameTimesAreWholeTicksThatKeepToTheWallClock) {
+  for (const double hz : {60.0, 144.0, 90.0, 59.94, 30.0}) {
+    SCOPED_TRACE(hz);
+    FrameClock clock(kMax);
+    double played = clock.tick(5.0);
+    for (int i = 1; i <= 1000; ++i) {
+      // A little jitter, as a real display's timestamps have.
+      const double now = 5.0 + i / hz + ((i * 7) % 5 - 2) * 0.0002;
+      const float dt = clock.tick(now);
+      const double ticks = static_cast<double>(dt) * FrameClock::kTicksPerSecond;
+      EXPECT_NEAR(ticks, std::round(ticks), 1e-3);
+      played += dt;
+      EXPECT_NEAR(played, now - 5.0 + kResume, 0.5 / FrameClock::kTicksPerSecond + 1e-5);
     }
   }
 }

@@ -18,10 +18,14 @@
 #include "platform/app/script.h"
 #include "platform/app/selector.h"
 #include "platform/assets/resources.h"
+#include "platform/core/capped_file.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
+#include "platform/input/replay.h"
+#include "platform/input/replay_recorder.h"
 #include "platform/loop/world.h"
 #include "platform/services/event_sink.h"
+#include "platform/services/file_store.h"
 #include "platform/services/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
@@ -81,11 +85,7 @@ class Runner {
  public:
   Runner(const RunnerOptions& options, const GameHooks& hooks, const RunnerDrawHooks& drawHooks,
          std::ostream& out)
-      : options_(options),
-        hooks_(hooks),
-        drawHooks_(drawHooks),
-        sink_(out),
-        session_(options, hooks, sink_) {}
+      : options_(options), hooks_(hooks), drawHooks_(drawHooks), sink_(out) {}
 
   int run(std::istream& stdinScript) {
     std::string text;
@@ -107,7 +107,36 @@ class Runner {
       for (const auto& p : script.problems) error(formatProblem(p));
       return 2;
     }
-    if (!session_.open()) return 1;
+    std::vector<Replay>& replays = replays_;
+    if (!options_.replay.empty()) {
+      std::string why;
+      if (!readReplayFile(options_.replay, hooks_.version, replays, why)) {
+        error(why);
+        return 2;
+      }
+    }
+    // Each level of a replay file plays in a fresh world made as its recording's was; the script
+    // then goes on in the last one.
+    for (size_t i = 0; i < replays.size(); ++i) {
+      session_ = std::make_unique<HeadlessSession>(options_, hooks_, sink_, &replays[i]);
+      if (!session_->open()) return 1;
+      ReplayPlayer player(replays[i]);
+      auto dumped = [this](const std::string& selectors) { dump(splitSelectors(selectors)); };
+      while (!quitAsked() && player.next(world(), dumped))
+        if (drawHooks_.afterFrame) drawHooks_.afterFrame(world(), player.nextFrameTime());
+      if (quitAsked()) break;
+      if (i + 1 < replays.size()) session_.reset();
+    }
+    if (!session_) {
+      session_ = std::make_unique<HeadlessSession>(options_, hooks_, sink_);
+      if (!session_->open()) return 1;
+      if (ReplayRecorder* recorder = world().recorder()) {
+        recorder->onLevelClosed = [this](const Replay& level) {
+          recorded_.push_back(encodeReplay(level));
+          writeRecording();
+        };
+      }
+    }
 
     if (options_.autoplay) {
       if (!hooks_.autoplay) {
@@ -122,6 +151,7 @@ class Runner {
     }
     if (drawHooks_.beforeQuit) drawHooks_.beforeQuit(world());
     world().quit();
+    if (ReplayRecorder* recorder = world().recorder()) recorder->closeAll();
     // A signal's quit says so in the status, as shells report a killed command, after the same
     // quit steps as the script's end.
     if (const int signal = quitSignal()) return quitSignalStatus(signal);
@@ -139,7 +169,26 @@ class Runner {
   }
 
  private:
-  World& world() { return session_.world(); }
+  World& world() { return session_->world(); }
+
+  static std::vector<std::string> splitSelectors(const std::string& text) {
+    std::vector<std::string> selectors;
+    size_t from = 0;
+    while (from <= text.size()) {
+      const size_t end = std::min(text.find('\n', from), text.size());
+      selectors.push_back(text.substr(from, end - from));
+      from = end + 1;
+    }
+    return selectors;
+  }
+
+  // The recording so far, every closed level a line; said once when it cannot be written.
+  void writeRecording() {
+    std::string why;
+    if (writeReplayFile(options_.record, recorded_, why) || recordFailed_) return;
+    recordFailed_ = true;
+    error("--record " + options_.record + ": " + why);
+  }
 
   void error(const std::string& text) { sink_.emit(Json{{"event", "error"}, {"text", text}}); }
 
@@ -154,7 +203,7 @@ class Runner {
 
   void frame() {
     if (quitAsked()) return;
-    session_.frame();
+    session_->frame();
     if (drawHooks_.afterFrame) drawHooks_.afterFrame(world(), static_cast<float>(options_.dt));
   }
 
@@ -184,16 +233,16 @@ class Runner {
       }
       case Kind::Press:
         if (c.hasPosition) {
-          session_.press({c.x, c.y});
+          session_->press({c.x, c.y});
         } else {
-          session_.press();
+          session_->press();
         }
         return true;
-      case Kind::Release: session_.release(); return true;
-      case Kind::Axis: session_.axis(static_cast<float>(c.value)); return true;
+      case Kind::Release: session_->release(); return true;
+      case Kind::Axis: session_->axis(static_cast<float>(c.value)); return true;
       case Kind::Drag:
         for (int i = 0; i < c.count && !quitAsked(); ++i) {
-          session_.queueDrag(static_cast<float>(c.value));
+          session_->queueDrag(static_cast<float>(c.value));
           frame();
         }
         return true;
@@ -215,9 +264,9 @@ class Runner {
       scriptError("selector \"" + selector + "\": \"" + n->path() + "\" has no Button");
       return;
     }
-    if (session_.held()) {
+    if (session_->held()) {
       // One pointer only: a finger still down from press or drag lifts first, or the tap is lost.
-      session_.release();
+      session_->release();
       frame();
     }
     const Vec2 at = world().ui().screenRect(*n).center();
@@ -230,9 +279,9 @@ class Runner {
                       {"path", n->path()},
                       {"reason", why},
                       {"frame", world().frameCount()}});
-    session_.press(at);
+    session_->press(at);
     frame();
-    session_.release();
+    session_->release();
     frame();
   }
 
@@ -250,6 +299,12 @@ class Runner {
   }
 
   void dump(const std::vector<std::string>& selectors) {
+    if (ReplayRecorder* recorder = world().recorder(); recorder && !selectors.empty()) {
+      ReplayEvent e;
+      e.kind = ReplayEventKind::Dump;
+      for (const std::string& selector : selectors) e.text += (e.text.empty() ? "" : "\n") + selector;
+      recorder->record(std::move(e));
+    }
     sink_.emit(
         dumpLine(world(), hooks_.progress, selectors, [this](const std::string& why) { scriptError(why); }));
   }
@@ -258,7 +313,10 @@ class Runner {
   const GameHooks& hooks_;
   const RunnerDrawHooks& drawHooks_;
   StreamSink sink_;
-  HeadlessSession session_;
+  std::vector<Replay> replays_;  // before the session, which plays one of them
+  std::unique_ptr<HeadlessSession> session_;
+  std::vector<std::string> recorded_;
+  bool recordFailed_ = false;
   bool failed_ = false;
   int line_ = 0;
 };
@@ -273,15 +331,29 @@ WorldSettings headlessWorldSettings(const RunnerOptions& o) {
   s.persistentStore = !o.store.empty();
   s.touchDevice = true;  // the runner stands in for a phone: haptic pulses are reported
   s.reducedMotion = o.reducedMotion;
+  s.recordReplays = !o.record.empty();
   return s;
 }
 
-HeadlessSession::HeadlessSession(const RunnerOptions& options, const GameHooks& hooks, EventSink& sink)
+namespace {
+
+WorldSettings sessionSettings(const RunnerOptions& options, const Replay* replay) {
+  if (!replay) return headlessWorldSettings(options);
+  return replayWorldSettings(*replay, headlessWorldSettings(options));
+}
+
+}  // namespace
+
+HeadlessSession::HeadlessSession(const RunnerOptions& options, const GameHooks& hooks, EventSink& sink,
+                                 const Replay* replay)
     : options_(options),
       hooks_(hooks),
       sink_(sink),
-      world_(std::make_unique<World>(headlessWorldSettings(options), sink)),
-      pointer_(options.size * 0.5f) {}
+      replay_(replay),
+      world_(std::make_unique<World>(sessionSettings(options, replay), sink)),
+      pointer_(world_->settings().screenSize * 0.5f) {
+  if (ReplayRecorder* recorder = world_->recorder()) recorder->setBuild(hooks.version, hooks.commit);
+}
 
 HeadlessSession::~HeadlessSession() = default;
 
@@ -290,6 +362,26 @@ void HeadlessSession::error(const std::string& text) { sink_.emit(Json{{"event",
 bool HeadlessSession::open() {
   if (hooks_.onWorldCreated) hooks_.onWorldCreated(*world_);
   std::unique_ptr<Scene> scene;
+  if (replay_) {
+    prepareReplayWorld(*world_, *replay_);
+    // A replay of a level file being edited plays on that file; otherwise on the level it names.
+    if (options_.source == RunnerOptions::SceneSource::File) {
+      Problems problems;
+      scene = loadChosenScene(*world_, hooks_, options_, problems);
+      for (const auto& p : problems) error(formatProblem(p));
+    } else {
+      scene = loadSceneByName(*world_, replay_->scene);
+    }
+    if (!scene) {
+      error("the replay's level \"" + replay_->scene + "\" was not loaded");
+      return false;
+    }
+    if (replay_->startsAtLoad)
+      world_->setSceneAsLoaded(std::move(scene));
+    else
+      world_->setScene(std::move(scene));
+    return true;
+  }
   if (options_.source == RunnerOptions::SceneSource::Startup) {
     if (!hooks_.startupScene) {
       error("no start-up scene: give --level, --scene or --scene-file");
@@ -338,6 +430,48 @@ void HeadlessSession::queueDrag(float v) {
   world_->input().queueAxis(v);
 }
 
+bool readReplayFile(const std::string& path, const std::string& version, std::vector<Replay>& out,
+                    std::string& error) {
+  const CappedRead read = readCappedFile(path, kMaxReplayTextBytes);
+  if (read.outcome != CappedRead::Outcome::Read) {
+    error = "cannot read the replay \"" + path + "\": it " + describeCappedRead(read, kMaxReplayTextBytes);
+    return false;
+  }
+  out.clear();
+  size_t from = 0;
+  int line = 0;
+  while (from < read.text.size()) {
+    const size_t end = std::min(read.text.find('\n', from), read.text.size());
+    const std::string_view text(read.text.data() + from, end - from);
+    from = end + 1;
+    ++line;
+    if (text.find_first_not_of(" \t\r") == std::string_view::npos || text.front() == '#') continue;
+    Replay replay;
+    std::string why;
+    if (!decodeReplay(text, replay, why) || !checkReplayVersion(replay, version, why)) {
+      error = path;
+      error += ": line " + std::to_string(line) + ": ";
+      error += why;
+      return false;
+    }
+    out.push_back(std::move(replay));
+  }
+  if (out.empty()) {
+    error = path + ": the file holds no replay";
+    return false;
+  }
+  return true;
+}
+
+bool writeReplayFile(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  return writeFileAtomically(path, text, error);
+}
+
 bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, std::string& error) {
   int sceneOptions = 0;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -373,6 +507,18 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
       ++sceneOptions;
     } else if (a == "--script") {
       if (!value(o.script)) return false;
+    } else if (a == "--record") {
+      if (!value(o.record)) return false;
+      if (o.record.empty()) {
+        error = "--record needs a file name";
+        return false;
+      }
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return false;
+      if (o.replay.empty()) {
+        error = "--replay needs a file name";
+        return false;
+      }
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--reduced-motion") {
@@ -412,6 +558,16 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
   if (sceneOptions > 1) {
     error = "give at most one of --level, --scene and --scene-file";
     return false;
+  }
+  if (!o.replay.empty()) {
+    // A replay plays its own level at its own seed, size and frame times, and its input is its own.
+    for (const char* fixed :
+         {"--level", "--scene", "--seed", "--dt", "--size", "--autoplay", "--reduced-motion", "--record"}) {
+      if (std::find(args.begin(), args.end(), fixed) == args.end()) continue;
+      error = std::string("--replay plays the level, seed, size, frame times and input it recorded: ") +
+              fixed + " does not go with it";
+      return false;
+    }
   }
   return true;
 }

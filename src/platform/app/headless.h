@@ -21,6 +21,7 @@ namespace sbs {
 class EventSink;
 class Scene;
 class World;
+struct Replay;
 struct WorldSettings;
 
 struct RunnerOptions {
@@ -36,6 +37,8 @@ struct RunnerOptions {
   Vec2 size{540.0f, 960.0f};
   bool autoplay = false;       // --autoplay: the game's bot plays first, then the script runs
   bool reducedMotion = false;  // --reduced-motion: as a player whose system asks for less motion
+  std::string record;          // --record FILE: every level played, one replay a line
+  std::string replay;          // --replay FILE: the levels of a replay file played back
 };
 
 // What the game adds to the engine's runner.
@@ -51,6 +54,9 @@ struct GameHooks {
   // The game's bot for --autoplay: called before every frame to queue that frame's input; returns
   // false once its run is over. It must end on its own (the bot keeps its own time limit).
   std::function<bool(World&)> autoplay;
+  // The build's version and commit, which replays carry; a replay of another version is refused.
+  std::string version;
+  std::string commit;
 };
 
 // What a front end that draws adds to a scripted run (the screenshot mode): a step after every
@@ -71,7 +77,10 @@ struct RunnerDrawHooks {
 //   for (...) { run.queueDrag(v); run.frame(); }
 class HeadlessSession {
  public:
-  HeadlessSession(const RunnerOptions& options, const GameHooks& hooks, EventSink& sink);
+  // With `replay`, the world is made as the replay's was and open() opens its level as it started
+  // (the replay must outlive the session).
+  HeadlessSession(const RunnerOptions& options, const GameHooks& hooks, EventSink& sink,
+                  const Replay* replay = nullptr);
   ~HeadlessSession();
   HeadlessSession(const HeadlessSession&) = delete;
   HeadlessSession& operator=(const HeadlessSession&) = delete;
@@ -99,6 +108,7 @@ class HeadlessSession {
   const RunnerOptions& options_;
   const GameHooks& hooks_;
   EventSink& sink_;
+  const Replay* replay_;
   std::unique_ptr<World> world_;
   Vec2 pointer_{0.0f};
   bool held_ = false;
@@ -106,6 +116,13 @@ class HeadlessSession {
 
 // The world settings a headless run uses for these options.
 WorldSettings headlessWorldSettings(const RunnerOptions& options);
+
+// Reads a replay file: one replay a line (blank lines and lines starting with # passed over), each
+// decoded and checked against `version`. False with `error` naming the file and line.
+bool readReplayFile(const std::string& path, const std::string& version, std::vector<Replay>& out,
+                    std::string& error);
+// Writes the replays' text, one a line, atomically (a crash leaves the old file or the new one).
+bool writeReplayFile(const std::string& path, const std::vector<std::string>& lines, std::string& error);
 
 // Reads the runner's options (argv without the program name and "--headless"). Returns false with
 // `error` set on a bad option.

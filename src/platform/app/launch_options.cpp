@@ -18,14 +18,16 @@ struct WindowOption {
   std::string_view name;
   bool takesValue;
 };
-constexpr std::array<WindowOption, 8> kWindowOptions{{{"--store", true},
-                                                      {"--size", true},
-                                                      {"--autoplay", false},
-                                                      {"--reduced-motion", false},
-                                                      {"--level", true},
-                                                      {"--scene", true},
-                                                      {"--scene-file", true},
-                                                      {"--verbose", false}}};
+constexpr std::array<WindowOption, 10> kWindowOptions{{{"--store", true},
+                                                       {"--record", true},
+                                                       {"--replay", true},
+                                                       {"--size", true},
+                                                       {"--autoplay", false},
+                                                       {"--reduced-motion", false},
+                                                       {"--level", true},
+                                                       {"--scene", true},
+                                                       {"--scene-file", true},
+                                                       {"--verbose", false}}};
 
 // The options the window and the runner share, copied either way.
 template <class To, class From>
@@ -38,6 +40,8 @@ void copySharedOptions(const From& from, To& to) {
   to.size = from.size;
   to.autoplay = from.autoplay;
   to.reducedMotion = from.reducedMotion;
+  to.record = from.record;
+  to.replay = from.replay;
 }
 
 }  // namespace
@@ -55,8 +59,8 @@ bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
         error = "unknown command \"" + a + "\"";
       else
         error =
-            "the window takes --level, --scene, --scene-file, --store, --size, --autoplay, --reduced-motion "
-            "and --verbose, "
+            "the window takes --level, --scene, --scene-file, --store, --size, --autoplay, --reduced-motion, "
+            "--record, --replay and --verbose, "
             "not \"" +
             a + "\"";
       return false;
@@ -78,6 +82,11 @@ bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
 void WindowSink::emit(const Json& line) {
   const std::string event = line.is_object() ? line.value("event", "") : "";
   if (verbose_ || event == "error" || event == "ending") out_.emit(line);
+  if (!verbose_ || event != "error" || !replayOfRun) return;
+  const auto [text, level] = replayOfRun();
+  if (text.empty() || level == replayedLevel_) return;
+  replayedLevel_ = level;
+  out_.emit(Json{{"event", "replay"}, {"text", text}});
 }
 
 RunnerOptions runnerOptionsOf(const WindowOptions& options) {

@@ -12,6 +12,8 @@
 #include "platform/audio/openal_backend.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
+#include "platform/input/replay.h"
+#include "platform/input/replay_recorder.h"
 #include "platform/loop/frame_clock.h"
 #include "platform/loop/world.h"
 #include "platform/render/gl/gl.h"
@@ -28,7 +30,9 @@ namespace {
 struct WindowState {
   World* world = nullptr;
   // While the bot plays it holds the finger; the mouse and the keys are ignored until it lifts it.
+  // A replay's input is its own the whole time, and its screen stays the recorded one.
   bool botPlaying = false;
+  bool replaying = false;
   // The game pauses while the window is in the background or iconified (see installPause).
   FrameClock* clock = nullptr;
   bool focused = true;
@@ -49,11 +53,12 @@ void installInput(GLFWwindow* window) {
   // differ on HiDPI screens), the units the UI lays out in.
   glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
     WindowState& s = stateOf(w);
-    if (!s.botPlaying) s.world->input().queuePointerMove({static_cast<float>(x), static_cast<float>(y)});
+    if (!s.botPlaying && !s.replaying)
+      s.world->input().queuePointerMove({static_cast<float>(x), static_cast<float>(y)});
   });
   glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
     WindowState& s = stateOf(w);
-    if (button != GLFW_MOUSE_BUTTON_LEFT || s.botPlaying) return;
+    if (button != GLFW_MOUSE_BUTTON_LEFT || s.botPlaying || s.replaying) return;
     if (action == GLFW_PRESS) {
       // Where the cursor is now: a pointer that came in without moving (warped, or there before
       // the window opened) sent no motion event.
@@ -67,10 +72,15 @@ void installInput(GLFWwindow* window) {
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
     WindowState& s = stateOf(w);
     if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
-    if (key == GLFW_KEY_M && action == GLFW_PRESS) s.world->audio().toggleMute();
+    if (key == GLFW_KEY_M && action == GLFW_PRESS) {
+      if (s.replaying)
+        s.world->audio().toggleMute();  // the watcher's sound, not the run's
+      else
+        s.world->input().queueMuteToggle();
+    }
     // Keys as the finger: the arrows or A and D steer while held, Space or Enter taps. GLFW's key
     // codes are places on the keyboard, so A and D sit under the left hand on any layout.
-    if (action == GLFW_REPEAT || s.botPlaying) return;
+    if (action == GLFW_REPEAT || s.botPlaying || s.replaying) return;
     const bool down = action == GLFW_PRESS;
     Input& input = s.world->input();
     if (key == GLFW_KEY_LEFT || key == GLFW_KEY_A || key == GLFW_KEY_RIGHT || key == GLFW_KEY_D) {
@@ -81,7 +91,7 @@ void installInput(GLFWwindow* window) {
     }
   });
   glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int width, int height) {
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0 && !stateOf(w).replaying)
       stateOf(w).world->setScreenSize({static_cast<float>(width), static_cast<float>(height)});
   });
 }
@@ -121,6 +131,22 @@ std::unique_ptr<Scene> loadFirstScene(World& world, const WindowOptions& options
   return scene;
 }
 
+// What a window session records: every level into --record FILE, one a line, rewritten whole
+// as each closes.
+struct WindowRecording {
+  std::string path;
+  std::vector<std::string> lines;
+  bool failed = false;
+  void add(const Replay& level, std::ostream& err) {
+    if (path.empty()) return;
+    lines.push_back(encodeReplay(level));
+    std::string why;
+    if (writeReplayFile(path, lines, why) || failed) return;
+    failed = true;
+    err << "sidebyside: --record " << path << ": " << why << "\n";
+  }
+};
+
 }  // namespace
 
 int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream& err) {
@@ -133,6 +159,12 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     err << "sidebyside: --autoplay: this game has no bot\n";
     return 1;
   }
+  std::vector<Replay> replays;
+  if (!options.replay.empty() && !readReplayFile(options.replay, hooks.version, replays, why)) {
+    err << "sidebyside: " << why << "\n";
+    return 2;
+  }
+  const bool replaying = !replays.empty();
   registerEngineTypes();
   WindowSink sink(err, options.verbose);
   WorldSettings settings;
@@ -140,64 +172,138 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
   settings.storePath = options.store;
   settings.touchDevice = true;  // the mouse is a finger here, as on the phone
   settings.reducedMotion = options.reducedMotion;
-  World world(settings, sink);
+  settings.recordReplays = !replaying;
+  WindowRecording recording{options.record, {}, false};
+
+  // A replay file's levels each play in a fresh world made as its recording's was.
+  size_t replayIndex = 0;
+  auto makeWorld = [&]() -> std::unique_ptr<World> {
+    auto world = std::make_unique<World>(
+        replaying ? replayWorldSettings(replays[replayIndex], settings) : settings, sink);
+    if (hooks.onWorldCreated) hooks.onWorldCreated(*world);
+    if (ReplayRecorder* recorder = world->recorder()) {
+      recorder->setBuild(hooks.version, hooks.commit);
+      recorder->onLevelClosed = [&recording, &err](const Replay& level) { recording.add(level, err); };
+    }
+    if (replaying) prepareReplayWorld(*world, replays[replayIndex]);
+    return world;
+  };
+  auto firstScene = [&](World& world) -> std::unique_ptr<Scene> {
+    if (!replaying) return loadFirstScene(world, options, hooks, err);
+    std::unique_ptr<Scene> scene = loadSceneByName(world, replays[replayIndex].scene);
+    if (!scene)
+      err << "sidebyside: the replay's level \"" << replays[replayIndex].scene << "\" does not load\n";
+    return scene;
+  };
+  auto startScene = [&](World& world, std::unique_ptr<Scene> scene) {
+    if (replaying && replays[replayIndex].startsAtLoad)
+      world.setSceneAsLoaded(std::move(scene));
+    else
+      world.setScene(std::move(scene));
+  };
+
+  std::unique_ptr<World> world = makeWorld();
   // The scene is read before the window opens, so a level file with problems is reported without
   // a window flashing up.
-  if (hooks.onWorldCreated) hooks.onWorldCreated(world);
-  std::unique_ptr<Scene> scene = loadFirstScene(world, options, hooks, err);
+  std::unique_ptr<Scene> scene = firstScene(*world);
   if (!scene) return 1;  // the loader has said why
 
   GlWindow window;
-  if (!window.open(static_cast<int>(options.size.x), static_cast<int>(options.size.y), "Side by Side", true,
-                   why)) {
+  const Vec2 size = replaying ? replays[0].screenSize : options.size;
+  if (!window.open(static_cast<int>(size.x), static_cast<int>(size.y),
+                   replaying ? "Side by Side (replay)" : "Side by Side", true, why)) {
     err << "sidebyside: " << why << "; playing headless instead\n";
     return kNoWindow;
   }
-  int w = 0, h = 0;
-  glfwGetWindowSize(window.handle(), &w, &h);  // what the window system gave, which may differ
-  world.setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+  if (!replaying) {
+    int w = 0, h = 0;
+    glfwGetWindowSize(window.handle(), &w, &h);  // what the window system gave, which may differ
+    world->setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+  }
 
   GlRenderer renderer;
-  if (!renderer.init(world.resources().assetsDir(), why)) {
+  if (!renderer.init(world->resources().assetsDir(), why)) {
     err << "sidebyside: " << why << "\n";
     return 1;
   }
   // Before the scene starts, so its music has a device; none means a silent game and one notice.
-  std::string noSound;
-  std::unique_ptr<AudioBackend> sound = openOpenAl(Audio::kPoolSize + 1, noSound);
-  world.audio().setBackend(std::move(sound), noSound);
-  world.setScene(std::move(scene));
+  auto openSound = [](World& w) {
+    std::string noSound;
+    std::unique_ptr<AudioBackend> sound = openOpenAl(Audio::kPoolSize + 1, noSound);
+    w.audio().setBackend(std::move(sound), noSound);
+  };
+  openSound(*world);
+  startScene(*world, std::move(scene));
+  sink.replayOfRun = [&world]() -> std::pair<std::string, uint64_t> {
+    ReplayRecorder* recorder = world->recorder();
+    if (!recorder || !recorder->started()) return {};
+    return {encodeReplay(recorder->current()), recorder->current().startFrame};
+  };
 
-  FrameClock clock(world.settings().maxFrameTime);
+  FrameClock clock(world->settings().maxFrameTime);
   WindowState state;
-  state.world = &world;
-  state.botPlaying = options.autoplay;
+  state.world = world.get();
+  state.botPlaying = options.autoplay && !replaying;
+  state.replaying = replaying;
   state.clock = &clock;
   glfwSetWindowUserPointer(window.handle(), &state);
   installInput(window.handle());
   installPause(window.handle());
   glfwSwapInterval(1);
 
+  // A replay's frames run as the wall clock reaches them, whatever this display's rate.
+  auto player = replaying ? std::make_unique<ReplayPlayer>(replays[0]) : nullptr;
+  double watched = 0.0;
+  bool saidEnd = false;
+  if (replaying)
+    err << "sidebyside: replaying " << replays.size() << (replays.size() == 1 ? " level" : " levels")
+        << " recorded by version " << replays[0].version << "\n";
+
   while (!glfwWindowShouldClose(window.handle()) && quitSignal() == 0) {
     glfwPollEvents();
     // Paused: no game frame and no particles; the still picture is drawn again when the window
     // system wakes the loop (an expose, a resize, focus coming back).
     if (!clock.paused()) {
-      // Once the bot's run is over (it lifts its finger) the mouse plays.
-      if (state.botPlaying && !hooks.autoplay(world)) state.botPlaying = false;
       const float dt = clock.tick(glfwGetTime());
-      world.frame(dt);
-      world.render().simulateParticles(dt);
+      if (player) {
+        watched += dt;
+        while (!player->done() && player->playedSeconds() + player->nextFrameTime() <= watched + 1e-9) {
+          const float step = player->nextFrameTime();
+          player->next(*world);
+          world->render().simulateParticles(step);
+        }
+        if (player->done() && replayIndex + 1 < replays.size()) {
+          ++replayIndex;
+          world.reset();
+          world = makeWorld();
+          if (std::unique_ptr<Scene> next = firstScene(*world)) {
+            openSound(*world);
+            startScene(*world, std::move(next));
+          }
+          state.world = world.get();
+          player = std::make_unique<ReplayPlayer>(replays[replayIndex]);
+          watched = 0.0;
+        } else if (player->done() && !saidEnd) {
+          saidEnd = true;
+          err << "sidebyside: the replay has ended (Esc closes the window)\n";
+        }
+      } else {
+        // Once the bot's run is over (it lifts its finger) the mouse plays.
+        if (state.botPlaying && !hooks.autoplay(*world)) state.botPlaying = false;
+        world->frame(dt);
+        world->render().simulateParticles(dt);
+      }
     }
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window.handle(), &fbw, &fbh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer.draw(world, fbw, fbh, FrameList::Motion::Interpolated);
+    renderer.draw(*world, fbw, fbh, FrameList::Motion::Interpolated);
     glfwSwapBuffers(window.handle());
     // GLFW's wait goes on through a signal; the timeout lets the loop see one while paused.
     if (clock.paused()) glfwWaitEventsTimeout(0.25);
   }
-  world.quit();
+  world->quit();
+  if (ReplayRecorder* recorder = world->recorder()) recorder->closeAll();
   if (const int signal = quitSignal()) return quitSignalStatus(signal);
   return 0;
 }

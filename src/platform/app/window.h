@@ -21,8 +21,10 @@
 // prints them (`file: /json/pointer: message`) and the window exits 1.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app/headless.h"
@@ -47,10 +49,12 @@ struct WindowOptions {
   int level = 1;          // --level N
   std::string scene;      // --scene NAME
   std::string sceneFile;  // --scene-file PATH
+  std::string record;     // --record FILE: every level played, one replay a line
+  std::string replay;     // --replay FILE: watch a replay file's levels, one after the other
 };
 
 // Reads the window's options (argv without the program name): --store, --size, --autoplay,
-// --reduced-motion, --verbose and
+// --reduced-motion, --verbose, --record, --replay and
 // at most one of --level, --scene and --scene-file, with the runner's rules for their values.
 // False with `error` set on anything else.
 bool parseWindowOptions(const std::vector<std::string>& args, WindowOptions& options, std::string& error);
@@ -65,10 +69,15 @@ class WindowSink : public EventSink {
  public:
   WindowSink(std::ostream& out, bool verbose) : out_(out), verbose_(verbose) {}
   void emit(const Json& line) override;
+  // With --verbose, the first error line of each level is followed by the replay of that level up
+  // to it ({"event":"replay","text":...}), so the run that hit it can be played again. Returns the
+  // replay's text and a number that tells levels apart; empty text: none.
+  std::function<std::pair<std::string, uint64_t>()> replayOfRun;
 
  private:
   StreamSink out_;
   bool verbose_;
+  uint64_t replayedLevel_ = ~uint64_t{0};
 };
 
 // Opens the window and runs the game until it is closed. Returns 0, 1 when the renderer or the

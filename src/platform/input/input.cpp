@@ -1,7 +1,11 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/audio/audio.h"
+#include "platform/input/replay.h"
+#include "platform/input/replay_recorder.h"
 #include "platform/loop/world.h"
 #include "platform/services/services.h"
 
@@ -11,32 +15,152 @@ Input::Input(World& world) : world_(world) { queue_.reserve(64); }
 
 // --- front end -------------------------------------------------------------------------------
 
-void Input::queuePointerDown(Vec2 windowPx) {
-  queue_.push_back({EventKind::Down, TouchPhase::Began, -1, windowPx});
+Vec2 Input::onGrid(Vec2 p) {
+  auto grid = [](float v) {
+    if (!std::isfinite(v)) return 0.0f;
+    // Far past any screen the grid's floats stop being whole eighths; nothing lands there.
+    const float clamped = std::clamp(v, -1.0e6f, 1.0e6f);
+    return std::round(clamped * kReplayPositionGrid) / kReplayPositionGrid;
+  };
+  return {grid(p.x), grid(p.y)};
 }
 
-void Input::queuePointerUp() { queue_.push_back({EventKind::Up, TouchPhase::Ended, -1, position_}); }
+bool Input::asReplayEvent(const Event& e, ReplayEvent& r) {
+  r.x = e.position.x;
+  r.y = e.position.y;
+  switch (e.kind) {
+    case EventKind::Down: r.kind = ReplayEventKind::PointerDown; return true;
+    case EventKind::Up: r.kind = ReplayEventKind::PointerUp; return true;
+    case EventKind::Move: r.kind = ReplayEventKind::PointerMove; return true;
+    case EventKind::Touch:
+      r.id = e.id;
+      // A still finger moves as a moving one does, and a cancelled one lifts as an ended one.
+      r.kind = e.phase == TouchPhase::Began ? ReplayEventKind::TouchBegan
+               : e.phase == TouchPhase::Moved || e.phase == TouchPhase::Stationary
+                   ? ReplayEventKind::TouchMoved
+                   : ReplayEventKind::TouchEnded;
+      return true;
+    case EventKind::Steer:
+      r.kind = ReplayEventKind::SteerKeys;
+      r.id = e.id;
+      return true;
+    case EventKind::KeyDown: r.kind = ReplayEventKind::KeyTap; return true;
+    case EventKind::KeyUp: return false;  // the tap's second half: KeyTap queues both
+    case EventKind::Mute: r.kind = ReplayEventKind::MuteToggle; return true;
+  }
+  return false;
+}
+
+void Input::record(const Event& e) {
+  ReplayRecorder* recorder = world_.recorder();
+  ReplayEvent r;
+  if (recorder && asReplayEvent(e, r)) recorder->record(r);
+}
+
+void Input::queuePointerDown(Vec2 windowPx) {
+  queue_.push_back({EventKind::Down, TouchPhase::Began, -1, onGrid(windowPx)});
+  record(queue_.back());
+}
+
+void Input::queuePointerUp() {
+  queue_.push_back({EventKind::Up, TouchPhase::Ended, -1, position_});
+  record(queue_.back());
+}
 
 void Input::queuePointerMove(Vec2 windowPx) {
-  queue_.push_back({EventKind::Move, TouchPhase::Moved, -1, windowPx});
+  queue_.push_back({EventKind::Move, TouchPhase::Moved, -1, onGrid(windowPx)});
+  record(queue_.back());
 }
 
 void Input::queueAxis(float v) {
   queuedAxis_ = v;
   axisQueued_ = true;
+  if (ReplayRecorder* recorder = world_.recorder()) {
+    ReplayEvent r;
+    r.kind = ReplayEventKind::Axis;
+    r.x = v;
+    recorder->record(r);
+  }
 }
 
 void Input::queueTouch(int id, TouchPhase phase, Vec2 windowPx) {
-  queue_.push_back({EventKind::Touch, phase, id, windowPx});
+  queue_.push_back({EventKind::Touch, phase, id, onGrid(windowPx)});
+  record(queue_.back());
 }
 
 void Input::queueSteerKeys(int direction) {
   queue_.push_back({EventKind::Steer, TouchPhase::Moved, std::clamp(direction, -1, 1), position_});
+  record(queue_.back());
 }
 
 void Input::queueKeyTap() {
   queue_.push_back({EventKind::KeyDown, TouchPhase::Began, -1, position_});
+  record(queue_.back());
   queue_.push_back({EventKind::KeyUp, TouchPhase::Ended, -1, position_});
+}
+
+void Input::queueMuteToggle() {
+  queue_.push_back({EventKind::Mute, TouchPhase::Began, -1, position_});
+  record(queue_.back());
+}
+
+// --- replays ---------------------------------------------------------------------------------
+
+ReplayInputState Input::state() const {
+  ReplayInputState s;
+  s.position = position_;
+  s.unstepped = unstepped_;
+  s.held = held_;
+  s.keyHold = keyHold_;
+  s.gestureLocked = gestureLocked_;
+  s.steerDirection = steerDirection_;
+  s.pointerTouch = pointerTouch_;
+  s.touches.assign(touches_.begin(), touches_.begin() + touchCount_);
+  return s;
+}
+
+void Input::restore(const ReplayInputState& s) {
+  position_ = onGrid(s.position);
+  unstepped_ = s.unstepped;
+  held_ = s.held;
+  keyHold_ = s.keyHold;
+  gestureLocked_ = s.gestureLocked;
+  steerDirection_ = std::clamp(s.steerDirection, -1, 1);
+  pointerTouch_ = s.pointerTouch;
+  touchCount_ = static_cast<int>(std::min<size_t>(s.touches.size(), kMaxTouches));
+  for (int i = 0; i < touchCount_; ++i) touches_[i] = s.touches[static_cast<size_t>(i)];
+}
+
+void Input::pendingEvents(uint32_t frame, std::vector<ReplayEvent>& out) const {
+  for (const Event& e : queue_) {
+    ReplayEvent r;
+    r.frame = frame;
+    if (asReplayEvent(e, r)) out.push_back(r);
+  }
+  if (axisQueued_) {
+    ReplayEvent r;
+    r.frame = frame;
+    r.kind = ReplayEventKind::Axis;
+    r.x = queuedAxis_;
+    out.push_back(r);
+  }
+}
+
+void Input::queueRecorded(const ReplayEvent& e) {
+  const Vec2 at{e.x, e.y};
+  switch (e.kind) {
+    case ReplayEventKind::PointerDown: queuePointerDown(at); break;
+    case ReplayEventKind::PointerUp: queuePointerUp(); break;
+    case ReplayEventKind::PointerMove: queuePointerMove(at); break;
+    case ReplayEventKind::TouchBegan: queueTouch(e.id, TouchPhase::Began, at); break;
+    case ReplayEventKind::TouchMoved: queueTouch(e.id, TouchPhase::Moved, at); break;
+    case ReplayEventKind::TouchEnded: queueTouch(e.id, TouchPhase::Ended, at); break;
+    case ReplayEventKind::SteerKeys: queueSteerKeys(e.id); break;
+    case ReplayEventKind::KeyTap: queueKeyTap(); break;
+    case ReplayEventKind::Axis: queueAxis(e.x); break;
+    case ReplayEventKind::MuteToggle: queueMuteToggle(); break;
+    default: break;  // not the pointer's (the world's screen, a dump)
+  }
 }
 
 // --- frame -----------------------------------------------------------------------------------
@@ -97,6 +221,7 @@ bool Input::apply(const Event& e) {
     case EventKind::Touch: return applyTouch(e);
     case EventKind::Steer: return steer(e.id);
     case EventKind::KeyDown: return keyDown(PressSource::KeyTap);
+    case EventKind::Mute: world_.audio().toggleMute(); return true;
     case EventKind::KeyUp:
       // A steering key still down keeps holding the pointer.
       if (!keyHold_ || steerDirection_ != 0) return true;

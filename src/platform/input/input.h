@@ -29,6 +29,8 @@
 namespace sbs {
 
 class World;
+struct ReplayEvent;
+struct ReplayInputState;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -69,6 +71,8 @@ class Input {
   // Space or Enter: a tap at the pointer's position that clicks the shown submit button (see
   // Button::submitKey) instead of whatever button lies under the pointer.
   void queueKeyTap();
+  // M: the sound on or off, at the next frame (so a replay toggles it where the player did).
+  void queueMuteToggle();
   static constexpr float kKeyAxisPerSecond = 15.0f;  // axis units a second while a steering key is down
   // With multi-touch off (world.services().screen), only the first finger of a gesture drives the
   // pointer; other fingers are ignored until every finger has lifted. With it on, a finger that
@@ -92,8 +96,21 @@ class Input {
   enum class PressSource : uint8_t { Pointer, SteerKey, KeyTap };
   PressSource pressSource() const { return pressSource_; }
 
+  // --- replays -------------------------------------------------------------------------------
+  // Every position queued is put on the replay's grid (an eighth of a pixel), so what a replay
+  // keeps is exactly what played. A recording world's queue calls also go to its recorder.
+  static Vec2 onGrid(Vec2 windowPx);
+  // What lasts from frame to frame, for a replay that starts here; restore() sets it back in a
+  // fresh world before its first frame.
+  ReplayInputState state() const;
+  void restore(const ReplayInputState& state);
+  // The events still queued (waiting for a later frame), as a replay's events of `frame`.
+  void pendingEvents(uint32_t frame, std::vector<ReplayEvent>& out) const;
+  // Queues one recorded event as the front end queued it.
+  void queueRecorded(const ReplayEvent& e);
+
  private:
-  enum class EventKind : uint8_t { Down, Up, Move, Touch, Steer, KeyDown, KeyUp };
+  enum class EventKind : uint8_t { Down, Up, Move, Touch, Steer, KeyDown, KeyUp, Mute };
   struct Event {
     EventKind kind;
     TouchPhase phase;
@@ -103,6 +120,10 @@ class Input {
 
   // Returns false when the event must wait for the next frame (a second edge in one frame).
   bool apply(const Event& e);
+  void record(const Event& e);
+  // The replay's form of a queued event; false for one a replay does not keep (a tap's release,
+  // which the tap queues itself).
+  static bool asReplayEvent(const Event& e, ReplayEvent& r);
   bool applyTouch(const Event& e);
   bool down(Vec2 p);
   bool up();

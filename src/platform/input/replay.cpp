@@ -29,6 +29,7 @@ enum Flags : uint8_t {
   kHeld = 8,
   kKeyHold = 16,
   kGestureLocked = 32,
+  kStartsAtLoad = 64,
 };
 
 uint32_t fnv1a(const uint8_t* data, size_t size) {
@@ -221,6 +222,7 @@ bool readBody(Reader& r, Replay& out, const char*& what) {
   out.seed = static_cast<uint32_t>(seed);
   out.touchDevice = (flags & kTouchDevice) != 0;
   out.reducedMotion = (flags & kReducedMotion) != 0;
+  out.startsAtLoad = (flags & kStartsAtLoad) != 0;
   what = "its screen";
   if (!r.f32(out.screenSize.x) || !r.f32(out.screenSize.y) || !screenLength(out.screenSize.x) ||
       !screenLength(out.screenSize.y))
@@ -344,10 +346,10 @@ std::string encodeReplay(const Replay& replay) {
   const Insets& sa = replay.safeArea;
   const bool safeArea = sa.top != 0.0f || sa.right != 0.0f || sa.bottom != 0.0f || sa.left != 0.0f;
   const ReplayInputState& in = replay.input;
-  w.byte(static_cast<uint8_t>((replay.touchDevice ? kTouchDevice : 0) |
-                              (replay.reducedMotion ? kReducedMotion : 0) | (safeArea ? kHasSafeArea : 0) |
-                              (in.held ? kHeld : 0) | (in.keyHold ? kKeyHold : 0) |
-                              (in.gestureLocked ? kGestureLocked : 0)));
+  w.byte(static_cast<uint8_t>(
+      (replay.touchDevice ? kTouchDevice : 0) | (replay.reducedMotion ? kReducedMotion : 0) |
+      (safeArea ? kHasSafeArea : 0) | (in.held ? kHeld : 0) | (in.keyHold ? kKeyHold : 0) |
+      (in.gestureLocked ? kGestureLocked : 0) | (replay.startsAtLoad ? kStartsAtLoad : 0)));
   w.f32(replay.screenSize.x);
   w.f32(replay.screenSize.y);
   if (safeArea) {

@@ -74,6 +74,9 @@ struct Replay {
   uint32_t seed = 1;    // the shared random generator's seed at the level's start
   bool touchDevice = true;
   bool reducedMotion = false;
+  // The level was loaded inside a frame (a level change), so its behaviours started at the load;
+  // the first level of a run starts with its first frame instead.
+  bool startsAtLoad = false;
   Vec2 screenSize{540.0f, 960.0f};
   Insets safeArea;
   // The world's clocks at the level's start, so dump lines carry the same frame and time.

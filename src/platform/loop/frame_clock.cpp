@@ -1,6 +1,7 @@
 #include "platform/loop/frame_clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sbs {
 
@@ -12,10 +13,19 @@ void FrameClock::setPaused(bool paused) {
 }
 
 float FrameClock::tick(double now) {
-  const double dt = fresh_ ? kResumeFrameTime : now - last_;
-  fresh_ = false;
+  if (fresh_) {
+    fresh_ = false;
+    last_ = now;
+    owed_ = 0.0;
+    return static_cast<float>(std::min(kResumeFrameTime, maxFrameTime_));
+  }
+  const double dt = std::clamp(now - last_, 0.0, maxFrameTime_);
   last_ = now;
-  return static_cast<float>(std::clamp(dt, 0.0, maxFrameTime_));
+  // Whole ticks, and what is left over goes to the next frame, so game time keeps to the wall
+  // clock within half a millisecond.
+  const double ticks = std::floor((dt + owed_) * kTicksPerSecond + 0.5);
+  owed_ = std::clamp(dt + owed_ - ticks / kTicksPerSecond, -1.0 / kTicksPerSecond, 1.0 / kTicksPerSecond);
+  return static_cast<float>(std::min(ticks / kTicksPerSecond, maxFrameTime_));
 }
 
 }  // namespace sbs

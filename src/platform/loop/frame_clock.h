@@ -8,7 +8,10 @@
 //   if (!clock.paused()) world.frame(clock.tick(glfwGetTime()));
 //
 // Frame times are capped at maxFrameTime, as World::frame caps them, so what the particles are
-// given matches what the game played.
+// given matches what the game played, and come in whole 1/1200ths of a second (the time left over
+// carried to the next frame): a replay keeps a run of frames of one length in a few bytes (a
+// 60 Hz display gives 20 ticks a frame, 144 Hz 8 or 9), and the game's time still follows the wall
+// clock.
 #pragma once
 
 namespace sbs {
@@ -17,6 +20,7 @@ class FrameClock {
  public:
   // One frame at 60 Hz: what the first frame and the first one after a pause are given.
   static constexpr double kResumeFrameTime = 1.0 / 60.0;
+  static constexpr double kTicksPerSecond = 1200.0;
 
   explicit FrameClock(double maxFrameTime) : maxFrameTime_(maxFrameTime) {}
 
@@ -31,6 +35,7 @@ class FrameClock {
  private:
   double maxFrameTime_;
   double last_ = 0.0;
+  double owed_ = 0.0;  // wall time not yet given to a frame (or given ahead), under a tick
   bool paused_ = false;
   bool fresh_ = true;  // no frame since the start or the last pause: `last_` means nothing
 };

@@ -11,6 +11,7 @@
 #include "platform/core/assert.h"
 #include "platform/core/scratch.h"
 #include "platform/input/input.h"
+#include "platform/input/replay_recorder.h"
 #include "platform/loop/fixed_step_motion.h"
 #include "platform/loop/scheduler.h"
 #include "platform/physics/physics.h"
@@ -34,6 +35,7 @@ World::World(WorldSettings settings, EventSink& sink) : settings_(std::move(sett
   render_ = std::make_unique<Render>();
   audio_ = std::make_unique<Audio>(*this);
   motion_ = std::make_unique<FixedStepMotion>();
+  if (settings_.recordReplays) recorder_ = std::make_unique<ReplayRecorder>(*this);
   fixedSteps_ = static_cast<uint64_t>(std::llround(std::max(0.0, settings_.startTime) / settings_.fixedStep));
   time_ = frameTime_ = static_cast<double>(fixedSteps_) * settings_.fixedStep;
   loadMaterials();
@@ -225,6 +227,53 @@ void World::setScene(std::unique_ptr<Scene> scene) {
     return;
   }
   swapScene(std::move(scene));
+  if (recorder_ && scene_) recorder_->levelStarted(false);
+  levelStartPending_ = false;
+}
+
+void World::setSceneAsLoaded(std::unique_ptr<Scene> scene) {
+  SBS_ASSERT(!busy());
+  if (busy()) return;
+  inFrame_ = true;
+  swapScene(std::move(scene));
+  runPendingStarts();
+  afterScene();
+  inFrame_ = false;
+  if (recorder_ && scene_) recorder_->levelStarted(true);
+  levelStartPending_ = false;
+}
+
+void World::setScreenSize(Vec2 size) {
+  if (recorder_ && size != settings_.screenSize) {
+    ReplayEvent e;
+    e.kind = ReplayEventKind::Resize;
+    e.x = size.x;
+    e.y = size.y;
+    recorder_->record(e);
+  }
+  settings_.screenSize = size;
+}
+
+void World::setSafeArea(const Insets& insets) {
+  const Insets& was = settings_.safeArea;
+  if (recorder_ && (insets.top != was.top || insets.right != was.right || insets.bottom != was.bottom ||
+                    insets.left != was.left)) {
+    ReplayEvent e;
+    e.kind = ReplayEventKind::SafeArea;
+    e.x = insets.top;
+    e.y = insets.right;
+    e.z = insets.bottom;
+    e.w = insets.left;
+    recorder_->record(e);
+  }
+  settings_.safeArea = insets;
+}
+
+void World::resumeClocks(uint64_t frames, double time, uint64_t steps) {
+  SBS_ASSERT(!busy());
+  frameCount_ = frames;
+  frameTime_ = time_ = time;
+  fixedSteps_ = steps;
 }
 
 void World::requestScene(const std::string& name) {
@@ -246,6 +295,12 @@ void World::swapScene(std::unique_ptr<Scene> scene) {
     scene_->world_ = this;
     Json line = {{"event", "scene"}, {"name", scene_->name()}};
     sink_.emit(line);
+    // Each level's numbers follow from a seed of its own, which its replay carries.
+    services_->random.freshLevel();
+    if (recorder_) {
+      recorder_->levelStarting(scene_->name());
+      levelStartPending_ = true;
+    }
     // All behaviours of the scene are created (and enabled) before any of them starts.
     for (size_t i = 0; i < scene_->roots().size(); ++i) enterSubtree(*scene_->roots()[i]);
   }
@@ -467,6 +522,7 @@ void World::frame(float dt) {
   if (busy()) return;
   inFrame_ = true;
   dt = std::clamp(dt, 0.0f, settings_.maxFrameTime);
+  if (recorder_) recorder_->frameStarting(dt);
   const int steps = fixedStepsFor(dt);
   input_->beginFrame(dt, steps);
   ui_->processPointer();
@@ -494,10 +550,19 @@ void World::frame(float dt) {
   finishFrame();
   ++frameCount_;
   inFrame_ = false;
+  if (recorder_) {
+    recorder_->frameEnded();
+    if (levelStartPending_) recorder_->levelStarted(true);
+  }
+  levelStartPending_ = false;
 }
 
 void World::finishFrame() {
   applyPendingScene();
+  afterScene();
+}
+
+void World::afterScene() {
   if (restartStepClock_) {
     restartStepClock_ = false;
     accumulator_ = 0.0;

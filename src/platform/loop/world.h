@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/scene.h"
@@ -40,6 +41,7 @@ class UiSystem;
 class Render;
 class Audio;
 class FixedStepMotion;
+class ReplayRecorder;
 
 struct WorldSettings {
   float fixedStep = 0.02f;
@@ -57,6 +59,8 @@ struct WorldSettings {
   // The player's system asks for less motion: the game leaves out its purely cosmetic motion
   // (flights, bursts, shakes, fades), never anything the rules decide.
   bool reducedMotion = false;
+  // Every level played is recorded as a replay (World::recorder()).
+  bool recordReplays = false;
   // Game time at the start, rounded to whole fixed steps: a test of what happens far into a long
   // play need not play up to it.
   double startTime = 0.0;
@@ -72,9 +76,9 @@ class World {
   const WorldSettings& settings() const { return settings_; }
   // The window front end calls this when the window is resized (UI layout and the movement axis
   // follow the new size from the next frame on).
-  void setScreenSize(Vec2 size) { settings_.screenSize = size; }
+  void setScreenSize(Vec2 size);
   // The browser front end calls this with the page's safe-area insets (a desktop window has none).
-  void setSafeArea(const Insets& insets) { settings_.safeArea = insets; }
+  void setSafeArea(const Insets& insets);
   EventSink& sink() { return sink_; }
 
   // --- systems -------------------------------------------------------------------------------
@@ -88,6 +92,17 @@ class World {
   UiSystem& ui() { return *ui_; }
   Render& render() { return *render_; }
   Audio& audio() { return *audio_; }
+  // Null unless settings().recordReplays.
+  ReplayRecorder* recorder() { return recorder_.get(); }
+
+  // The game's own values a replay carries beside the store's (class-wide progress, say): saved
+  // when a level starts, restored in the fresh world that replays it. Set by the game; either may
+  // be empty.
+  struct ReplayState {
+    std::function<std::vector<std::pair<std::string, int32_t>>()> save;
+    std::function<void(const std::vector<std::pair<std::string, int32_t>>&)> restore;
+  };
+  ReplayState replayState;
 
   // --- scene ---------------------------------------------------------------------------------
   Scene* scene() const { return scene_.get(); }
@@ -97,6 +112,10 @@ class World {
   // frame, the quit steps or another swap runs (from any hook), it waits for the end of the frame
   // as requestScene does, so no hook outlives the scene it runs in.
   void setScene(std::unique_ptr<Scene> scene);
+  // From outside a frame: sets the scene as a load at the end of a frame does, its behaviours
+  // started at once and what they destroy gone (how a replay of a level reached by a level change
+  // opens it).
+  void setSceneAsLoaded(std::unique_ptr<Scene> scene);
   // Loads the named scene at the end of the current frame, after the running handler returns; its
   // behaviours are created and started before that frame is drawn. The last request or deferred
   // setScene of a frame wins.
@@ -124,6 +143,11 @@ class World {
   // does the same, so the same input from a scene's first frame gives the same steps however long
   // the frames before it were; a game restarting a level in place calls this for the same.
   void restartStepClock();
+  // Before the first frame: the clocks go on from where a recorded world's stood (frames run, game
+  // time, physics steps), so a replay's lines carry the recording's frame numbers and times.
+  void resumeClocks(uint64_t frames, double time, uint64_t steps);
+  uint64_t fixedStepCount() const { return fixedSteps_; }
+  double frameTime() const { return frameTime_; }
   uint64_t frameCount() const { return frameCount_; }
   // How far the time left in the accumulator is into the next step, 0 to 1: drawing places what
   // the steps move that far from its pose before the last step to its pose now.
@@ -158,6 +182,8 @@ class World {
   void fixedStep();
   void updateBehaviours();
   void finishFrame();
+  // The end of a frame after its scene load: the step clock restarted if asked, pending destroys.
+  void afterScene();
   bool busy() const { return inFrame_ || swapping_ || quitting_; }
   void swapScene(std::unique_ptr<Scene> scene);
   void applyPendingScene();
@@ -191,6 +217,8 @@ class World {
   std::unique_ptr<Render> render_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<FixedStepMotion> motion_;
+  std::unique_ptr<ReplayRecorder> recorder_;
+  bool levelStartPending_ = false;  // a scene was loaded inside this frame: the recorder hears at its end
 
   std::unique_ptr<Scene> scene_;
   // The scene swap waiting for the end of the frame: a name for the loader, or a scene given.

@@ -92,6 +92,28 @@ std::string followLinks(const std::string& path) {
   return p.string();
 }
 
+std::string tempPathOf(const std::string& target, long pid, unsigned n) {
+  return target + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
+}
+
+// A fresh temp file beside `target`, created exclusively; -1 with `temp` empty when none can be made.
+int createTempBeside(const std::string& target, std::string& temp, int& err) {
+  // Exclusive creation: a name some other writer holds (another game on this store, a leftover of a
+  // process whose id came round again) is skipped, never truncated under it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = tempPathOf(target, static_cast<long>(::getpid()), nextTempNumber());
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      temp = name;
+      return fd;
+    }
+    err = errno;
+    if (err != EEXIST) break;
+  }
+  temp.clear();
+  return -1;
+}
+
 }  // namespace
 
 FileStore::FileStore(std::string path, Log& log)
@@ -128,20 +150,7 @@ void FileStore::removeLeftoverTempFiles() const {
 }
 
 int FileStore::createTempFile(std::string& temp, int& err) const {
-  // Exclusive creation: a name some other writer holds (another game on this store, a leftover of a
-  // process whose id came round again) is skipped, never truncated under it.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = tempPath(static_cast<long>(::getpid()), nextTempNumber());
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      temp = name;
-      return fd;
-    }
-    err = errno;
-    if (err != EEXIST) break;
-  }
-  temp.clear();
-  return -1;
+  return createTempBeside(target_, temp, err);
 }
 
 void FileStore::load() {
@@ -196,6 +205,15 @@ void FileStore::set(const std::string& key, int value) {
 bool FileStore::save(std::string& error, bool& crashed) {
   // Links are followed afresh: someone may have pointed the store elsewhere since the last write.
   target_ = followLinks(path_);
+  return writeOver(
+      target_, formatStoreText(values_), error, crashed, [this](WriteStage s) { return stage(s); },
+      [this](std::string& why) { return !damaged_ || keepDamagedAside(why); });
+}
+
+bool writeOver(const std::string& target_, const std::string& text, std::string& error, bool& crashed,
+               const std::function<bool(FileStore::WriteStage)>& stage,
+               const std::function<bool(std::string& error)>& beforeRename) {
+  using WriteStage = FileStore::WriteStage;
   const fs::path target(target_);
   const fs::path folder = target.parent_path();
   if (!folder.empty()) {
@@ -207,10 +225,9 @@ bool FileStore::save(std::string& error, bool& crashed) {
     }
   }
 
-  const std::string text = formatStoreText(values_);
   std::string temp;
   int createErr = 0;
-  const int fd = createTempFile(temp, createErr);
+  const int fd = createTempBeside(target_, temp, createErr);
   if (fd < 0) {
     error = systemError(("cannot create a temp file beside " + target_).c_str(), createErr);
     return false;
@@ -233,12 +250,12 @@ bool FileStore::save(std::string& error, bool& crashed) {
   if (::fsync(fd) != 0) return giveUp(fd, "cannot sync the temp file");
   if (::close(fd) != 0) return giveUp(-1, "cannot close the temp file");
   if (!stage(WriteStage::TempSynced)) return crash(-1);
-  if (damaged_ && !keepDamagedAside(error)) {
+  if (!beforeRename(error)) {
     ::unlink(temp.c_str());
     return false;
   }
   if (!stage(WriteStage::BeforeRename)) return crash(-1);
-  if (::rename(temp.c_str(), target_.c_str()) != 0) return giveUp(-1, "cannot replace the store file");
+  if (::rename(temp.c_str(), target_.c_str()) != 0) return giveUp(-1, "cannot replace the file");
   if (!stage(WriteStage::Renamed)) return crash(-1);
 
   // The rename is only durable once the folder's entry is on disk too.
@@ -254,6 +271,13 @@ bool FileStore::save(std::string& error, bool& crashed) {
     }
   }
   return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+  bool crashed = false;
+  return writeOver(
+      followLinks(path), text, error, crashed, [](FileStore::WriteStage) { return true; },
+      [](std::string&) { return true; });
 }
 
 // A file we could not read may still hold a player's progress that someone can recover by hand, so

@@ -88,6 +88,16 @@ class FileStore : public KeyValueStore {
   bool failureReported_ = false;  // one log line per run of failed writes
 };
 
+// Writes `text` over the file `path` leads to (its links followed) as the store writes itself: a
+// temp file of its own beside it, synced, renamed over it, the folder synced, so a crash leaves
+// the old file or the new one. False with `error` set when the system refused a step.
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error);
+// The same with the store's test seam (`stage`, as FileStore::WriteHook) and a step just before
+// the rename (false: give up, the temp file removed); `crashed` is set when `stage` stopped it.
+bool writeOver(const std::string& target, const std::string& text, std::string& error, bool& crashed,
+               const std::function<bool(FileStore::WriteStage)>& stage,
+               const std::function<bool(std::string& error)>& beforeRename);
+
 // Where the store lives when no path is given: $XDG_DATA_HOME/sidebyside/store.json, else
 // $HOME/.local/share/sidebyside/store.json; empty when neither variable is usable.
 std::string defaultStorePath();

@@ -44,7 +44,10 @@ void Haptics::pulse(const char* kind, int ms) {
 // would lay out a different course in the browser. The mappings are ours, written out here; they
 // are the ones libstdc++ 12 uses, so desktop runs recorded before keep their numbers.
 
-uint32_t Random::next32() { return static_cast<uint32_t>(engine_()); }
+uint32_t Random::next32() {
+  drawn_ = true;
+  return static_cast<uint32_t>(engine_());
+}
 
 int Random::range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;

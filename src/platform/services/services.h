@@ -57,8 +57,19 @@ class Haptics {
 // The shared generator: deterministic for a given seed, so replays and tests repeat.
 class Random {
  public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  void seed(uint32_t s) { engine_.seed(s); }
+  explicit Random(uint32_t seed) : engine_(seed), seed_(seed) {}
+  void seed(uint32_t s) {
+    engine_.seed(s);
+    seed_ = s;
+    drawn_ = false;
+  }
+  // The seed the numbers since the last seeding come from.
+  uint32_t seedValue() const { return seed_; }
+  // A level starts: a generator that has given numbers since its seed is seeded afresh with one
+  // it draws, so each level's numbers follow from a seed a replay can carry.
+  void freshLevel() {
+    if (drawn_) seed(next32());
+  }
   // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty. The same
   // numbers on every build for the same seed (the mapping does not come from the standard library).
   int range(int minInclusive, int maxExclusive);
@@ -70,6 +81,8 @@ class Random {
  private:
   uint32_t next32();
   std::mt19937 engine_;
+  uint32_t seed_;
+  bool drawn_ = false;
 };
 
 class Screen {
