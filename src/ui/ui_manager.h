@@ -44,6 +44,7 @@ class UIManager : public Behaviour {
   void ShowEndPage();
   void ShowRetryPage();
   void updateEndLevelText();
+  void markRunEnd();
   void HideEndPage();
   void HideRetryPage();
   // Click handlers of the page's buttons (installed before the first frame).

@@ -7,6 +7,7 @@
 #include "game/sound_names.h"
 #include "game/startup_scene.h"
 #include "platform/audio/audio.h"
+#include "platform/input/replay_recorder.h"
 #include "platform/loop/world.h"
 #include "platform/safe_calls.h"
 #include "platform/scene/node.h"
@@ -65,6 +66,12 @@ void UIManager::ShowEndPage() {
   setButtonShown(RetryButton, false);
   if (EndImage) EndImage->color = kEndPageTint;
   world()->audio().play(sounds::kEndPage);
+  markRunEnd();
+}
+
+// The walk's replay, when the world records one, is the run up to the page that ends it.
+void UIManager::markRunEnd() {
+  if (ReplayRecorder* recorder = world()->recorder()) recorder->markEnd();
 }
 
 // A retry stays on the same level, and the page says which: left alone, its label would show
@@ -77,6 +84,7 @@ void UIManager::ShowRetryPage() {
   if (EndText) EndText->text = "TRY AGAIN";
   if (EndImage) EndImage->color = kRetryPageTint;
   world()->audio().play(sounds::kRetryPage);
+  markRunEnd();
 }
 
 void UIManager::updateEndLevelText() {
