@@ -14,6 +14,8 @@
 #include "couple/player_control.h"
 #include "game/autoplay.h"
 #include "game/level_runs.h"
+#include "platform/input/replay.h"
+#include "platform/input/replay_recorder.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -44,6 +46,7 @@ struct Walk {
   float heart = 0.0f;  // the meter when it ended
   float z = 0.0f;      // where the couple was then
   std::string error;   // the first error line, if any
+  std::string replay;  // with --replays: the walk as a replay
 };
 
 std::string walkBytes(const Walk& w) {
@@ -52,13 +55,14 @@ std::string walkBytes(const Walk& w) {
   Bytes::put(out, w.heart);
   Bytes::put(out, w.z);
   Bytes::put(out, w.error);
+  Bytes::put(out, w.replay);
   return out;
 }
 
 bool readWalk(const std::string& in, Walk& w) {
   size_t at = 0;
   return Bytes::get(in, at, w.ending) && Bytes::get(in, at, w.heart) && Bytes::get(in, at, w.z) &&
-         Bytes::get(in, at, w.error);
+         Bytes::get(in, at, w.error) && Bytes::get(in, at, w.replay);
 }
 
 // A pit on the course: the z its "Dead" triggers cover.
@@ -218,6 +222,7 @@ Walk walk(const PlaytestOptions& options, const GameHooks& hooks, const Survey& 
     s.session.frame();
   }
   if (s.sink.errors() > 0) w.error = s.sink.first();
+  if (ReplayRecorder* recorder = world.recorder()) w.replay = encodeReplay(recorder->current());
   return w;
 }
 
@@ -294,14 +299,41 @@ void report(std::ostream& out, Kind kind, const std::vector<Walk>& walks, const 
   out << "\n";
 }
 
+// With --replays DIR: the first walk of each ending, LABEL-KIND-ENDING.replay, to watch.
+bool keepReplays(const PlaytestOptions& options, const std::string& label, Kind kind,
+                 const std::vector<Walk>& walks, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  std::filesystem::create_directories(options.replaysDir, ec);
+  std::string kept;
+  for (int e = 0; e < kNoEnding; ++e) {
+    const auto first = std::find_if(walks.begin(), walks.end(),
+                                    [e](const Walk& w) { return w.ending == e && !w.replay.empty(); });
+    if (first == walks.end()) continue;
+    const std::string name = label + "-" + kKindName[kind] + "-" + kEndingName[e] + ".replay";
+    const std::string path = (std::filesystem::path(options.replaysDir) / name).string();
+    std::string why;
+    if (!writeReplayFile(path, {first->replay}, why)) {
+      err << "sidebyside playtest: cannot write " << path << ": " << why << "\n";
+      return false;
+    }
+    kept += (kept.empty() ? "" : ", ") + name;
+  }
+  out << "  replays: " << (kept.empty() ? "none" : kept) << "\n";
+  return true;
+}
+
 }  // namespace
 
 bool parsePlaytestOptions(const std::vector<std::string>& args, PlaytestOptions& options,
                           std::string& error) {
   options.jobs = jobsPerCore();
-  return parseLevelToolOptions(
-      args, "playtest", {{"--players", 1, 100000, &options.players}, {"--jobs", 1, 256, &options.jobs}}, {},
-      options.runner, error);
+  if (!parseLevelToolOptions(args, "playtest",
+                             {{"--players", 1, 100000, &options.players}, {"--jobs", 1, 256, &options.jobs}},
+                             {{"--replays", &options.replaysDir}}, options.runner, error))
+    return false;
+  // The walks' worlds record; the playtest writes the ones it keeps itself.
+  if (!options.replaysDir.empty()) options.runner.record = options.replaysDir;
+  return true;
 }
 
 int runPlaytest(const PlaytestOptions& options, const GameHooks& hooks, std::ostream& out,
@@ -337,6 +369,8 @@ int runPlaytest(const PlaytestOptions& options, const GameHooks& hooks, std::ost
       }
     }
     report(out, static_cast<Kind>(kind), walks, course);
+    if (!options.replaysDir.empty() && !keepReplays(options, label, static_cast<Kind>(kind), walks, out, err))
+      status = 1;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   out << "time: " << players * kKindCount << " walks in " << decimal(seconds, 1) << " s with " << options.jobs

@@ -3,7 +3,7 @@
 // does in seconds.
 //
 //   sidebyside playtest (--level N | --scene-file PATH) [--players K] [--seed S] [--jobs N]
-//                       [--dt SECONDS]
+//                       [--dt SECONDS] [--replays DIR]
 //
 // The careless player does something at random every 0.4 to 2.5 s: drags to a random lane, steers
 // the pair together, or swipes (which parts a joined pair). The casual player does the same, but
@@ -16,7 +16,9 @@
 // drawn from --seed, the kind and the walk's number: the walks are shared out among forked copies
 // of the process as the solver's plans are, and the figures are the same for any --jobs. Printed:
 // per kind, the share of each ending (wedding, dance, parting, pit), the love meter at the gate
-// (mean and quartiles) and how many falls each pit saw, then the time taken.
+// (mean and quartiles) and how many falls each pit saw, then the time taken. With --replays DIR
+// the first walk of each kind and ending is written there as a replay (LEVEL-KIND-ENDING.replay),
+// to watch how outside players fared.
 #pragma once
 
 #include <iosfwd>
@@ -28,9 +30,10 @@
 namespace sbs {
 
 struct PlaytestOptions {
-  RunnerOptions runner;  // the level or scene file, --dt, --seed; always a fresh in-memory store
-  int players = 200;     // --players K: walks of each kind
-  int jobs = 1;          // --jobs N: walks played at once by forked copies (the same figures for any N)
+  RunnerOptions runner;    // the level or scene file, --dt, --seed; always a fresh in-memory store
+  int players = 200;       // --players K: walks of each kind
+  int jobs = 1;            // --jobs N: walks played at once by forked copies (the same figures for any N)
+  std::string replaysDir;  // --replays DIR: the first walk of each kind and ending kept as a replay
 };
 
 // Reads the playtest command's options (argv after "playtest"). False with `error` set on a bad one.

@@ -1,5 +1,7 @@
 #include "game/solver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -418,16 +420,28 @@ std::string scriptText(const SolveOptions& options, const Course& course, int en
 }
 
 // Replays a script through the runner, as `sidebyside --headless` would, and reads the ending
-// from the page it ends on. Empty when the page is not up or an error line came.
+// from the page it ends on. Empty when the page is not up or an error line came. `replay` gets
+// the run's replay (one line), as `--record` writes it.
 std::string replayedEnding(const SolveOptions& options, const GameHooks& hooks, const std::string& script,
-                           std::string& why) {
+                           std::string& replay, std::string& why) {
   freshProgress();
   RunnerOptions o = options.runner;
   o.script = "-";
   o.autoplay = false;
+  static int proofs = 0;
+  const std::filesystem::path recorded =
+      std::filesystem::temp_directory_path() /
+      ("sbs-solve-" + std::to_string(::getpid()) + "-" + std::to_string(proofs++) + ".replay");
+  o.record = recorded.string();
   std::istringstream in(script);
   std::ostringstream out;
   const int status = runHeadless(o, hooks, in, out);
+  {
+    std::ifstream f(recorded, std::ios::binary);
+    std::getline(f, replay);
+  }
+  std::error_code ec;
+  std::filesystem::remove(recorded, ec);
   std::istringstream lines(out.str());
   std::string line;
   Json page;
@@ -504,8 +518,8 @@ class Search {
       const std::string shownPath =
           options_.outDir.empty() ? fileName : (std::filesystem::path(options_.outDir) / fileName).string();
       const std::string text = scriptText(options_, course_, e, plans_[e], shownPath, foundAt_[e].runs);
-      std::string problem;
-      const std::string replayed = replayedEnding(options_, hooks_, text, problem);
+      std::string problem, replay;
+      const std::string replayed = replayedEnding(options_, hooks_, text, replay, problem);
       if (replayed != kEndingName[e]) {
         found_[e] = false;
         why[e] = "found, but its script did not replay to it (" +
@@ -523,9 +537,18 @@ class Search {
           err << "sidebyside solve: cannot write " << path.string() << "\n";
           return 1;
         }
+        // The same run as a replay beside it, to watch (`sidebyside --replay`) or keep as a test.
+        std::filesystem::path replayPath = path;
+        replayPath.replace_extension(".replay");
+        std::string writeError;
+        if (!writeReplayFile(replayPath.string(), {replay}, writeError)) {
+          err << "sidebyside solve: cannot write " << replayPath.string() << ": " << writeError << "\n";
+          return 1;
+        }
         where = path.string();
       } else {
         scripts += "\n" + text;
+        scripts += "# replay: " + replay + "\n";
       }
       std::ostringstream line;
       line << "found (" << foundAt_[e].runs << " runs, " << seconds(foundAt_[e].seconds) << " s) -> "

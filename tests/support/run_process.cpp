@@ -6,15 +6,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 namespace sbs::test {
 
 namespace {
+
+// The replays of the headless runs the running test has made, printed when it fails, so the run
+// that went wrong can be watched (`sidebyside --replay FILE`) or replayed under a debugger.
+std::vector<std::string>& runReplays() {
+  static std::vector<std::string> replays;
+  return replays;
+}
+
+class ReplayOnFailure : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { runReplays().clear(); }
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    if (!info.result()->Failed()) return;
+    int n = 0;
+    for (const std::string& replay : runReplays())
+      std::cout << "the replay of run " << ++n << " (save it and play `sidebyside --replay FILE`):\n"
+                << replay << "\n";
+  }
+};
+
+// Installed before the first test runs.
+const bool kReplayOnFailure = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ReplayOnFailure);
+  return true;
+}();
+
 std::string shellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
@@ -43,6 +72,15 @@ std::string tempDir() {
 ProcessResult runSidebyside(const std::vector<std::string>& args, const std::string& script) {
   std::string cmd = shellQuote(SBS_RUNNER);
   for (const auto& a : args) cmd += " " + shellQuote(a);
+  // Every headless run records itself, so a failing test shows the run that failed.
+  auto given = [&args](const char* option) {
+    return std::find(args.begin(), args.end(), option) != args.end();
+  };
+  std::string replayPath;
+  if (given("--headless") && !given("--replay") && !given("--record")) {
+    replayPath = tempDir() + "/run.replay";
+    cmd += " --record " + shellQuote(replayPath);
+  }
   std::string scriptPath;
   if (!script.empty()) {
     scriptPath = tempDir() + "/script.txt";
@@ -58,6 +96,12 @@ ProcessResult runSidebyside(const std::vector<std::string>& args, const std::str
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
   const int status = pclose(p);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!replayPath.empty()) {
+    std::ifstream recorded(replayPath, std::ios::binary);
+    std::stringstream text;
+    text << recorded.rdbuf();
+    if (!text.str().empty()) runReplays().push_back(text.str());
+  }
   std::istringstream in(r.out);
   std::string line;
   while (std::getline(in, line)) {

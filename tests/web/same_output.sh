@@ -83,7 +83,9 @@ while IFS='|' read -r name args script store; do
 
   # The bundle keeps its files in memory under node, so it only runs where nothing is read from
   # outside its package: shipped scenes, an empty store, the script on standard input.
-  if [[ " ${argv[*]} " != *" --scene-file "* ]] && [ -z "$store" ]; then
+  # The bundle reads its own packaged files, so a run that names a host file (a level file, a
+  # replay) plays on the native runner and the node one only.
+  if [[ " ${argv[*]} " != *" --scene-file "* ]] && [[ " ${argv[*]} " != *" --replay "* ]] && [ -z "$store" ]; then
     fresh ""
     (cd "$wasm_dir/site" && "${node_cmd[@]}" sidebyside_web.js "${common[@]}" --script - <"$OLDPWD/$script") \
       >"$work/bundle.out" 2>"$work/bundle.err"

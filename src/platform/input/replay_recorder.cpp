@@ -12,9 +12,9 @@ namespace sbs {
 
 namespace {
 
-// Room for a long level's events, kept at each level's start so steady play appends without
-// allocating (a minute of dragging at 144 Hz is about 8,600).
-constexpr size_t kEventRoom = 16384;
+// Room for a level's events, kept from the start so steady play appends without allocating (a
+// level's walk dragged all the way at 60 Hz is about 3,000); a longer one grows it, rarely.
+constexpr size_t kEventRoom = 4096;
 
 bool sameBits(float a, float b) {
   uint32_t x = 0, y = 0;
@@ -25,10 +25,7 @@ bool sameBits(float a, float b) {
 
 }  // namespace
 
-ReplayRecorder::ReplayRecorder(World& world) : world_(world) {
-  current_.events.reserve(kEventRoom);
-  next_.events.reserve(kEventRoom);
-}
+ReplayRecorder::ReplayRecorder(World& world) : world_(world) { current_.events.reserve(kEventRoom); }
 
 void ReplayRecorder::setBuild(std::string version, std::string commit) {
   version_ = std::move(version);
