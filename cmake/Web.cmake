@@ -55,7 +55,9 @@ add_custom_command(
 add_custom_target(sbs_packed_assets DEPENDS "${SBS_PACKED_ASSETS}.stamp")
 add_dependencies(sidebyside_web sbs_packed_assets)
 set_target_properties(sidebyside_web PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SBS_SITE_DIR}")
-target_compile_definitions(sidebyside_web PRIVATE SBS_BUILTIN_ASSETS_DIR="/assets")
+# The page's bundle leaves the level tools (solve, playtest) to the node runner: every player
+# downloads it.
+target_compile_definitions(sidebyside_web PRIVATE SBS_BUILTIN_ASSETS_DIR="/assets" SBS_PAGE_BUNDLE)
 target_link_options(sidebyside_web PRIVATE -sENVIRONMENT=web,node -sFORCE_FILESYSTEM=1
                     -sEXPORTED_RUNTIME_METHODS=ccall,FS
                     "SHELL:--preload-file ${SBS_PACKED_ASSETS}@/assets")

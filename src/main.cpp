@@ -21,10 +21,12 @@
 
 #include "couple/player_info.h"
 #include "game/autoplay.h"
+#ifndef SBS_PAGE_BUNDLE
 #include "game/playtest.h"
+#include "game/solver.h"
+#endif
 #include "game/replay_state.h"
 #include "game/scene_loading.h"
-#include "game/solver.h"
 #include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
@@ -138,6 +140,15 @@ int main(int argc, char** argv) {
     }
     return sbs::runValidate({args.begin() + 1, args.end()}, std::cout);
   }
+#ifdef SBS_PAGE_BUNDLE
+  // The page's bundle is downloaded by every player: the level tools stay in the desktop build and
+  // the node runner (build/wasm/sidebyside.js).
+  if (command == "solve" || command == "playtest") {
+    std::cerr << "sidebyside: " << command << " is not in the browser bundle; use the desktop build or "
+              << "the node runner\n";
+    return 2;
+  }
+#else
   if (command == "solve") {
     sbs::SolveOptions options;
     std::string error;
@@ -156,6 +167,7 @@ int main(int argc, char** argv) {
     }
     return sbs::runPlaytest(options, gameHooks(), std::cout, std::cerr);
   }
+#endif
   if (command == "--headless") {
     sbs::RunnerOptions options;
     std::string error;
