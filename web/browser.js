@@ -68,6 +68,11 @@ mergeInto(LibraryManager.library, {
     if (Module.sbsOnFirstFrame) Module.sbsOnFirstFrame();
   },
 
+  // A replay plays (1) or has played to its end (2): the page shows its banner.
+  sbs_js_replay_shown: function(state) {
+    if (Module.sbsOnReplay) Module.sbsOnReplay(state);
+  },
+
   sbs_js_fail: function(message) {
     var text = UTF8ToString(message);
     if (Module.sbsOnFail) Module.sbsOnFail(text);

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/app/dump.h"
 #include "platform/app/launch_scene.h"
@@ -27,6 +28,8 @@
 #include "platform/audio/openal_backend.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
+#include "platform/input/replay.h"
+#include "platform/input/replay_recorder.h"
 #include "platform/loop/frame_clock.h"
 #include "platform/loop/resolution_steps.h"
 #include "platform/loop/world.h"
@@ -50,7 +53,17 @@ void sbs_js_vibrate(int ms);
 void sbs_js_wake_lock(int on);
 void sbs_js_first_frame();
 void sbs_js_fail(const char* message);
+void sbs_js_replay_shown(int state);
 }
+
+// Replaying: the canvas goes to the box of the recorded screen's shape (CSS pixels), centred.
+EM_JS(void, sbs_js_place_canvas, (double left, double top, double width, double height), {
+  var canvas = document.getElementById('canvas');
+  canvas.style.left = left + 'px';
+  canvas.style.top = top + 'px';
+  canvas.style.width = width + 'px';
+  canvas.style.height = height + 'px';
+});
 
 // The page's safe-area insets in CSS pixels (top, right, bottom, left) into out[0..3]: what
 // env(safe-area-inset-*) gives under viewport-fit=cover, read from a probe's padding. A page or a
@@ -92,13 +105,25 @@ class BrowserSink : public EventSink {
   std::string text_;
 };
 
+// What a page plays: the game, recording every level, or a replay (the link's #replay=), with
+// the player's input ignored and nothing stored.
+WorldSettings pageSettings(WorldSettings settings, const Replay* replay) {
+  if (replay) return replayWorldSettings(*replay, settings);
+  settings.recordReplays = true;
+  return settings;
+}
+
 class BrowserGame {
  public:
-  BrowserGame(const WorldSettings& settings, const GameHooks& hooks, bool autoplay)
+  BrowserGame(const WorldSettings& settings, const GameHooks& hooks, bool autoplay, const Replay* replay)
       : hooks_(hooks),
-        world_(settings, sink_),
+        world_(pageSettings(settings, replay), sink_),
         clock_(world_.settings().maxFrameTime),
-        botPlaying_(autoplay) {}
+        botPlaying_(autoplay && !replay),
+        replay_(replay) {
+    if (ReplayRecorder* recorder = world_.recorder()) recorder->setBuild(hooks.version, hooks.commit);
+    if (replay_) player_ = std::make_unique<ReplayPlayer>(*replay_);
+  }
 
   World& world() { return world_; }
   // The bot lets go: what is on the screen stays there for the player (and for a test to look at).
@@ -111,17 +136,47 @@ class BrowserGame {
     if (hooks_.onWorldCreated) hooks_.onWorldCreated(world_);
     // The music comes after the first frame (the page fetches it): no error while it is on its way.
     sbs_js_expect_later_clips();
-    std::unique_ptr<Scene> scene = loadStartupScene(world_, hooks_);
+    if (replay_) prepareReplayWorld(world_, *replay_);
+    std::unique_ptr<Scene> scene =
+        replay_ ? loadSceneByName(world_, replay_->scene) : loadStartupScene(world_, hooks_);
     if (!scene) {
-      why = "the start-up scene did not load (see the error lines)";
+      why = replay_ ? "the replay's level \"" + replay_->scene + "\" did not load"
+                    : "the start-up scene did not load (see the error lines)";
       return false;
     }
     // Browsers let a page make sound only after the player touches it: the device opens then.
     world_.audio().awaitDevice();
-    world_.setScene(std::move(scene));
+    if (replay_ && replay_->startsAtLoad)
+      world_.setSceneAsLoaded(std::move(scene));
+    else
+      world_.setScene(std::move(scene));
     installHandlers();
+    if (replay_) sbs_js_replay_shown(1);
     return true;
   }
+
+  // The text of the last level's run that reached its ending, or with `current` the level being
+  // played up to now; empty when there is none (or while a replay plays).
+  std::string replayText(bool current) {
+    ReplayRecorder* recorder = world_.recorder();
+    if (!recorder) return {};
+    if (current) return recorder->started() ? encodeReplay(recorder->current()) : std::string();
+    const Replay* run = recorder->finished();
+    return run ? encodeReplay(*run) : std::string();
+  }
+
+  // {"frame","frames","done","scene"} of the replay playing; null for a game.
+  Json replayState() const {
+    if (!player_) return nullptr;
+    return Json{{"frame", player_->frame()},
+                {"frames", replay_->frames},
+                {"done", player_->done()},
+                {"scene", replay_->scene}};
+  }
+
+  // For tests: each frame is taken as `ms` after the last whatever the clock says (a 144 Hz
+  // display on a machine that draws at 60); 0 gives the clock back.
+  void setFrameInterval(double ms) { frameIntervalMs_ = ms > 0.0 ? ms : 0.0; }
 
   void frame() {
     if (clock_.paused()) return;
@@ -131,9 +186,24 @@ class BrowserGame {
     if (resized_) fitCanvas();
     // Once the bot's run is over (it lifts its finger) the player's finger plays.
     if (botPlaying_ && !hooks_.autoplay(world_)) botPlaying_ = false;
-    const float dt = clock_.tick(start / 1000.0);
-    world_.frame(dt);
-    world_.render().simulateParticles(dt);
+    if (frameIntervalMs_ > 0.0) virtualNow_ += frameIntervalMs_;
+    const float dt = clock_.tick((frameIntervalMs_ > 0.0 ? virtualNow_ : start) / 1000.0);
+    if (player_) {
+      // The recorded frames run as the wall clock reaches them, whatever this display's rate.
+      watched_ += dt;
+      while (!player_->done() && player_->playedSeconds() + player_->nextFrameTime() <= watched_ + 1e-9) {
+        const float step = player_->nextFrameTime();
+        player_->next(world_);
+        world_.render().simulateParticles(step);
+      }
+      if (player_->done() && !saidEnd_) {
+        saidEnd_ = true;
+        sbs_js_replay_shown(2);
+      }
+    } else {
+      world_.frame(dt);
+      world_.render().simulateParticles(dt);
+    }
     followNeverSleep();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // A weak GPU draws the 3D at fewer pixels (steps_); the UI keeps the backing store's.
@@ -222,7 +292,18 @@ class BrowserGame {
   void fitCanvas() {
     resized_ = false;
     double cssWidth = 0.0, cssHeight = 0.0;
-    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    if (replay_) {
+      // The recorded screen's shape, as large as the page allows: its interface lays out as it did.
+      double pageWidth = 0.0, pageHeight = 0.0;
+      emscripten_get_element_css_size("body", &pageWidth, &pageHeight);
+      const Vec2 recorded = world_.settings().screenSize;
+      const double scale = std::min(pageWidth / recorded.x, pageHeight / recorded.y);
+      cssWidth = recorded.x * scale;
+      cssHeight = recorded.y * scale;
+      sbs_js_place_canvas((pageWidth - cssWidth) / 2.0, (pageHeight - cssHeight) / 2.0, cssWidth, cssHeight);
+    } else {
+      emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    }
     if (cssWidth < 1.0 || cssHeight < 1.0) return;
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
     // A turn of the phone keeps the step; a move to another screen starts from its full ratio.
@@ -231,6 +312,7 @@ class BrowserGame {
     backingWidth_ = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     backingHeight_ = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     emscripten_set_canvas_element_size(kCanvas, backingWidth_, backingHeight_);
+    if (replay_) return;  // the screen and its safe area stay the recorded ones
     world_.setScreenSize({static_cast<float>(cssWidth), static_cast<float>(cssHeight)});
     // Under viewport-fit=cover the canvas reaches under the notch and the rounded corners; the
     // overlay keeps its labels and buttons inside what they leave.
@@ -259,7 +341,7 @@ class BrowserGame {
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto& game = *static_cast<BrowserGame*>(user);
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) game.startAudio();
-    if (game.botPlaying_) return EM_TRUE;
+    if (game.botPlaying_ || game.replay_) return EM_TRUE;
     TouchPhase phase = TouchPhase::Moved;
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) phase = TouchPhase::Began;
     if (type == EMSCRIPTEN_EVENT_TOUCHEND) phase = TouchPhase::Ended;
@@ -277,6 +359,10 @@ class BrowserGame {
 
   static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto& game = *static_cast<BrowserGame*>(user);
+    if (game.replay_) {
+      if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) game.startAudio();
+      return EM_FALSE;
+    }
     if (game.botPlaying_) return EM_FALSE;
     Input& input = game.world_.input();
     const Vec2 at{static_cast<float>(e->clientX), static_cast<float>(e->clientY)};
@@ -305,7 +391,7 @@ class BrowserGame {
     const bool tap = code == "Space" || code == "Enter" || code == "NumpadEnter";
     if (!left && !right && !tap) return EM_FALSE;
     if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;  // the browser's own shortcuts
-    if (game.botPlaying_) return EM_TRUE;
+    if (game.botPlaying_ || game.replay_) return EM_TRUE;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     Input& input = game.world_.input();
     if (left || right) {
@@ -373,7 +459,16 @@ class BrowserGame {
   long frames_ = 0;
   long statsFrames_ = 0;
   double statsMs_ = 0.0;
+  const Replay* replay_;
+  std::unique_ptr<ReplayPlayer> player_;
+  double watched_ = 0.0;
+  bool saidEnd_ = false;
+  double frameIntervalMs_ = 0.0;
+  double virtualNow_ = 0.0;
 };
+
+// The replay a page plays, read before the game starts (the page writes it where --replay says).
+std::vector<Replay> pageReplays;
 
 // The running game: created once, alive until the page goes away (the browser's main loop outlives
 // runWindow's frame, which emscripten unwinds).
@@ -429,11 +524,20 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     return 1;
   }
   registerEngineTypes();
+  if (!options.replay.empty() && !readReplayFile(options.replay, hooks.version, pageReplays, why)) {
+    // The page's own file name and line say nothing to a player: what is wrong with it does.
+    const size_t line = why.find(": line ");
+    const size_t said = line == std::string::npos ? std::string::npos : why.find(": ", line + 2);
+    fail("this replay cannot be played: " + (said == std::string::npos ? why : why.substr(said + 2)), err);
+    return 1;
+  }
   WorldSettings settings;
   settings.storePath = options.store;  // empty: the page's own localStorage item
   settings.touchDevice = sbs_js_touch_device() != 0;
   settings.reducedMotion = sbs_js_reduced_motion() != 0;
-  game = new BrowserGame(settings, hooks, options.autoplay);  // NOLINT(cppcoreguidelines-owning-memory)
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
+  game = new BrowserGame(settings, hooks, options.autoplay,
+                         pageReplays.empty() ? nullptr : &pageReplays.front());
   if (!game->start(why)) {
     fail(why, err);
     return 1;
@@ -470,6 +574,22 @@ EMSCRIPTEN_KEEPALIVE const char* sbs_stats() {
 
 EMSCRIPTEN_KEEPALIVE void sbs_fix_resolution(int fixed) {
   if (sbs::game) sbs::game->fixResolution(fixed != 0);
+}
+
+// The replay text (a JSON string) of the last level finished, or of the level being played with
+// `current`; null when there is none.
+EMSCRIPTEN_KEEPALIVE const char* sbs_replay(int current) {
+  if (!sbs::game) return "null";
+  const std::string text = sbs::game->replayText(current != 0);
+  return text.empty() ? "null" : sbs::reply(sbs::Json(text));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* sbs_replay_state() {
+  return sbs::game ? sbs::reply(sbs::game->replayState()) : "null";
+}
+
+EMSCRIPTEN_KEEPALIVE void sbs_set_frame_interval(double ms) {
+  if (sbs::game) sbs::game->setFrameInterval(ms);
 }
 
 EMSCRIPTEN_KEEPALIVE void sbs_stop_bot() {

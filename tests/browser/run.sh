@@ -5,6 +5,8 @@
 #   tests/browser/run.sh page SITE     the game page of SITE in chromium
 #   tests/browser/run.sh firefox SITE  the same page in firefox-esr, over WebDriver BiDi
 #   tests/browser/run.sh app SITE      the same site as an installed app (manifest, offline, full screen)
+#   tests/browser/run.sh replay SITE   replays: recorded by touch in chromium, played natively
+#                                      (SBS_NATIVE_RUNNER) and in the page at 144 Hz
 #
 # Exits 77 (CTest's "skipped") when something they need is missing, unless SBS_REQUIRE_WASM=1.
 set -uo pipefail
@@ -25,8 +27,8 @@ case "$mode" in
       missing "no node 20 or newer; install the pinned one with: (cd tests/browser && npm ci --ignore-scripts)"
     exec "$node" --test --test-reporter=spec "$here/serve-web.test.mjs"
     ;;
-  page | app)
-    site=${2:?usage: run.sh page|app SITE}
+  page | app | replay)
+    site=${2:?usage: run.sh page|app|replay SITE}
     [ -f "$site/index.html" ] ||
       missing "no browser site ($site/index.html); build it with: cmake --preset wasm && cmake --build --preset wasm"
     if [ -z "${SBS_CHROMIUM:-}" ] && [ ! -x /usr/bin/chromium ] && ! command -v chromium >/dev/null; then
@@ -38,6 +40,7 @@ case "$mode" in
       missing "no playwright-core; install it with: (cd tests/browser && npm ci --ignore-scripts)"
     files=("$here/app.test.mjs")
     [ "$mode" = page ] && files=("$here/page.test.mjs" "$here/fit.test.mjs")
+    [ "$mode" = replay ] && files=("$here/replay.test.mjs")
     SBS_WEB_SITE=$(cd "$site" && pwd) exec "$node" --test --test-reporter=spec "${files[@]}"
     ;;
   firefox)

@@ -62,7 +62,11 @@ TEST_P(KeptReplay, PlaysBackToTheDumpLinesItsRecordingPrinted) {
   const fs::path replay = kReplays / (GetParam() + ".replay");
   const fs::path dumps = kReplays / (GetParam() + ".dumps");
   ASSERT_TRUE(fs::exists(dumps)) << dumps << " holds the lines the recording printed";
-  const ProcessResult r = runSidebyside({"--headless", "--replay", replay.string()});
+  // A replay recorded where no script dumped (the page) comes with the dumps taken after it.
+  const fs::path after = kReplays / (GetParam() + ".after.txt");
+  std::vector<std::string> args{"--headless", "--replay", replay.string()};
+  if (fs::exists(after)) args.insert(args.end(), {"--script", after.string()});
+  const ProcessResult r = runSidebyside(args);
   EXPECT_EQ(r.exitCode, 0) << r.out;
   // Dump lines are JSON: compared as the runner writes them, after one parse each side.
   std::string expected;

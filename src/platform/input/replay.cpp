@@ -301,7 +301,7 @@ bool readBody(Reader& r, Replay& out, const char*& what) {
           const uint64_t whole = ticks / 2;
           e.x = static_cast<float>(static_cast<double>(whole) / kTicksPerSecond);
         }
-        if (!(e.x >= 1e-6f && e.x <= 1.0f)) return false;
+        if (!(e.x >= 0.0f && e.x <= 1.0f)) return false;  // a frame may take no time (two on one timestamp)
         break;
       }
       case ReplayEventKind::SteerKeys: {
@@ -395,7 +395,7 @@ std::string encodeReplay(const Replay& replay) {
     switch (e.kind) {
       case ReplayEventKind::FrameTime: {
         const double ticks = std::round(static_cast<double>(e.x) * kTicksPerSecond);
-        if (ticks >= 1 && ticks <= kMaxTicks && static_cast<float>(ticks / kTicksPerSecond) == e.x) {
+        if (ticks >= 0 && ticks <= kMaxTicks && static_cast<float>(ticks / kTicksPerSecond) == e.x) {
           w.varint(static_cast<uint64_t>(ticks) * 2);
         } else {
           w.varint(1);
