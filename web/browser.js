@@ -73,6 +73,13 @@ mergeInto(LibraryManager.library, {
     if (Module.sbsOnReplay) Module.sbsOnReplay(state);
   },
 
+  // The player shares the run that just ended: the page offers its link (Module.sbsShare).
+  sbs_js_share: function(text) {
+    // The page itself, without what this visit's address asked for (?autoplay=1, say).
+    var link = location.origin + location.pathname + '#replay=' + UTF8ToString(text);
+    if (Module.sbsShare) Module.sbsShare(link);
+  },
+
   sbs_js_fail: function(message) {
     var text = UTF8ToString(message);
     if (Module.sbsOnFail) Module.sbsOnFail(text);

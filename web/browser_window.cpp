@@ -54,6 +54,7 @@ void sbs_js_wake_lock(int on);
 void sbs_js_first_frame();
 void sbs_js_fail(const char* message);
 void sbs_js_replay_shown(int state);
+void sbs_js_share(const char* text);
 }
 
 // Replaying: the canvas goes to the box of the recorded screen's shape (CSS pixels), centred.
@@ -121,7 +122,11 @@ class BrowserGame {
         clock_(world_.settings().maxFrameTime),
         botPlaying_(autoplay && !replay),
         replay_(replay) {
-    if (ReplayRecorder* recorder = world_.recorder()) recorder->setBuild(hooks.version, hooks.commit);
+    if (ReplayRecorder* recorder = world_.recorder()) {
+      recorder->setBuild(hooks.version, hooks.commit);
+      // Share on the end page: a link to this page that plays the run.
+      world_.shareReplay = [](const Replay& run) { sbs_js_share(encodeReplay(run).c_str()); };
+    }
     if (replay_) player_ = std::make_unique<ReplayPlayer>(*replay_);
   }
 

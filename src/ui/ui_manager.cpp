@@ -96,6 +96,7 @@ const LookupTable<UIManager>& UIManager::lookups() {
 // skipped later; `sidebyside validate` and the scene loader report the gap from the same table.
 void UIManager::onCreate() {
   lookups().resolve(*this);
+  if (Node* share = node()->find("Game Interface/Share")) shareButton = share->getComponent<Button>();
 
   // The end page belongs to the end of a level; during play it stays hidden.
   if (Node* page = endPage.get()) page->setActive(false);

@@ -50,6 +50,8 @@ class UIManager : public Behaviour {
   // Click handlers of the page's buttons (installed before the first frame).
   void OnContinue();
   void OnRetry();
+  // The end page's Share: the level's finished run, handed to the front end (World::shareReplay).
+  void OnShare();
 
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;
@@ -78,6 +80,7 @@ class UIManager : public Behaviour {
   Image* EndImage = nullptr;
   Button* ContinueButton = nullptr;
   Button* RetryButton = nullptr;
+  Button* shareButton = nullptr;  // optional: a scene without one shares nothing
   Text* endLevelText = nullptr;
   NodeRef tapToPlay;
   NodeRef gaugeGlow;

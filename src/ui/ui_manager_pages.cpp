@@ -67,6 +67,8 @@ void UIManager::ShowEndPage() {
   if (EndImage) EndImage->color = kEndPageTint;
   world()->audio().play(sounds::kEndPage);
   markRunEnd();
+  // The run to the ending can go to a friend where the front end can send it.
+  setButtonShown(shareButton, world()->recorder() && world()->shareReplay);
 }
 
 // The walk's replay, when the world records one, is the run up to the page that ends it.
@@ -81,6 +83,7 @@ void UIManager::ShowRetryPage() {
   setActive(endPage, true);
   setButtonShown(ContinueButton, false);
   setButtonShown(RetryButton, true);
+  setButtonShown(shareButton, false);
   if (EndText) EndText->text = "TRY AGAIN";
   if (EndImage) EndImage->color = kRetryPageTint;
   world()->audio().play(sounds::kRetryPage);
@@ -100,6 +103,12 @@ void UIManager::HideRetryPage() { setActive(endPage, false); }
 // outlives it does nothing when clicked.
 void UIManager::installClickHandlers() {
   const Handle<UIManager> self(this);
+  if (shareButton) {
+    shareButton->removeAllListeners();
+    shareButton->addListener([self] {
+      if (UIManager* ui = self.get()) ui->OnShare();
+    });
+  }
   // Only one of them shows at a time; Space or Enter presses whichever does.
   if (ContinueButton) {
     ContinueButton->submitKey = true;
@@ -130,6 +139,15 @@ void UIManager::OnContinue() {
     ContinueButton->interactable = false;
     showPressed(ContinueButton);
   }
+}
+
+void UIManager::OnShare() {
+  World* w = world();
+  ReplayRecorder* recorder = w ? w->recorder() : nullptr;
+  const Replay* run = recorder ? recorder->finished() : nullptr;
+  if (!run || !w->shareReplay) return;
+  w->audio().play(sounds::kClick);
+  w->shareReplay(*run);
 }
 
 // The same level again, in place: nothing is loaded and the progress values stay as they are.

@@ -96,6 +96,41 @@ describe('replays', { skip: !fs.existsSync(native) && `no native runner at ${nat
       });
     });
 
+  test('Share on the end page gives the link of the run to its ending, which plays it to the same page',
+    { timeout: 3 * RUN_TIMEOUT }, async () => {
+      await withPage(TOUCH_PHONE, async ({ context, page, cdp, problems }) => {
+        await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: served.url });
+        await loadGame(page, `${served.url}?autoplay=1`);
+        // Frames of 0.05 s: the bot's walk to the gate in a third of the frames.
+        await page.evaluate(() => window.sbs.frameInterval(50));
+        const share = 'tag:UIM/Game Interface/Share';
+        const rect = await until('the end page with its Share button', () => page.evaluate((s) => {
+          const found = window.sbs.dump(s).nodes[s];
+          return found && found.activeInHierarchy ? window.sbs.screenRect(s) : null;
+        }, share));
+        await page.evaluate(() => window.sbs.stopBot());
+        assert.ok(rect.width >= 44 && rect.height >= 44, `a finger's size: ${JSON.stringify(rect)}`);
+        // The stopped bot may still hold its finger: the first tap lifts it, the second is the
+        // player's.
+        const finger = new Finger(page, cdp);
+        await finger.tap(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        if (!(await page.evaluate(() => window.sbs.shared))) await finger.tap(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        const link = await until('the shared link', () => page.evaluate(() => window.sbs.shared));
+        const text = await page.evaluate(() => window.sbs.replay());
+        assert.equal(link, `${new URL(served.url).origin}/#replay=${text}`);
+        assert.equal(await page.evaluate(() => window.sbs.replayLink()), link);
+        const notice = await page.evaluate(() => document.getElementById('notice').textContent);
+        assert.match(notice, /link/);
+        // The run stops at the page: played natively, the page is up with the ending's headline.
+        const headline = nativeDumps(text)[2].nodes['tag:UIM/Game Interface/Text'];
+        assert.equal(headline.activeInHierarchy, true);
+        assert.equal(headline.components.Text.text,
+          (await page.evaluate(() => window.sbs.dump('tag:UIM/Game Interface/Text'))).nodes['tag:UIM/Game Interface/Text']
+            .components.Text.text);
+        assert.deepEqual(problems, []);
+      });
+    });
+
   test('a damaged link says the replay cannot be played, and plays nothing', { timeout: RUN_TIMEOUT }, async () => {
     const cases = [
       ['not a replay', 'aGVsbG8gd29ybGQ', 'no replay'],

@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <ctime>
+#include <filesystem>
 #include <ostream>
 
 #include "platform/app/launch_scene.h"
@@ -21,6 +23,7 @@
 #include "platform/render/gl/offscreen_target.h"
 #include "platform/render/render.h"
 #include "platform/services/event_sink.h"
+#include "platform/services/file_store.h"
 #include "platform/services/services.h"
 
 namespace sbs {
@@ -131,6 +134,17 @@ std::unique_ptr<Scene> loadFirstScene(World& world, const WindowOptions& options
   return scene;
 }
 
+// Where the window keeps the runs a player shares: `replays/` beside the store.
+std::string sharedRunPath(const WindowOptions& options, const Replay& run) {
+  const std::string store = options.store.empty() ? defaultStorePath() : options.store;
+  const std::filesystem::path folder =
+      (store.empty() ? std::filesystem::path(".") : std::filesystem::path(store).parent_path()) / "replays";
+  const std::time_t now = std::time(nullptr);
+  char stamp[32] = "run";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
+  return (folder / (run.scene + "-" + stamp + ".replay")).string();
+}
+
 // What a window session records: every level into --record FILE, one a line, rewritten whole
 // as each closes.
 struct WindowRecording {
@@ -184,6 +198,17 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     if (ReplayRecorder* recorder = world->recorder()) {
       recorder->setBuild(hooks.version, hooks.commit);
       recorder->onLevelClosed = [&recording, &err](const Replay& level) { recording.add(level, err); };
+      // Share on the end page: the run goes to a file, and the terminal says where.
+      world->shareReplay = [&options, &err](const Replay& run) {
+        const std::string path = sharedRunPath(options, run);
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        std::string failed;
+        if (writeReplayFile(path, {encodeReplay(run)}, failed))
+          err << "sidebyside: the run is in " << path << " (sidebyside --replay " << path << " plays it)\n";
+        else
+          err << "sidebyside: the run could not be saved: " << failed << "\n";
+      };
     }
     if (replaying) prepareReplayWorld(*world, replays[replayIndex]);
     return world;

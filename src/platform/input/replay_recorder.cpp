@@ -69,6 +69,7 @@ void ReplayRecorder::levelStarted(bool startsAtLoad) {
 }
 
 void ReplayRecorder::frameStarting(float dt) {
+  inFrame_ = true;
   if (!started_ || sameBits(dt, lastDt_)) return;
   lastDt_ = dt;
   ReplayEvent e;
@@ -78,6 +79,7 @@ void ReplayRecorder::frameStarting(float dt) {
 }
 
 void ReplayRecorder::frameEnded() {
+  inFrame_ = false;
   if (started_) ++current_.frames;
 }
 
@@ -91,7 +93,8 @@ void ReplayRecorder::record(ReplayEvent e) {
 void ReplayRecorder::markEnd() {
   if (!started_ || ended_) return;
   ended_ = true;
-  endFrames_ = current_.frames;
+  // Marked from inside a frame (the page shown by a hook): that frame is the run's last.
+  endFrames_ = current_.frames + (inFrame_ ? 1 : 0);
   endEvents_ = current_.events.size();
   hasFinished_ = false;  // this level's run replaces the last one
 }

@@ -67,7 +67,8 @@ class ReplayRecorder {
   Replay finished_;
   bool hasFinished_ = false;
   bool started_ = false;
-  bool ended_ = false;  // markEnd() in this level
+  bool ended_ = false;    // markEnd() in this level
+  bool inFrame_ = false;  // between frameStarting and frameEnded
   uint32_t endFrames_ = 0;
   size_t endEvents_ = 0;
   float lastDt_ = -1.0f;

@@ -42,6 +42,7 @@ class Render;
 class Audio;
 class FixedStepMotion;
 class ReplayRecorder;
+struct Replay;
 
 struct WorldSettings {
   float fixedStep = 0.02f;
@@ -103,6 +104,9 @@ class World {
     std::function<void(const std::vector<std::pair<std::string, int32_t>>&)> restore;
   };
   ReplayState replayState;
+  // What the front end does with a finished run the player shares (the page: a link to it; the
+  // window: a file). Empty where nothing can be shared: the game then offers no Share button.
+  std::function<void(const Replay&)> shareReplay;
 
   // --- scene ---------------------------------------------------------------------------------
   Scene* scene() const { return scene_.get(); }
