@@ -80,6 +80,35 @@ mergeInto(LibraryManager.library, {
     if (Module.sbsShare) Module.sbsShare(link);
   },
 
+  // Each level's best run (the highest meter at a wedding): the item sidebyside:best:SCENE holds
+  // {"love": score, "replay": text}. A full or refused storage keeps nothing, and says nothing:
+  // the progress notice is the page's.
+  sbs_js_best_offer: function(scene, text, score) {
+    var key = 'sidebyside:best:' + UTF8ToString(scene);
+    try {
+      var kept = JSON.parse(localStorage.getItem(key) || 'null');
+      if (kept && typeof kept.love === 'number' && kept.love >= score) return;
+      localStorage.setItem(key, JSON.stringify({love: score, replay: UTF8ToString(text)}));
+    } catch (e) {}
+  },
+
+  sbs_js_best_has: function(scene) {
+    try {
+      var kept = JSON.parse(localStorage.getItem('sidebyside:best:' + UTF8ToString(scene)) || 'null');
+      return kept && /^[A-Za-z0-9_-]+$/.test(kept.replay) ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // Plays it: the page starts again on its link.
+  sbs_js_best_play: function(scene) {
+    try {
+      var kept = JSON.parse(localStorage.getItem('sidebyside:best:' + UTF8ToString(scene)) || 'null');
+      if (kept && /^[A-Za-z0-9_-]+$/.test(kept.replay)) location.hash = '#replay=' + kept.replay;
+    } catch (e) {}
+  },
+
   sbs_js_fail: function(message) {
     var text = UTF8ToString(message);
     if (Module.sbsOnFail) Module.sbsOnFail(text);

@@ -55,6 +55,9 @@ void sbs_js_first_frame();
 void sbs_js_fail(const char* message);
 void sbs_js_replay_shown(int state);
 void sbs_js_share(const char* text);
+void sbs_js_best_offer(const char* scene, const char* text, double score);
+int sbs_js_best_has(const char* scene);
+void sbs_js_best_play(const char* scene);
 }
 
 // Replaying: the canvas goes to the box of the recorded screen's shape (CSS pixels), centred.
@@ -126,6 +129,12 @@ class BrowserGame {
       recorder->setBuild(hooks.version, hooks.commit);
       // Share on the end page: a link to this page that plays the run.
       world_.shareReplay = [](const Replay& run) { sbs_js_share(encodeReplay(run).c_str()); };
+      // Each level's best wedding stays in the page's localStorage, beside the progress.
+      world_.bestRuns.offer = [](const Replay& run, double score) {
+        sbs_js_best_offer(run.scene.c_str(), encodeReplay(run).c_str(), score);
+      };
+      world_.bestRuns.has = [](const std::string& scene) { return sbs_js_best_has(scene.c_str()) != 0; };
+      world_.bestRuns.play = [](const std::string& scene) { sbs_js_best_play(scene.c_str()); };
     }
     if (replay_) player_ = std::make_unique<ReplayPlayer>(*replay_);
   }

@@ -4,6 +4,7 @@
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
+#include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
@@ -97,6 +98,7 @@ const LookupTable<UIManager>& UIManager::lookups() {
 void UIManager::onCreate() {
   lookups().resolve(*this);
   if (Node* share = node()->find("Game Interface/Share")) shareButton = share->getComponent<Button>();
+  if (Node* best = node()->find("BestRun")) bestRunButton = best->getComponent<Button>();
 
   // The end page belongs to the end of a level; during play it stays hidden.
   if (Node* page = endPage.get()) page->setActive(false);
@@ -107,6 +109,11 @@ void UIManager::onCreate() {
 void UIManager::onStart() {
   Init();
   installClickHandlers();
+  // At the start screen, a level with a best wedding kept offers to play it.
+  World* w = world();
+  const bool best =
+      w && w->recorder() && w->bestRuns.has && w->scene() && w->bestRuns.has(w->scene()->name());
+  if (bestRunButton && bestRunButton->node()) bestRunButton->node()->setActive(best);
 }
 
 void UIManager::Init() {
@@ -169,6 +176,7 @@ void UIManager::UpdateLevelText() {
 
 void UIManager::hideTapToPlay() {
   if (Node* hint = tapToPlay.get()) hint->setActive(false);
+  if (bestRunButton && bestRunButton->node()) bestRunButton->node()->setActive(false);
 }
 
 }  // namespace sbs

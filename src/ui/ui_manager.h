@@ -52,6 +52,8 @@ class UIManager : public Behaviour {
   void OnRetry();
   // The end page's Share: the level's finished run, handed to the front end (World::shareReplay).
   void OnShare();
+  // The start screen's Best run: the level's best wedding, played by the front end.
+  void OnBestRun();
 
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;
@@ -80,7 +82,8 @@ class UIManager : public Behaviour {
   Image* EndImage = nullptr;
   Button* ContinueButton = nullptr;
   Button* RetryButton = nullptr;
-  Button* shareButton = nullptr;  // optional: a scene without one shares nothing
+  Button* shareButton = nullptr;    // optional: a scene without one shares nothing
+  Button* bestRunButton = nullptr;  // optional, as Share
   Text* endLevelText = nullptr;
   NodeRef tapToPlay;
   NodeRef gaugeGlow;

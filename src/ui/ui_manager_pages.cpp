@@ -4,6 +4,7 @@
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
+#include "game/autoplay.h"
 #include "game/sound_names.h"
 #include "game/startup_scene.h"
 #include "platform/audio/audio.h"
@@ -68,7 +69,13 @@ void UIManager::ShowEndPage() {
   world()->audio().play(sounds::kEndPage);
   markRunEnd();
   // The run to the ending can go to a friend where the front end can send it.
-  setButtonShown(shareButton, world()->recorder() && world()->shareReplay);
+  World* w = world();
+  ReplayRecorder* recorder = w->recorder();
+  setButtonShown(shareButton, recorder && w->shareReplay);
+  // A wedding is offered as the level's best run, with its meter; the front end keeps the highest.
+  const Replay* run = recorder ? recorder->finished() : nullptr;
+  if (run && couple && w->bestRuns.offer && endingShown(track, *couple) == "wedding")
+    w->bestRuns.offer(*run, couple->love);
 }
 
 // The walk's replay, when the world records one, is the run up to the page that ends it.
@@ -103,6 +110,12 @@ void UIManager::HideRetryPage() { setActive(endPage, false); }
 // outlives it does nothing when clicked.
 void UIManager::installClickHandlers() {
   const Handle<UIManager> self(this);
+  if (bestRunButton) {
+    bestRunButton->removeAllListeners();
+    bestRunButton->addListener([self] {
+      if (UIManager* ui = self.get()) ui->OnBestRun();
+    });
+  }
   if (shareButton) {
     shareButton->removeAllListeners();
     shareButton->addListener([self] {
@@ -148,6 +161,13 @@ void UIManager::OnShare() {
   if (!run || !w->shareReplay) return;
   w->audio().play(sounds::kClick);
   w->shareReplay(*run);
+}
+
+void UIManager::OnBestRun() {
+  World* w = world();
+  if (!w || !w->bestRuns.play || !w->scene()) return;
+  w->audio().play(sounds::kClick);
+  w->bestRuns.play(w->scene()->name());
 }
 
 // The same level again, in place: nothing is loaded and the progress values stay as they are.

@@ -96,13 +96,14 @@ describe('replays', { skip: !fs.existsSync(native) && `no native runner at ${nat
       });
     });
 
-  test('Share on the end page gives the link of the run to its ending, which plays it to the same page',
+  test('Share on the end page gives the link of the run to its ending; a wedding is the level\'s best run, ' +
+    'played from its start screen', 
     { timeout: 3 * RUN_TIMEOUT }, async () => {
       await withPage(TOUCH_PHONE, async ({ context, page, cdp, problems }) => {
         await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: served.url });
         await loadGame(page, `${served.url}?autoplay=1`);
-        // Frames of 0.05 s: the bot's walk to the gate in a third of the frames.
-        await page.evaluate(() => window.sbs.frameInterval(50));
+        // Frames of 1/30 s: the bot's walk to the wedding in half the frames.
+        await page.evaluate(() => window.sbs.frameInterval(1000 / 30));
         const share = 'tag:UIM/Game Interface/Share';
         const rect = await until('the end page with its Share button', () => page.evaluate((s) => {
           const found = window.sbs.dump(s).nodes[s];
@@ -127,6 +128,24 @@ describe('replays', { skip: !fs.existsSync(native) && `no native runner at ${nat
         assert.equal(headline.components.Text.text,
           (await page.evaluate(() => window.sbs.dump('tag:UIM/Game Interface/Text'))).nodes['tag:UIM/Game Interface/Text']
             .components.Text.text);
+
+        // The wedding is kept as level 1's best run, with its meter.
+        const best = await page.evaluate(() => JSON.parse(localStorage.getItem('sidebyside:best:level1')));
+        assert.equal(best.replay, text);
+        assert.ok(best.love >= 8, `a wedding's meter: ${best.love}`);
+        // The start screen offers it; a tap there plays it, as its link does.
+        await loadGame(page, served.url);
+        const bestRun = 'tag:UIM/BestRun';
+        const at = await until('the Best run button', () => page.evaluate((s) => window.sbs.screenRect(s), bestRun));
+        assert.ok(at.height >= 44, `a finger's size: ${JSON.stringify(at)}`);
+        // The tap starts the page again on the run's link, so no frame of this page is awaited.
+        const middle = { x: at.x + at.width / 2, y: at.y + at.height / 2, id: 1 };
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [middle] });
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        await until('the best run playing', () => page.evaluate(() => Boolean(location.hash.startsWith('#replay=')
+          && window.sbs && window.sbs.replayState && window.sbs.replayState())).catch(() => false));
+        assert.equal(await page.evaluate(() => location.hash), `#replay=${text}`);
         assert.deepEqual(problems, []);
       });
     });

@@ -2,16 +2,20 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 
+#include "platform/app/decimal_text.h"
 #include "platform/app/launch_scene.h"
 #include "platform/app/quit_signals.h"
 #include "platform/app/window_context.h"
 #include "platform/assets/resources.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/openal_backend.h"
+#include "platform/core/capped_file.h"
 #include "platform/engine_types.h"
 #include "platform/input/input.h"
 #include "platform/input/replay.h"
@@ -134,11 +138,29 @@ std::unique_ptr<Scene> loadFirstScene(World& world, const WindowOptions& options
   return scene;
 }
 
-// Where the window keeps the runs a player shares: `replays/` beside the store.
-std::string sharedRunPath(const WindowOptions& options, const Replay& run) {
+// Where the window keeps the runs a player shares and each level's best: `replays/` beside the
+// store.
+std::filesystem::path replaysFolder(const WindowOptions& options) {
   const std::string store = options.store.empty() ? defaultStorePath() : options.store;
-  const std::filesystem::path folder =
-      (store.empty() ? std::filesystem::path(".") : std::filesystem::path(store).parent_path()) / "replays";
+  return (store.empty() ? std::filesystem::path(".") : std::filesystem::path(store).parent_path()) /
+         "replays";
+}
+
+std::string bestRunPath(const WindowOptions& options, const std::string& scene) {
+  return (replaysFolder(options) / ("best-" + scene + ".replay")).string();
+}
+
+// The meter of a kept best run: its file's first line, "# love 18.5"; -infinity when none.
+double keptBestScore(const std::string& path) {
+  const CappedRead read = readCappedFile(path, kMaxReplayTextBytes);
+  if (read.outcome != CappedRead::Outcome::Read || read.text.rfind("# love ", 0) != 0) return -INFINITY;
+  double score = 0.0;
+  const std::string first = read.text.substr(7, read.text.find('\n') - 7);
+  return parseDecimalNumber(first, score) ? score : -INFINITY;
+}
+
+std::string sharedRunPath(const WindowOptions& options, const Replay& run) {
+  const std::filesystem::path folder = replaysFolder(options);
   const std::time_t now = std::time(nullptr);
   char stamp[32] = "run";
   if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
@@ -208,6 +230,27 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
           err << "sidebyside: the run is in " << path << " (sidebyside --replay " << path << " plays it)\n";
         else
           err << "sidebyside: the run could not be saved: " << failed << "\n";
+      };
+      // A level's best wedding is kept beside them; the start screen's Best run says where.
+      world->bestRuns.offer = [&options, &err](const Replay& run, double score) {
+        const std::string path = bestRunPath(options, run.scene);
+        if (score <= keptBestScore(path)) return;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        std::ostringstream first;
+        first << "# love " << score;
+        std::string failed;
+        if (!writeReplayFile(path, {first.str(), encodeReplay(run)}, failed))
+          err << "sidebyside: the best run could not be kept: " << failed << "\n";
+      };
+      world->bestRuns.has = [&options](const std::string& scene) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(bestRunPath(options, scene), ec);
+      };
+      world->bestRuns.play = [&options, &err](const std::string& scene) {
+        const std::string path = bestRunPath(options, scene);
+        err << "sidebyside: the best run of " << scene << " is in " << path << " (sidebyside --replay "
+            << path << " plays it)\n";
       };
     }
     if (replaying) prepareReplayWorld(*world, replays[replayIndex]);

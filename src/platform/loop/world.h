@@ -107,6 +107,15 @@ class World {
   // What the front end does with a finished run the player shares (the page: a link to it; the
   // window: a file). Empty where nothing can be shared: the game then offers no Share button.
   std::function<void(const Replay&)> shareReplay;
+  // Where the front end keeps each level's best run (the page: its localStorage; the window: a
+  // file beside the store). `offer` hands it a run and its score, kept if higher than the one it
+  // has; `has` says whether a level has one; `play` shows it. Empty: no best runs here.
+  struct BestRuns {
+    std::function<void(const Replay&, double score)> offer;
+    std::function<bool(const std::string& scene)> has;
+    std::function<void(const std::string& scene)> play;
+  };
+  BestRuns bestRuns;
 
   // --- scene ---------------------------------------------------------------------------------
   Scene* scene() const { return scene_.get(); }
