@@ -141,8 +141,8 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
   }
 }
 
-// Retry resets couple and track in place: every flight lifts again in the next attempt, the ones
-// whose probes slept through the last one too, and the hidden ones.
+// Retry resets couple and track in place: every flight lifts again in the next attempt, the hidden
+// ones too.
 TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
   test::resetProgress();
   constexpr float kFarZ = 200.0f;
@@ -161,7 +161,7 @@ TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
   CreateTerrain& track = *s.world().scene()->find("Track")->getComponent<CreateTerrain>();
   PlayerControl& pc = *s.pc;
 
-  // The first attempt: the near flight lifts and is spent, the far one sleeps, the hidden one
+  // The first attempt: the near flight lifts and is spent, the far one does not, the hidden one
   // was spent before its flights were hidden.
   s.moveTo(kFlightZ);
   s.step();
@@ -169,13 +169,12 @@ TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
   hiddenFlights->setActive(false);
   s.seconds(2.0f);
   ASSERT_TRUE(near.startClimb);
-  ASSERT_TRUE(far.stepsAsleep());
+  ASSERT_FALSE(far.startClimb);
 
   pc.Init();
   track.Init();
   EXPECT_FALSE(near.startClimb);
   EXPECT_FALSE(hidden.startClimb);
-  EXPECT_FALSE(far.stepsAsleep()) << "a probe asleep since the last attempt casts again at once";
 
   // The second attempt: the near flight lifts again, as on the first.
   s.moveTo(kFlightZ);

@@ -62,10 +62,6 @@ void Collider::onTransformChanged() {
 
 void Collider::onFieldsWritten() { shapeEdited(); }
 
-void Collider::onLayerChanged() {
-  if (physics_) physics_->layerChanged();
-}
-
 // A shape built from the old fields is one the node's move would have outdated: it is built again
 // at the next look, and physics queues it as it queues a move.
 void Collider::shapeEdited() {
@@ -98,7 +94,6 @@ bool Collider::refreshShape(uint32_t version) {
   buildShape(node()->worldMatrix(), *shape_);
   shape_->kind = kind_;
   computeBounds(*shape_);
-  if (physics_) physics_->shapeRebuilt(*this);
   return true;
 }
 

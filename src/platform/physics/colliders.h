@@ -42,7 +42,6 @@ class Collider : public Component {
   void onDisable() override;
   void onTransformChanged() override;
   void onFieldsWritten() override;
-  void onLayerChanged() override;
 
  protected:
   explicit Collider(ShapeKind kind);

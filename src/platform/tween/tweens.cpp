@@ -32,12 +32,7 @@ uint32_t bitsOf(float f) {
 
 Tween& Tween::ease(Ease curve) {
   if (owner_)
-    if (auto* e = owner_->find(id_)) {
-      const bool lazy = e->lazyNode != nullptr;
-      if (lazy) owner_->makeEager(*e);  // what was read so far keeps the old curve
-      e->curve = curve;
-      if (lazy) owner_->makeLazy(*e);
-    }
+    if (auto* e = owner_->find(id_)) e->curve = curve;
   return *this;
 }
 
@@ -53,8 +48,6 @@ Tween& Tween::loops(int count) {
       // A run of no length cannot repeat; anything below -1 or 0 reads as "once" or "forever".
       if (e->duration <= 0.0f || count == 0) count = 1;
       e->runsLeft = count < 0 ? -1 : count;
-      if (e->lazyNode && e->runsLeft >= 0) owner_->makeEager(*e);
-      if (!e->lazyNode && e->runsLeft < 0 && e->property == Tweens::Property::Spin) owner_->makeLazy(*e);
     }
   return *this;
 }
@@ -69,10 +62,7 @@ bool Tween::active() const { return owner_ && owner_->isActive(id_); }
 
 Tweens::Tweens(World& world) : world_(world) { entries_.reserve(256); }
 
-Tweens::~Tweens() {
-  for (Entry& e : entries_)
-    if (e.alive && e.lazyNode) makeEager(e);
-}
+Tweens::~Tweens() = default;
 
 Tweens::Entry* Tweens::find(TweenId id) {
   return const_cast<Entry*>(static_cast<const Tweens*>(this)->find(id));
@@ -87,7 +77,6 @@ const Tweens::Entry* Tweens::find(TweenId id) const {
 }
 
 Tween Tweens::add(Node& node, Property property, float duration, Entry&& entry) {
-  makeEager(node);  // two tweens of one node apply in their order, each frame
   entry.id = nextId_++;
   entry.property = property;
   entry.node = &node;
@@ -156,7 +145,6 @@ Tween Tweens::spinLocal(Node& node, const Vec3& axis, float degrees, float durat
 
 void Tweens::end(Entry& e) {
   if (!e.alive) return;
-  if (e.lazyNode) makeEager(e);  // a killed spin leaves the node where it last moved it
   e.alive = false;
   --live_;
   hasEnded_ = true;
@@ -181,58 +169,8 @@ bool Tweens::isTweening(const Node& node) const {
 
 bool Tweens::isActive(TweenId id) const { return find(id) != nullptr; }
 
-// --- spins worked out on demand ----------------------------------------------------------------
-
-void Tweens::makeLazy(Entry& e) {
-  Node* node = e.node.get();
-  if (!node || node->hasPoseSource()) return;
-  for (const Entry& other : entries_)
-    if (&other != &e && other.alive && other.node == e.node) return;  // not its only tween
-  e.lazyNode = node;
-  e.seen = false;
-  node->setPoseSource(this, e.id);  // marks it seen: its rotation now is the node's own
-}
-
-void Tweens::makeEager(Entry& e) {
-  Node* node = e.lazyNode;
-  if (!node) return;
-  node->setPoseSource(nullptr);  // takes the spin's rotation first
-  e.lazyNode = nullptr;
-  e.seen = false;
-}
-
-void Tweens::makeEager(const Node& node) {
-  if (!node.hasPoseSource()) return;
-  for (Entry& e : entries_)
-    if (e.alive && e.lazyNode == &node) makeEager(e);
-}
-
 Quat Tweens::spinRotation(const Entry& e, float share) {
   return e.fromQ * spinTurn(e.spinDegrees * share, e.spinAxis);
-}
-
-Quat Tweens::spinPose(const Entry& e) {
-  // What apply() writes, normalised as setLocalRotation normalises it.
-  return glm::normalize(spinRotation(e, ease(e.curve, static_cast<float>(e.elapsed / e.duration))));
-}
-
-Quat Tweens::poseOf(const Node& node, uint32_t key) const {
-  const Entry* e = find(key);
-  if (!e || e->lazyNode != &node) return node.localRotation();  // not stale while asked: no loop
-  // Works out the same turn the eager update would have; the cache of the last turn is mutable
-  // state of no consequence to the result.
-  return const_cast<Tweens*>(this)->spinPose(*e);
-}
-
-void Tweens::poseSeen(const Node& node, uint32_t key) const {
-  if (Entry* e = const_cast<Tweens*>(this)->find(key); e && e->lazyNode == &node) e->seen = true;
-}
-
-void Tweens::poseGone(const Node& node, uint32_t key) {
-  if (Entry* e = find(key); e && e->lazyNode == &node) {
-    e->lazyNode = nullptr;
-    end(*e);
-  }
 }
 
 void Tweens::apply(const Entry& e, Node& node, float share) {
@@ -301,17 +239,6 @@ void Tweens::update(float dt) {
   for (size_t i = 0; i < count; ++i) {
     Entry& e = entries_[i];
     if (!e.alive) continue;
-    if (e.lazyNode) {
-      // An endless spin read on demand: its clock moves; the node hears of it only if someone
-      // looked at it since the last move (Node::poseMoved marks it dirty, as a write would).
-      e.elapsed += step;
-      if (e.elapsed + kTimeEpsilon >= e.duration) startNextRuns(e);
-      if (e.seen) {
-        e.seen = false;
-        e.lazyNode->poseMoved();
-      }
-      continue;
-    }
     Node* node = e.node.get();
     if (!node) {  // the node was destroyed: end silently
       end(e);
