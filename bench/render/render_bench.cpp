@@ -4,14 +4,17 @@
 // draw calls per frame. "Submit" is the CPU cost of building and issuing a frame; "Frame" also
 // waits for the GPU (with Mesa's llvmpipe that is the software rasteriser's time).
 // The Level1 benchmarks draw the shipped first level at its start, at 540x960 and 1080x1920, and
-// play it through (Level1Play). GrownCourseSubmit draws the first 900 frames of level 1 grown
+// play it through (Level1Play). GrownCourseSubmit draws the 900 frames after the first of level 1 grown
 // 1, 2, 4 and 10 times along z (grown_course.h) as the bot plays them, the frames in which every
 // size draws about the same instances: the time is the submit's
 // CPU (this thread's, building the frame list and issuing the calls; the software rasteriser's
 // threads are not in it), drawWall_ms adds waiting for the GPU. WindowPresent is the window's
 // whole drawing, into a real window's back buffer and swapped to the screen (no vertical sync), in
-// wall time, over the same 900 frames of x1 and x10; its whole_ms adds the game's own frame
-// (game_us: the bot, World::frame and the particles) to it, the frame a player waits for.
+// wall time, over the same 900 frames of x1 and x10 (after the level's first, its warm-up); its
+// whole_ms adds the game's own frame (game_us: the bot, World::frame and the particles) to it, the
+// frame a player waits for. The wall times follow the machine's load (llvmpipe rasterises on every
+// core): on a shared machine, compare runs side by side, or pin one run to one core with
+// LP_NUM_THREADS=0 (the rasteriser then works on the drawing thread).
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
@@ -304,6 +307,9 @@ void playGrown(benchmark::State& state, Draw drawOne) {
     state.SkipWithError(error.c_str());
     return;
   }
+  // The level's first frame makes what its pick-ups and effects will take (the warm-up): a load,
+  // not a frame of play, so it is played before the clock starts.
+  play.frame();
   double game = 0, cpu = 0, wall = 0, instances = 0, culled = 0;
   int mostDrawCalls = 0;
   for (auto _ : state) {
