@@ -219,7 +219,8 @@ BENCHMARK(BM_Level1Frame)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->U
 // drawing, where the GL driver runs on this thread and allocates for itself (Mesa's llvmpipe: some
 // hundreds a frame), so that figure is mostly the driver's and not a measure of ours (the frame
 // list's own are BM_FrameListLevel1Walk's allocs/frame). gameFramesThatAllocate shows the game's
-// come in a few frames (an effect's first use, a gift taken), not in steady walking.
+// come in a few frames, not in steady walking: the bot's own steps now and then, and the Continue
+// the bot presses at the end, which loads the next level.
 void BM_Level1Play(benchmark::State& state) {
   Fixture* f = fixture();
   if (!f->error.empty()) {
