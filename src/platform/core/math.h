@@ -25,7 +25,6 @@ Quat quatAngleAxis(float degrees, const Vec3& axis);
 
 // True when no component is NaN or infinite: what the engine's checks ask of a position, a size or
 // a direction a caller hands over.
-inline bool isFinite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 inline bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline bool isFinite(const Quat& q) { return isFinite(Vec3(q.x, q.y, q.z)) && std::isfinite(q.w); }
 
