@@ -46,8 +46,8 @@ void BM_CoupleSteadyPlay(benchmark::State& state) {
   world.input().queuePointerDown(Vec2(270.0f, 480.0f));
   world.frame(0.02f);
   for (int i = 0; i < 10; ++i) world.frame(0.02f);  // warm up
-  pc->Heart = 5.0f;
-  pc->SetAnimator();
+  pc->love = 5.0f;
+  pc->setAnimatorsLove();
 
   uint64_t frames = 0;
   const uint64_t before = bench::allocationCount();
@@ -59,7 +59,7 @@ void BM_CoupleSteadyPlay(benchmark::State& state) {
   }
   const uint64_t allocations = bench::allocationCount() - before;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-  if (pc->isTogether) state.SkipWithError("the couple joined; the measure is not of steady walking");
+  if (pc->holdingHands) state.SkipWithError("the couple joined; the measure is not of steady walking");
   PlayerInfo::useStore(nullptr);
 }
 BENCHMARK(BM_CoupleSteadyPlay);

@@ -1,25 +1,25 @@
 // Registers the component types that scene files may name: the engine's own and the game's.
 #include "game_types.h"
 
-#include "contacts/man_colider.h"
+#include "contacts/man_contacts.h"
 #include "contacts/pit_dust.h"
 #include "contacts/pool_splash.h"
 #include "contacts/power_up.h"
 #include "contacts/stage_flourish.h"
 #include "contacts/timer_to_pool.h"
-#include "contacts/woman_colider.h"
+#include "contacts/woman_contacts.h"
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
 #include "game/scene_contracts.h"
-#include "scenery/bg_rotate.h"
+#include "scenery/backdrop_spin.h"
 #include "scenery/camera_shake.h"
 #include "scenery/rotate_z.h"
 #include "scenery/second_camera.h"
 #include "scenery/show_stairs.h"
 #include "scenery/transparent_control.h"
 #include "scenery/wedding_confetti.h"
-#include "track/button_colidr.h"
 #include "track/create_terrain.h"
+#include "track/floor_button.h"
 #include "track/markers.h"
 #include "track/object_pool_manager.h"
 #include "ui/heart_flight.h"
@@ -34,20 +34,20 @@ void registerGameTypes() {
   TypeRegistry::global().add(ClimbStairs::staticType());
   TypeRegistry::global().add(UIManager::staticType());
   TypeRegistry::global().add(CreateTerrain::staticType());
-  TypeRegistry::global().add(Cube::staticType());
-  TypeRegistry::global().add(ZaoXing::staticType());
-  TypeRegistry::global().add(ButtonColidr::staticType());
-  TypeRegistry::global().add(ButtonColidr1::staticType());
-  TypeRegistry::global().add(ButtonColidr2::staticType());
-  TypeRegistry::global().add(ButtonColidr3::staticType());
-  TypeRegistry::global().add(ButtonColidr4::staticType());
-  TypeRegistry::global().add(ButtonColidr5::staticType());
+  TypeRegistry::global().add(StairBlockMarker::staticType());
+  TypeRegistry::global().add(HeartShapeMarker::staticType());
+  TypeRegistry::global().add(FloorButton::staticType());
+  TypeRegistry::global().add(FloorButton1::staticType());
+  TypeRegistry::global().add(FloorButton2::staticType());
+  TypeRegistry::global().add(FloorButton3::staticType());
+  TypeRegistry::global().add(FloorButton4::staticType());
+  TypeRegistry::global().add(FloorButton5::staticType());
   TypeRegistry::global().add(ObjectPoolManager::staticType());
   TypeRegistry::global().add(TimerToPool::staticType());
   TypeRegistry::global().add(PowerUp::staticType());
-  TypeRegistry::global().add(ManColider::staticType());
-  TypeRegistry::global().add(WomanColider::staticType());
-  TypeRegistry::global().add(BGRotate::staticType());
+  TypeRegistry::global().add(ManContacts::staticType());
+  TypeRegistry::global().add(WomanContacts::staticType());
+  TypeRegistry::global().add(BackdropSpin::staticType());
   TypeRegistry::global().add(RotateZ::staticType());
   TypeRegistry::global().add(SecondCamera::staticType());
   TypeRegistry::global().add(TransparentControl::staticType());

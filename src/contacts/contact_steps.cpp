@@ -11,8 +11,8 @@
 #include "platform/physics/colliders.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
-#include "track/button_colidr.h"
 #include "track/create_terrain.h"
+#include "track/floor_button.h"
 #include "track/object_pool_manager.h"
 #include "ui/ui_manager.h"
 
@@ -24,11 +24,9 @@ namespace {
 constexpr float kButtonPressedY = -0.18f;
 constexpr float kButtonPressSeconds = 0.4f;
 
-// A pool drains again at the first physics step more than this long after the last loss. Game
-// time counts whole fixed steps, and two readings of the clock 0.8 s apart can differ from 0.8 by
-// a rounding error either way; the slack keeps a step that lands on 0.8 itself from counting as
+// Game time counts whole fixed steps, and two readings of the clock 0.8 s apart can differ from 0.8
+// by a rounding error either way; the slack keeps a step that lands on 0.8 itself from counting as
 // later than 0.8.
-constexpr double kDrainPeriod = 0.8;
 constexpr double kClockSlack = 1e-4;
 
 template <class Flight>
@@ -88,7 +86,7 @@ Node* showEffectOver(Node& character, const char* effectName, float height) {
 }
 
 void takeGift(CreateTerrain* ct, Node& gift) {
-  if (ct) ct->ZhangAis.emplace_back(&gift);
+  if (ct) ct->pickedGifts.emplace_back(&gift);
   gift.setActive(false);
 }
 
@@ -110,11 +108,11 @@ void takeDiamond(Node& diamond, const char* effectName, Node* terrain, UIManager
     // No pool to keep it: the diamond is still taken once.
     diamond.setActive(false);
   }
-  if (uim) uim->UpdateZhuanShiText();
+  if (uim) uim->updateDiamondCounter();
 }
 
 void redrawGauge(UIManager* uim) {
-  if (uim) uim->ChangeSlideAndHandle();
+  if (uim) uim->redrawLoveGauge();
 }
 
 void outfitsByStage(PlayerControl& pc) {
@@ -126,7 +124,7 @@ void outfitsByStage(PlayerControl& pc) {
 void refreshStage(PlayerControl& pc, UIManager* uim) {
   redrawGauge(uim);
   outfitsByStage(pc);
-  pc.SetAnimator();
+  pc.setAnimatorsLove();
 }
 
 void pressFloorButton(Node& button, bool byMan) {
@@ -147,17 +145,17 @@ void pressFloorButton(Node& button, bool byMan) {
 
   if (flights) {
     // All five looked up before any starts: a start may show or hide parts of the flights.
-    ButtonColidr1* one = firstFlight<ButtonColidr1>(*flights);
-    ButtonColidr2* two = firstFlight<ButtonColidr2>(*flights);
-    ButtonColidr3* three = firstFlight<ButtonColidr3>(*flights);
-    ButtonColidr4* four = firstFlight<ButtonColidr4>(*flights);
-    ButtonColidr5* five = firstFlight<ButtonColidr5>(*flights);
+    FloorButton1* one = firstFlight<FloorButton1>(*flights);
+    FloorButton2* two = firstFlight<FloorButton2>(*flights);
+    FloorButton3* three = firstFlight<FloorButton3>(*flights);
+    FloorButton4* four = firstFlight<FloorButton4>(*flights);
+    FloorButton5* five = firstFlight<FloorButton5>(*flights);
     if (world) world->audio().play(sounds::kStairs);
-    if (one) one->StartAnima();
-    if (two) two->StartAnima();
-    if (three) three->StartAnima();
-    if (four) four->StartAnima();
-    if (five) five->StartAnima();
+    if (one) one->raise();
+    if (two) two->raise();
+    if (three) three->raise();
+    if (four) four->raise();
+    if (five) five->raise();
   }
 
   if (Node* zone = parts.zone.get()) zone->setActive(false);

@@ -1,6 +1,6 @@
 // The steps the man's and the woman's contact behaviours share: a gift taken, a diamond taken, an
 // effect hung over a character, the stage refresh through the overlay the behaviour holds, and the
-// floor button. ManColider and WomanColider read like their reaction tables and call these.
+// floor button. ManContacts and WomanContacts read like their reaction tables and call these.
 //
 //   showEffectOver(*node(), "Heart filled with", 1.5f);   // follows the character, back in 3 s
 //
@@ -49,13 +49,16 @@ Node* showEffectOver(Node& character, const char* effectName, float height);
 // carries is switched off, so none can send the effect back early or keep it out late.
 void timeOut(Node& effect);
 
+// A pool drains a character again at the first physics step more than this long after the last loss.
+inline constexpr double kDrainPeriod = 0.8;
+
 // Whether a character in a pool since, or last drained at, game time `last` is drained again at
 // `now`: the first physics step more than 0.8 s later. Both are readings of the world's clock as
 // doubles; kept as a float, a time 35 minutes in is off by up to 1.2e-4 s and a drain can come a
 // step early.
 bool poolDrainDue(double now, double last);
 
-// A one-person gift: listed in the track's ZhangAis (so the course reset shows it again) and
+// A one-person gift: listed in the track's pickedGifts (so the course reset shows it again) and
 // hidden where it stands.
 void takeGift(CreateTerrain* ct, Node& gift);
 

@@ -7,24 +7,28 @@
 
 #include "contacts/contact_steps.h"
 #include "contacts/timer_to_pool.h"
+#include "couple/player_control.h"
 #include "platform/assets/resources.h"
 #include "platform/loop/routine.h"
 #include "platform/loop/world.h"
 #include "platform/render/particles.h"
 #include "platform/scene/scene.h"
-#include "track/button_colidr_family.h"
 #include "track/create_terrain.h"
+#include "track/floor_button_family.h"
 #include "track/object_pool_manager.h"
 
 namespace sbs {
 
 namespace {
 
-// How long an effect is out (TimerToPool's interval) and the fastest the couple walks.
-constexpr float kEffectSeconds = 3.0f;
-constexpr float kFastestWalk = 4.5f;
-// A drain every 0.8 s while in a pool: at most this many in one effect's life.
-constexpr size_t kDrainsPerEffect = 4;
+// How long an effect is out, and the fastest the couple walks past pick-ups.
+constexpr float kEffectSeconds = TimerToPool::kDefaultInterval;
+constexpr float kFastestWalk = PlayerControl::kWalkSpeed;
+// A character that stays in a pool is drained on entry and then every drain period: this many
+// drains fall within one effect's life, each hanging its own effect (3 s / 0.8 s: 4).
+constexpr size_t kDrainsPerEffect =
+    static_cast<size_t>(static_cast<double>(kEffectSeconds) / kDrainPeriod) + 1;
+static_assert(kDrainsPerEffect >= 1);
 constexpr size_t kCharacters = 2;
 
 // The most of `zs` that lie within `length` of one another.
@@ -63,7 +67,7 @@ LevelCensus takeCensus(const Scene& scene) {
     if (tag == "Diamond2") census.diamonds2.push_back(n.position().z);
     for (const auto& c : n.components()) {
       if (!c->isBehaviour()) continue;  // a course is mostly meshes and volumes: no cast for them
-      if (dynamic_cast<const ButtonColidrFamily*>(c.get())) ++census.flights;
+      if (dynamic_cast<const FloorButtonFamily*>(c.get())) ++census.flights;
       if (const std::string_view type = c->type().name; type == "ManColider" || type == "WomanColider") {
         census.characters.push_back(const_cast<Node*>(&n));
         break;
@@ -139,7 +143,7 @@ void warmEffects(ObjectPoolManager& pool) {
   if (Node* terrain = scene->findWithTag("Terrain")) {
     terrain->reserveChildren(terrain->childCount() + onTheTrack);
     if (auto* track = terrain->getComponent<CreateTerrain>())
-      track->ZhangAis.reserve(track->ZhangAis.size() + census.picked);
+      track->pickedGifts.reserve(track->pickedGifts.size() + census.picked);
   }
 }
 

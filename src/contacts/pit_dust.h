@@ -5,13 +5,13 @@
 #pragma once
 
 #include "platform/scene/node.h"
-#include "track/un_auto_mono_single_base.h"
+#include "track/scene_singleton.h"
 
 namespace sbs {
 
 class ParticleEmitter;
 
-class PitDust : public UnAutoMonoSingleBase<PitDust> {
+class PitDust : public SceneSingleton<PitDust> {
   SBS_COMPONENT(PitDust)
 
  public:

@@ -9,14 +9,14 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/node.h"
-#include "track/un_auto_mono_single_base.h"
+#include "track/scene_singleton.h"
 
 namespace sbs {
 
 class MeshRenderer;
 class Material;
 
-class PoolSplash : public UnAutoMonoSingleBase<PoolSplash> {
+class PoolSplash : public SceneSingleton<PoolSplash> {
   SBS_COMPONENT(PoolSplash)
 
  public:

@@ -30,7 +30,8 @@ void burstAt(ParticleEmitter* e, const Node* character) {
 }  // namespace
 
 const Node* shownOutfit(const PlayerControl& pc) {
-  for (const NodeRef* set : {&pc.moshengren1, &pc.pengyou1, &pc.qinglvfu1, &pc.hunsha1})
+  for (const NodeRef* set :
+       {&pc.strangersOutfitMan, &pc.friendsOutfitMan, &pc.loversOutfitMan, &pc.weddingOutfitMan})
     if (const Node* n = set->get(); n && n->activeSelf()) return n;
   return nullptr;
 }
@@ -63,8 +64,8 @@ void StageFlourish::onStart() {
 
 void StageFlourish::burst(const PlayerControl& pc) {
   ++bursts_;
-  burstAt(man_, pc.ManTrs.get());
-  burstAt(woman_, pc.WomanTrs.get());
+  burstAt(man_, pc.manCarrier.get());
+  burstAt(woman_, pc.womanCarrier.get());
 }
 
 }  // namespace sbs

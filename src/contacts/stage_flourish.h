@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/scene/node.h"
-#include "track/un_auto_mono_single_base.h"
+#include "track/scene_singleton.h"
 
 namespace sbs {
 
@@ -21,7 +21,7 @@ class ParticleEmitter;
 // The man's outfit shown now (one of the four sets), or null.
 const Node* shownOutfit(const PlayerControl& pc);
 
-class StageFlourish : public UnAutoMonoSingleBase<StageFlourish> {
+class StageFlourish : public SceneSingleton<StageFlourish> {
   SBS_COMPONENT(StageFlourish)
 
  public:

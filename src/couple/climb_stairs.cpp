@@ -37,9 +37,9 @@ const TypeInfo& ClimbStairs::staticType() {
           .state("stepRayUpper", &ClimbStairs::stepRayUpper)
           .state("stepTopPos", &ClimbStairs::stepTopPos)
           .state("stepJumpPos", &ClimbStairs::stepJumpPos)
-          .computed("PC", FieldKind::Ref, [](const ClimbStairs& c) { return componentRefJson(c.PC); })
-          .state("HideStair", &ClimbStairs::HideStair)
-          .state("Stair", &ClimbStairs::Stair)
+          .computed("PC", FieldKind::Ref, [](const ClimbStairs& c) { return componentRefJson(c.couple); })
+          .state("HideStair", &ClimbStairs::hiddenFlight)
+          .state("Stair", &ClimbStairs::shownFlight)
           .field("startClimb", &ClimbStairs::startClimb)
           .field("startJump", &ClimbStairs::startJump)
           .computed("ray", FieldKind::AnyJson, [](const ClimbStairs& c) { return rayJson(c.ray); })
@@ -55,9 +55,9 @@ const LookupTable<ClimbStairs>& ClimbStairs::lookups() {
                                 .child("stepRayUpper", &ClimbStairs::stepRayUpper)
                                 .child("stepTopPos", &ClimbStairs::stepTopPos)
                                 .child("stepJumpPos", &ClimbStairs::stepJumpPos)
-                                .child("HideStair", &ClimbStairs::HideStair)
-                                .child("stairs", &ClimbStairs::Stair)
-                                .tag("Player", &ClimbStairs::PC);
+                                .child("HideStair", &ClimbStairs::hiddenFlight)
+                                .child("stairs", &ClimbStairs::shownFlight)
+                                .tag("Player", &ClimbStairs::couple);
   return table;
 }
 
@@ -79,7 +79,7 @@ bool ClimbStairs::flightSpent() const {
 }
 
 void ClimbStairs::Init() {
-  if (Node* steps = Stair.get()) steps->setActive(true);
+  if (Node* steps = shownFlight.get()) steps->setActive(true);
 }
 
 void ClimbStairs::Rearm() {
@@ -93,12 +93,12 @@ void ClimbStairs::onFixedUpdate() {
   const std::string& kind = node()->name;
   if (kind == kNarrowFlight) {
     if (!probe()) return;
-    PC->thresholdValeu = kNarrowLane;
-    lift(kNarrowLiftSeconds, [](PlayerControl& pc) { pc.thresholdValeu = kFullLane; });
+    couple->laneHalfWidth = kNarrowLane;
+    lift(kNarrowLiftSeconds, [](PlayerControl& pc) { pc.laneHalfWidth = kFullLane; });
   } else if (kind == kWideFlight) {
     if (!probe()) return;
-    PC->isUpStair = true;
-    lift(kWideLiftSeconds, [](PlayerControl& pc) { pc.isUpStair = false; });
+    couple->climbing = true;
+    lift(kWideLiftSeconds, [](PlayerControl& pc) { pc.climbing = false; });
   }
 }
 
@@ -108,7 +108,7 @@ bool ClimbStairs::probe() {
   ray = {origin->position(), kProbeDirection};
   // A spent flight (this probe or another of the flight lifted already), or one with no couple or
   // no top to lift it to, has nothing to cast for.
-  if (flightSpent() || !PC || !stepTopPos.get()) return false;
+  if (flightSpent() || !couple || !stepTopPos.get()) return false;
   RaycastHit hit;
   Physics& physics = world()->physics();
   if (!physics.raycast(ray.origin, ray.direction, kProbeLength, hit)) {
@@ -127,15 +127,15 @@ bool ClimbStairs::probe() {
 void ClimbStairs::onFieldsWritten() { wakeSteps(); }
 
 void ClimbStairs::lift(float seconds, void (*onTop)(PlayerControl&)) {
-  Node& root = *PC->node();
+  Node& root = *couple->node();
   const float topY = stepTopPos.get()->position().y;
-  Handle<PlayerControl> couple(PC);
+  Handle<PlayerControl> lifted(couple);
   world()
       ->tweens()
       .moveLocalAxis(root, Axis::Y, topY, seconds)
       .ease(Ease::Linear)
-      .onComplete([couple, onTop] {
-        if (PlayerControl* pc = couple.get()) onTop(*pc);
+      .onComplete([lifted, onTop] {
+        if (PlayerControl* pc = lifted.get()) onTop(*pc);
       });
 }
 

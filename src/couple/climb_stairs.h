@@ -3,7 +3,7 @@
 // which anything crosses it, the couple's root is lifted in one linear tween to the height of the
 // "stepTopPos" mark while the couple keeps walking. The flight's node name says which kind it is:
 //
-//   "stairs"   narrow: the lane is ±1 (PlayerControl::thresholdValeu) during the 1.8 s lift
+//   "stairs"   narrow: the lane is ±1 (PlayerControl::laneHalfWidth) during the 1.8 s lift
 //   "Stairs2"  wide: the pair is held on the two outer sides (PlayerControl::isUpStair) during the
 //              2 s lift
 //   any other  never casts, never lifts
@@ -74,9 +74,9 @@ class ClimbStairs : public Behaviour {
   NodeRef stepRayUpper;
   NodeRef stepTopPos;
   NodeRef stepJumpPos;
-  PlayerControl* PC = nullptr;
-  NodeRef HideStair;
-  NodeRef Stair;
+  PlayerControl* couple = nullptr;
+  NodeRef hiddenFlight;
+  NodeRef shownFlight;
   bool startClimb = false;
   bool startJump = false;
   Ray ray;   // the last probe ray

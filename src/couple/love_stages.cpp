@@ -31,9 +31,9 @@ namespace {
 // the three (the wedding's, or a scene without outfits).
 std::optional<LoveStage> stageShown(const PlayerControl& pc) {
   const auto shown = [](const NodeRef& outfit) { return outfit && outfit->activeSelf(); };
-  if (shown(pc.qinglvfu1)) return LoveStage::Lovers;
-  if (shown(pc.pengyou1)) return LoveStage::Friends;
-  if (shown(pc.moshengren1)) return LoveStage::Strangers;
+  if (shown(pc.loversOutfitMan)) return LoveStage::Lovers;
+  if (shown(pc.friendsOutfitMan)) return LoveStage::Friends;
+  if (shown(pc.strangersOutfitMan)) return LoveStage::Strangers;
   return std::nullopt;
 }
 
@@ -41,11 +41,11 @@ std::optional<LoveStage> stageShown(const PlayerControl& pc) {
 
 void ShowOutfitsByStage(PlayerControl& pc) {
   const std::optional<LoveStage> before = stageShown(pc);
-  const LoveStage stage = loveStageOf(pc.Heart);
+  const LoveStage stage = loveStageOf(pc.love);
   switch (stage) {
-    case LoveStage::Lovers: pc.ShowQingLvFu(); break;
-    case LoveStage::Strangers: pc.ShowMoShengRen(); break;
-    case LoveStage::Friends: pc.ShowPengYou(); break;
+    case LoveStage::Lovers: pc.showLoversOutfits(); break;
+    case LoveStage::Strangers: pc.showStrangersOutfits(); break;
+    case LoveStage::Friends: pc.showFriendsOutfits(); break;
   }
   // A change of outfits is a moment of the game: a flourish for a closer stage, a sigh for a
   // cooler one.
@@ -55,9 +55,9 @@ void ShowOutfitsByStage(PlayerControl& pc) {
 }
 
 void RefreshLoveStage(PlayerControl& pc) {
-  if (pc.UIM) pc.UIM->ChangeSlideAndHandle();
+  if (pc.overlay) pc.overlay->redrawLoveGauge();
   ShowOutfitsByStage(pc);
-  pc.SetAnimator();
+  pc.setAnimatorsLove();
 }
 
 }  // namespace sbs

@@ -21,7 +21,6 @@ namespace sbs {
 namespace {
 
 // Tuning of the walk and the steering.
-constexpr float kWalkSpeed = 4.5f;
 constexpr float kDragFactor = 0.2f;
 constexpr float kLaneHalfWidth = 2.0f;
 constexpr float kJoinDistance = 0.4f;
@@ -48,48 +47,49 @@ Json componentPath(const Handle<T>& h) {
 const TypeInfo& PlayerControl::staticType() {
   static const TypeInfo type =
       TypeBuilder<PlayerControl>("PlayerControl")
-          .state("ManTrs", &PlayerControl::ManTrs)
-          .state("WomanTrs", &PlayerControl::WomanTrs)
-          .computed("ManAm", FieldKind::Ref, [](const PlayerControl& p) { return componentPath(p.ManAm); })
+          .state("ManTrs", &PlayerControl::manCarrier)
+          .state("WomanTrs", &PlayerControl::womanCarrier)
+          .computed("ManAm", FieldKind::Ref,
+                    [](const PlayerControl& p) { return componentPath(p.manAnimator); })
           .computed("WomanAm", FieldKind::Ref,
-                    [](const PlayerControl& p) { return componentPath(p.WomanAm); })
-          .field("isControl", &PlayerControl::isControl)
-          .field("isTogether", &PlayerControl::isTogether)
-          .field("togethered", &PlayerControl::togethered)
-          .field("canControl", &PlayerControl::canControl)
-          .field("canNextMove", &PlayerControl::canNextMove)
-          .field("isUpStair", &PlayerControl::isUpStair)
-          .field("MoveSpeed", &PlayerControl::MoveSpeed)
-          .field("length", &PlayerControl::length)
-          .field("swip", &PlayerControl::swip)
-          .field("pos", &PlayerControl::pos)
-          .field("thresholdValeu", &PlayerControl::thresholdValeu)
-          .field("threshold", &PlayerControl::threshold)
-          .field("Heart", &PlayerControl::Heart)
-          .state("End", &PlayerControl::End)
-          .state("hunsha1", &PlayerControl::hunsha1)
-          .state("hunsha2", &PlayerControl::hunsha2)
-          .state("qinglvfu1", &PlayerControl::qinglvfu1)
-          .state("qinglvfu2", &PlayerControl::qinglvfu2)
-          .state("moshengren1", &PlayerControl::moshengren1)
-          .state("moshengren2", &PlayerControl::moshengren2)
-          .state("pengyou1", &PlayerControl::pengyou1)
-          .state("pengyou2", &PlayerControl::pengyou2)
-          .state("Camera1", &PlayerControl::Camera1)
-          .computed("UIM", FieldKind::Ref, [](const PlayerControl& p) { return componentPath(p.UIM); })
+                    [](const PlayerControl& p) { return componentPath(p.womanAnimator); })
+          .field("isControl", &PlayerControl::steering)
+          .field("isTogether", &PlayerControl::holdingHands)
+          .field("togethered", &PlayerControl::joinPlaced)
+          .field("canControl", &PlayerControl::canSteer)
+          .field("canNextMove", &PlayerControl::mayJoinAgain)
+          .field("isUpStair", &PlayerControl::climbing)
+          .field("MoveSpeed", &PlayerControl::walkSpeed)
+          .field("length", &PlayerControl::dragAtJoin)
+          .field("swip", &PlayerControl::manTargetX)
+          .field("pos", &PlayerControl::dragTotal)
+          .field("thresholdValeu", &PlayerControl::laneHalfWidth)
+          .field("threshold", &PlayerControl::joinDistance)
+          .field("Heart", &PlayerControl::love)
+          .state("End", &PlayerControl::endArea)
+          .state("hunsha1", &PlayerControl::weddingOutfitMan)
+          .state("hunsha2", &PlayerControl::weddingOutfitWoman)
+          .state("qinglvfu1", &PlayerControl::loversOutfitMan)
+          .state("qinglvfu2", &PlayerControl::loversOutfitWoman)
+          .state("moshengren1", &PlayerControl::strangersOutfitMan)
+          .state("moshengren2", &PlayerControl::strangersOutfitWoman)
+          .state("pengyou1", &PlayerControl::friendsOutfitMan)
+          .state("pengyou2", &PlayerControl::friendsOutfitWoman)
+          .state("Camera1", &PlayerControl::followCamera)
+          .computed("UIM", FieldKind::Ref, [](const PlayerControl& p) { return componentPath(p.overlay); })
           .field("stepRayUpper", &PlayerControl::stepRayUpper)
           .method("Init", &PlayerControl::Init)
-          .method("ShowMoShengRen", &PlayerControl::ShowMoShengRen)
-          .method("ShowPengYou", &PlayerControl::ShowPengYou)
-          .method("ShowQingLvFu", &PlayerControl::ShowQingLvFu)
-          .method("ShowHunSha", &PlayerControl::ShowHunSha)
-          .method("SetAnimator", &PlayerControl::SetAnimator)
-          .method("EndDance", &PlayerControl::EndDance)
-          .method("EndKiss", &PlayerControl::EndKiss)
-          .method("EndMoveAn", &PlayerControl::EndMoveAn)
-          .method("EndMoveHunliPos", &PlayerControl::EndMoveHunliPos)
-          .method("EndMoveDancePos", &PlayerControl::EndMoveDancePos)
-          .method("EndMoveFenDao", &PlayerControl::EndMoveFenDao)
+          .method("ShowMoShengRen", &PlayerControl::showStrangersOutfits)
+          .method("ShowPengYou", &PlayerControl::showFriendsOutfits)
+          .method("ShowQingLvFu", &PlayerControl::showLoversOutfits)
+          .method("ShowHunSha", &PlayerControl::showWeddingOutfits)
+          .method("SetAnimator", &PlayerControl::setAnimatorsLove)
+          .method("EndDance", &PlayerControl::startDance)
+          .method("EndKiss", &PlayerControl::startKiss)
+          .method("EndMoveAn", &PlayerControl::letGoAndWalk)
+          .method("EndMoveHunliPos", &PlayerControl::walkToWeddingPlace)
+          .method("EndMoveDancePos", &PlayerControl::walkToDancePlace)
+          .method("EndMoveFenDao", &PlayerControl::walkApart)
           .build();
   return type;
 }
@@ -99,22 +99,23 @@ const TypeInfo& PlayerControl::staticType() {
 // In the order the scene check names what is missing: the carriers, their animators, the end
 // area, the outfits, the camera and the overlay.
 const LookupTable<PlayerControl>& PlayerControl::lookups() {
-  static const auto table = LookupTable<PlayerControl>("Player")
-                                .child("Man", &PlayerControl::ManTrs)
-                                .child("Woman", &PlayerControl::WomanTrs)
-                                .child("Man/Man", &PlayerControl::ManAm)
-                                .child("Woman/Women", &PlayerControl::WomanAm)
-                                .tag("End", &PlayerControl::End)
-                                .child("Man/Man/Genesis8Male/Wedding_Suit", &PlayerControl::hunsha1)
-                                .child("Woman/Women/Genesis8Female/Wedding_dress", &PlayerControl::hunsha2)
-                                .child("Man/Man/Genesis8Male/TshiftMan", &PlayerControl::qinglvfu1)
-                                .child("Woman/Women/Genesis8Female/TshiftWomen", &PlayerControl::qinglvfu2)
-                                .child("Man/Man/Genesis8Male/sailor_suit_man", &PlayerControl::moshengren1)
-                                .child("Woman/Women/Genesis8Female/sailor_suit", &PlayerControl::moshengren2)
-                                .child("Man/Man/Genesis8Male/Shift_jersey", &PlayerControl::pengyou1)
-                                .child("Woman/Women/Genesis8Female/ShiftDress", &PlayerControl::pengyou2)
-                                .tag("MainCamera", &PlayerControl::Camera1)
-                                .tag("UIM", &PlayerControl::UIM);
+  static const auto table =
+      LookupTable<PlayerControl>("Player")
+          .child("Man", &PlayerControl::manCarrier)
+          .child("Woman", &PlayerControl::womanCarrier)
+          .child("Man/Man", &PlayerControl::manAnimator)
+          .child("Woman/Women", &PlayerControl::womanAnimator)
+          .tag("End", &PlayerControl::endArea)
+          .child("Man/Man/Genesis8Male/Wedding_Suit", &PlayerControl::weddingOutfitMan)
+          .child("Woman/Women/Genesis8Female/Wedding_dress", &PlayerControl::weddingOutfitWoman)
+          .child("Man/Man/Genesis8Male/TshiftMan", &PlayerControl::loversOutfitMan)
+          .child("Woman/Women/Genesis8Female/TshiftWomen", &PlayerControl::loversOutfitWoman)
+          .child("Man/Man/Genesis8Male/sailor_suit_man", &PlayerControl::strangersOutfitMan)
+          .child("Woman/Women/Genesis8Female/sailor_suit", &PlayerControl::strangersOutfitWoman)
+          .child("Man/Man/Genesis8Male/Shift_jersey", &PlayerControl::friendsOutfitMan)
+          .child("Woman/Women/Genesis8Female/ShiftDress", &PlayerControl::friendsOutfitWoman)
+          .tag("MainCamera", &PlayerControl::followCamera)
+          .tag("UIM", &PlayerControl::overlay);
   return table;
 }
 
@@ -149,9 +150,9 @@ void PlayerControl::onCreate() {
 
 void PlayerControl::Init() {
   Node* root = node();
-  Node* man = ManTrs.get();
-  Node* woman = WomanTrs.get();
-  Node* camera = Camera1.get();
+  Node* man = manCarrier.get();
+  Node* woman = womanCarrier.get();
+  Node* camera = followCamera.get();
 
   // A reset must hold: a lift, a fall or a parting still under way would otherwise carry on
   // moving the couple away from the start.
@@ -164,49 +165,49 @@ void PlayerControl::Init() {
   if (man) man->setLocalPosition(Vec3(-0.5f, 0.0f, 0.0f));
   if (woman) woman->setLocalPosition(Vec3(0.5f, 0.0f, 0.0f));
 
-  MoveSpeed = 0.0f;
-  pos = 0.0f;
-  thresholdValeu = kLaneHalfWidth;
-  threshold = kJoinDistance;
+  walkSpeed = 0.0f;
+  dragTotal = 0.0f;
+  laneHalfWidth = kLaneHalfWidth;
+  joinDistance = kJoinDistance;
 
   if (man) man->setLocalEulerAngles(Vec3(0.0f));
   if (woman) woman->setLocalEulerAngles(Vec3(0.0f));
 
-  canControl = true;
-  isControl = false;
-  isUpStair = false;
+  canSteer = true;
+  steering = false;
+  climbing = false;
 
-  setInt(WomanAm, "TLR", 0);
-  setInt(ManAm, "TLR", 0);
-  setFloat(WomanAm, "Heart", 0.0f);
-  setBool(ManAm, "Landing", false);
-  setBool(WomanAm, "Landing", false);
-  setFloat(ManAm, "Heart", 0.0f);
+  setInt(womanAnimator, "TLR", 0);
+  setInt(manAnimator, "TLR", 0);
+  setFloat(womanAnimator, "Heart", 0.0f);
+  setBool(manAnimator, "Landing", false);
+  setBool(womanAnimator, "Landing", false);
+  setFloat(manAnimator, "Heart", 0.0f);
 
-  play(ManAm, "SadWalk");
-  play(WomanAm, "SadWalk");
+  play(manAnimator, "SadWalk");
+  play(womanAnimator, "SadWalk");
 
-  setBool(ManAm, "Togethered", false);
-  setBool(WomanAm, "Togethered", false);
+  setBool(manAnimator, "Togethered", false);
+  setBool(womanAnimator, "Togethered", false);
 
   // Frozen until the first press.
-  setSpeed(ManAm, 0.0f);
-  setSpeed(WomanAm, 0.0f);
+  setSpeed(manAnimator, 0.0f);
+  setSpeed(womanAnimator, 0.0f);
 
-  ShowMoShengRen();
+  showStrangersOutfits();
 
   if (camera) {
     camera->setLocalPosition(Vec3(0.0f, 4.0f, -7.2f));
     camera->setLocalEulerAngles(Vec3(20.0f, 0.0f, 0.0f));
   }
 
-  Heart = 0.0f;
+  love = 0.0f;
 }
 
 void PlayerControl::onStart() {
-  if (UIM) UIM->UpdateLevelText();
-  ShowMoShengRen();
-  if (Node* camera = Camera1.get()) camera->setActive(true);
+  if (overlay) overlay->UpdateLevelText();
+  showStrangersOutfits();
+  if (Node* camera = followCamera.get()) camera->setActive(true);
 }
 
 // --- pointer -----------------------------------------------------------------------------------
@@ -214,16 +215,16 @@ void PlayerControl::onStart() {
 void PlayerControl::onUpdate() {
   Input& input = world()->input();
   // A press on a button of the overlay (the speaker) is the button's, not the start of a walk.
-  if (input.getMouseButtonDown(0) && canControl && !world()->ui().pressedButton()) {
-    if (MoveSpeed == 0.0f) world()->audio().play(sounds::kStart);  // the tap that sets them off
-    isControl = true;
-    if (UIM) UIM->HideTeaching();
-    MoveSpeed = kWalkSpeed;
-    setSpeed(ManAm, 1.0f);
-    setSpeed(WomanAm, 1.0f);
+  if (input.getMouseButtonDown(0) && canSteer && !world()->ui().pressedButton()) {
+    if (walkSpeed == 0.0f) world()->audio().play(sounds::kStart);  // the tap that sets them off
+    steering = true;
+    if (overlay) overlay->hideTapToPlay();
+    walkSpeed = PlayerControl::kWalkSpeed;
+    setSpeed(manAnimator, 1.0f);
+    setSpeed(womanAnimator, 1.0f);
   }
   // Lifting the finger ends steering only: the couple walks on.
-  if (input.getMouseButtonUp(0) && canControl) isControl = false;
+  if (input.getMouseButtonUp(0) && canSteer) steering = false;
 }
 
 // --- physics step ------------------------------------------------------------------------------
@@ -233,103 +234,105 @@ void PlayerControl::onFixedUpdate() {
   Node& root = *node();
 
   Vec3 rootPos = root.position();
-  rootPos.z += MoveSpeed * w.deltaTime();
+  rootPos.z += walkSpeed * w.deltaTime();
   root.setPosition(rootPos);
 
-  Node* man = ManTrs.get();
-  Node* woman = WomanTrs.get();
+  Node* man = manCarrier.get();
+  Node* woman = womanCarrier.get();
   if (!man) return;  // nothing to steer, join or part without the man
 
   const float movement = w.input().getAxis("Mouse X");
 
-  if (isControl) {
-    swip = man->position().x + kDragFactor * movement;
-    pos += kDragFactor * movement;
+  if (steering) {
+    manTargetX = man->position().x + kDragFactor * movement;
+    dragTotal += kDragFactor * movement;
     // Joined or parting, the drag still counts towards the parting swipe but moves nobody.
-    if (!isTogether) {
-      if (swip <= -thresholdValeu)
-        swip = -thresholdValeu;
-      else if (swip >= thresholdValeu)
-        swip = thresholdValeu;
+    if (!holdingHands) {
+      if (manTargetX <= -laneHalfWidth)
+        manTargetX = -laneHalfWidth;
+      else if (manTargetX >= laneHalfWidth)
+        manTargetX = laneHalfWidth;
       const Vec3 manPos = man->position();
-      man->setPosition(Vec3(swip, manPos.y, manPos.z));
-      if (woman) woman->setPosition(Vec3(-swip, manPos.y, manPos.z));
+      man->setPosition(Vec3(manTargetX, manPos.y, manPos.z));
+      if (woman) woman->setPosition(Vec3(-manTargetX, manPos.y, manPos.z));
     }
   }
 
   const float manX = man->localPosition().x;
-  if (manX > -threshold && manX < threshold && isControl && canNextMove && !isTogether) isTogether = true;
+  if (manX > -joinDistance && manX < joinDistance && steering && mayJoinAgain && !holdingHands)
+    holdingHands = true;
 
-  if ((manX < -threshold || manX > threshold) && (getInt(ManAm, "TLR") == 1 || getInt(WomanAm, "TLR") == 1)) {
-    play(ManAm, "NormalWalk");
-    play(WomanAm, "NormalWalk");
-    setInt(ManAm, "TLR", 0);
-    setInt(WomanAm, "TLR", 0);
+  if ((manX < -joinDistance || manX > joinDistance) &&
+      (getInt(manAnimator, "TLR") == 1 || getInt(womanAnimator, "TLR") == 1)) {
+    play(manAnimator, "NormalWalk");
+    play(womanAnimator, "NormalWalk");
+    setInt(manAnimator, "TLR", 0);
+    setInt(womanAnimator, "TLR", 0);
   }
 
-  if (isTogether && !togethered) {
-    togethered = true;
+  if (holdingHands && !joinPlaced) {
+    joinPlaced = true;
     w.audio().play(sounds::kJoin);
-    setBool(ManAm, "Togethered", true);
+    setBool(manAnimator, "Togethered", true);
     placeJoinedPair(movement);
-    length = pos;
+    dragAtJoin = dragTotal;
   }
 
-  if (togethered) {
-    canNextMove = false;
-    const float d = pos - length;
+  if (joinPlaced) {
+    mayJoinAgain = false;
+    const float d = dragTotal - dragAtJoin;
     if (d > kSwipe || d < -kSwipe) {
       startParting(d > kSwipe);
-      setInt(WomanAm, "TLR", 0);
-      setInt(ManAm, "TLR", 0);
-      play(ManAm, "NormalWalk");
-      play(WomanAm, "NormalWalk");
-      length = pos;
+      setInt(womanAnimator, "TLR", 0);
+      setInt(manAnimator, "TLR", 0);
+      play(manAnimator, "NormalWalk");
+      play(womanAnimator, "NormalWalk");
+      dragAtJoin = dragTotal;
     }
   }
 
-  if (isUpStair) {
+  if (climbing) {
     // Compared in double precision: a man already put at -1.8f reads as just inside -1.8 and is
     // put there again, which changes nothing.
     const double m = man->localPosition().x;
     if (m < -0.5 && m > -1.8) {
       man->setLocalPosition(Vec3(-1.8f, 0.0f, 0.0f));
-      setLocalPosition(WomanTrs, Vec3(1.8f, 0.0f, 0.0f));
+      setLocalPosition(womanCarrier, Vec3(1.8f, 0.0f, 0.0f));
     } else if (m > 0.5 && m < 1.8) {
       man->setLocalPosition(Vec3(1.8f, 0.0f, 0.0f));
-      setLocalPosition(WomanTrs, Vec3(-1.8f, 0.0f, 0.0f));
+      setLocalPosition(womanCarrier, Vec3(-1.8f, 0.0f, 0.0f));
     }
   }
 }
 
 void PlayerControl::placeJoinedPair(float movement) {
   const bool rightward = movement > 0.0f;  // no movement counts as leftward
-  switch (loveStageOf(Heart)) {
+  switch (loveStageOf(love)) {
     case LoveStage::Lovers:
-      setLocalPosition(ManTrs, Vec3(0.0f, 0.0f, 0.0f));
-      setLocalPosition(WomanTrs, Vec3(0.05f, 0.0f, 0.0f));
-      setInt(ManAm, "TLR", 3);
-      setInt(WomanAm, "TLR", 3);
+      setLocalPosition(manCarrier, Vec3(0.0f, 0.0f, 0.0f));
+      setLocalPosition(womanCarrier, Vec3(0.05f, 0.0f, 0.0f));
+      setInt(manAnimator, "TLR", 3);
+      setInt(womanAnimator, "TLR", 3);
       break;
     case LoveStage::Strangers:
       // Held apart at their start spacing: each keeps the side it came from.
-      setLocalPosition(ManTrs, Vec3(rightward ? -0.5f : 0.5f, 0.0f, 0.0f));
-      setLocalPosition(WomanTrs, Vec3(rightward ? 0.5f : -0.5f, 0.0f, 0.0f));
+      setLocalPosition(manCarrier, Vec3(rightward ? -0.5f : 0.5f, 0.0f, 0.0f));
+      setLocalPosition(womanCarrier, Vec3(rightward ? 0.5f : -0.5f, 0.0f, 0.0f));
       break;
     case LoveStage::Friends:
-      setLocalPosition(ManTrs, Vec3(rightward ? -0.35f : 0.35f, 0.0f, 0.0f));
-      setLocalPosition(WomanTrs, Vec3(rightward ? 0.35f : -0.35f, 0.0f, 0.0f));
+      setLocalPosition(manCarrier, Vec3(rightward ? -0.35f : 0.35f, 0.0f, 0.0f));
+      setLocalPosition(womanCarrier, Vec3(rightward ? 0.35f : -0.35f, 0.0f, 0.0f));
       // "TLR" 1 is the character on the left of the pair, 2 the one on the right.
       if (rightward) {
-        setInt(WomanAm, "TLR", 2);
-        play(WomanAm, "NvYou");
-        setInt(ManAm, "TLR", 1);
-        play(ManAm, "manZuo");
+        setInt(womanAnimator, "TLR", 2);
+        play(womanAnimator, "NvYou");
+        setInt(manAnimator, "TLR", 1);
+        play(manAnimator, "manZuo");
       } else {
-        setInt(WomanAm, "TLR", 1);
-        play(WomanAm, "nvZuo");
-        setInt(ManAm, "TLR", 2);
-        play(ManAm, "menYou");
+        setInt(womanAnimator, "TLR", 1);
+        play(womanAnimator, "nvZuo");
+        setInt(manAnimator, "TLR", 2);
+        play(manAnimator, "menYou");
       }
       break;
   }
@@ -339,8 +342,8 @@ void PlayerControl::startParting(bool swipeRight) {
   world()->audio().play(sounds::kPart);
   Tweens& tweens = world()->tweens();
   const float manTarget = swipeRight ? kPartedX : -kPartedX;
-  Node* man = ManTrs.get();
-  Node* woman = WomanTrs.get();
+  Node* man = manCarrier.get();
+  Node* woman = womanCarrier.get();
   Tween manTween, womanTween;
   if (man) manTween = tweens.moveLocalAxis(*man, Axis::X, manTarget, kPartingSeconds).ease(Ease::Linear);
   if (woman)
@@ -359,36 +362,37 @@ void PlayerControl::startParting(bool swipeRight) {
 }
 
 void PlayerControl::onPartingEnd() {
-  canNextMove = true;
-  isTogether = false;
-  togethered = false;
-  setBool(ManAm, "Togethered", false);
+  mayJoinAgain = true;
+  holdingHands = false;
+  joinPlaced = false;
+  setBool(manAnimator, "Togethered", false);
 }
 
 // --- outfits -----------------------------------------------------------------------------------
 
 void PlayerControl::showOutfitSet(const NodeRef& man, const NodeRef& woman) {
   for (NodeRef PlayerControl::*outfit :
-       {&PlayerControl::qinglvfu1, &PlayerControl::qinglvfu2, &PlayerControl::hunsha1,
-        &PlayerControl::hunsha2, &PlayerControl::pengyou1, &PlayerControl::pengyou2,
-        &PlayerControl::moshengren1, &PlayerControl::moshengren2}) {
+       {&PlayerControl::loversOutfitMan, &PlayerControl::loversOutfitWoman, &PlayerControl::weddingOutfitMan,
+        &PlayerControl::weddingOutfitWoman, &PlayerControl::friendsOutfitMan,
+        &PlayerControl::friendsOutfitWoman, &PlayerControl::strangersOutfitMan,
+        &PlayerControl::strangersOutfitWoman}) {
     const NodeRef& ref = this->*outfit;
     setActive(ref, &ref == &man || &ref == &woman);
   }
 }
 
-void PlayerControl::ShowMoShengRen() { showOutfitSet(moshengren1, moshengren2); }
-void PlayerControl::ShowPengYou() { showOutfitSet(pengyou1, pengyou2); }
-void PlayerControl::ShowQingLvFu() { showOutfitSet(qinglvfu1, qinglvfu2); }
+void PlayerControl::showStrangersOutfits() { showOutfitSet(strangersOutfitMan, strangersOutfitWoman); }
+void PlayerControl::showFriendsOutfits() { showOutfitSet(friendsOutfitMan, friendsOutfitWoman); }
+void PlayerControl::showLoversOutfits() { showOutfitSet(loversOutfitMan, loversOutfitWoman); }
 
-void PlayerControl::ShowHunSha() {
+void PlayerControl::showWeddingOutfits() {
   world()->services().log.debug("显示婚纱");
-  showOutfitSet(hunsha1, hunsha2);
+  showOutfitSet(weddingOutfitMan, weddingOutfitWoman);
 }
 
-void PlayerControl::SetAnimator() {
-  setFloat(ManAm, "Heart", Heart);
-  setFloat(WomanAm, "Heart", Heart);
+void PlayerControl::setAnimatorsLove() {
+  setFloat(manAnimator, "Heart", love);
+  setFloat(womanAnimator, "Heart", love);
 }
 
 // --- quit --------------------------------------------------------------------------------------

@@ -9,15 +9,15 @@
 // is skipped, and `sidebyside validate` names it from the same table):
 //
 //   <root, tag "Player">                PlayerControl
-//     Man                               ManTrs, the man's carrier
-//       Man                             Animator "man" (ManAm)
+//     Man                               manCarrier, the man's carrier
+//       Man                             Animator "man" (manAnimator)
 //         Genesis8Male                  the man's body: the node the man's clips pose
 //           Wedding_Suit TshiftMan sailor_suit_man Shift_jersey        his four outfits
-//     Woman                             WomanTrs, the woman's carrier
-//       Women                           Animator "woman" (WomanAm)
+//     Woman                             womanCarrier, the woman's carrier
+//       Women                           Animator "woman" (womanAnimator)
 //         Genesis8Female                the woman's body: the node the woman's clips pose
 //           Wedding_dress TshiftWomen sailor_suit ShiftDress           her four outfits
-//     <camera, tag "MainCamera">        Camera1, placed by local coordinates behind the couple
+//     <camera, tag "MainCamera">        followCamera, placed by local coordinates behind the couple
 //   <tag "UIM">  UIManager
 //   <tag "End">                         End, the end area; the endings read its marks' world positions
 //     Scence1/StartPos, /EndPos1, /EndPos2   the parting: where the couple stops, the walk-off ends
@@ -53,55 +53,59 @@ class PlayerControl : public Behaviour {
   SBS_COMPONENT(PlayerControl)
 
  public:
+  // The walk's speed in units a second, the only one the couple walks at (the jump point's drop
+  // is slower); the effects' warm-up reckons with it as the fastest a player can take pick-ups.
+  static constexpr float kWalkSpeed = 4.5f;
+
   // What creation finds, and what the scene check asks of a level.
   static const LookupTable<PlayerControl>& lookups();
 
   // --- fields, in declaration order -----------------------------------------------------------
-  NodeRef ManTrs;
-  NodeRef WomanTrs;
-  Handle<Animator> ManAm;  // handles: a carrier destroyed mid-scene reads as empty, never freed memory
-  Handle<Animator> WomanAm;
-  bool isControl = false;
-  bool isTogether = false;
-  bool togethered = false;
-  bool canControl = true;
-  bool canNextMove = true;
-  bool isUpStair = false;
-  float MoveSpeed = 0.0f;
-  float length = 0.0f;
-  float swip = 0.0f;
-  float pos = 0.0f;
-  float thresholdValeu = 2.0f;
-  float threshold = 0.4f;
-  float Heart = 0.0f;
-  NodeRef End;
-  NodeRef hunsha1;
-  NodeRef hunsha2;
-  NodeRef qinglvfu1;
-  NodeRef qinglvfu2;
-  NodeRef moshengren1;
-  NodeRef moshengren2;
-  NodeRef pengyou1;
-  NodeRef pengyou2;
-  NodeRef Camera1;
-  Handle<UIManager> UIM;
+  NodeRef manCarrier;
+  NodeRef womanCarrier;
+  Handle<Animator> manAnimator;  // handles: a carrier destroyed mid-scene reads as empty, never freed memory
+  Handle<Animator> womanAnimator;
+  bool steering = false;
+  bool holdingHands = false;
+  bool joinPlaced = false;
+  bool canSteer = true;
+  bool mayJoinAgain = true;
+  bool climbing = false;
+  float walkSpeed = 0.0f;
+  float dragAtJoin = 0.0f;
+  float manTargetX = 0.0f;
+  float dragTotal = 0.0f;
+  float laneHalfWidth = 2.0f;
+  float joinDistance = 0.4f;
+  float love = 0.0f;
+  NodeRef endArea;
+  NodeRef weddingOutfitMan;
+  NodeRef weddingOutfitWoman;
+  NodeRef loversOutfitMan;
+  NodeRef loversOutfitWoman;
+  NodeRef strangersOutfitMan;
+  NodeRef strangersOutfitWoman;
+  NodeRef friendsOutfitMan;
+  NodeRef friendsOutfitWoman;
+  NodeRef followCamera;
+  Handle<UIManager> overlay;
   NodeRef stepRayUpper;
 
   // --- operations ----------------------------------------------------------------------------
   void Init();
-  void ShowMoShengRen();
-  void ShowPengYou();
-  void ShowQingLvFu();
-  void ShowHunSha();
-  void SetAnimator();
+  void showStrangersOutfits();
+  void showFriendsOutfits();
+  void showLoversOutfits();
+  void showWeddingOutfits();
+  void setAnimatorsLove();
   // The endings the end gate starts (player_control_endings.cpp): the wedding, the dance and the
   // parting, with the poses and final animations their tweens end in.
-  void EndDance();
-  void EndKiss();
-  void EndMoveAn();
-  void EndMoveHunliPos();
-  void EndMoveDancePos();
-  void EndMoveFenDao();
+  void startDance();
+  void startKiss();
+  void letGoAndWalk();
+  void walkToWeddingPlace();
+  void walkToDancePlace();
+  void walkApart();
 
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;

@@ -45,14 +45,14 @@ constexpr float kWalkOffSecondsManLeft = 8.0f;
 using safe::play;
 
 bool manOnRight(const PlayerControl& pc) {
-  const Node* man = pc.ManTrs.get();
-  const Node* woman = pc.WomanTrs.get();
+  const Node* man = pc.manCarrier.get();
+  const Node* woman = pc.womanCarrier.get();
   return man && woman && man->localPosition().x > woman->localPosition().x;
 }
 
 EndMarks endMarks(const PlayerControl& pc) {
   EndMarks marks;
-  if (const Node* end = pc.End.get()) EndMarks::lookups().resolve(*end, marks);
+  if (const Node* end = pc.endArea.get()) EndMarks::lookups().resolve(*end, marks);
   return marks;
 }
 
@@ -60,7 +60,7 @@ EndMarks endMarks(const PlayerControl& pc) {
 // or the default curve), its world rotation over `turnSeconds`.
 void swingCamera(PlayerControl& pc, const Vec3& localTarget, float moveSeconds, bool linear,
                  const Vec3& worldEuler, float turnSeconds) {
-  Node* camera = pc.Camera1.get();
+  Node* camera = pc.followCamera.get();
   if (!camera) return;
   Tweens& tweens = pc.world()->tweens();
   Tween move = tweens.moveLocal(*camera, localTarget, moveSeconds);
@@ -99,8 +99,8 @@ void walkInFaceToFace(PlayerControl& pc, float s, const FaceToFace& f) {
   const bool right = manOnRight(pc);
   const float side = right ? 1.0f : -1.0f;
   // Each turns a quarter toward the other: the one on the right looks to -x.
-  walkInAndTurn(pc, pc.ManTrs, Vec3(side * f.manX, f.manY, s + f.zOffset), -side * 90.0f, f.finale);
-  walkInAndTurn(pc, pc.WomanTrs, Vec3(-side * f.manX, f.womanY, s + f.zOffset), side * 90.0f, nullptr);
+  walkInAndTurn(pc, pc.manCarrier, Vec3(side * f.manX, f.manY, s + f.zOffset), -side * 90.0f, f.finale);
+  walkInAndTurn(pc, pc.womanCarrier, Vec3(-side * f.manX, f.womanY, s + f.zOffset), side * 90.0f, nullptr);
 }
 
 // What the parting's callbacks share: the controller and the two walk-off marks, kept until the
@@ -139,51 +139,51 @@ void sideStepAndWalkOff(const std::shared_ptr<PartingRecord>& record) {
                   walkSeconds);
         });
   };
-  sideStep(pc->ManTrs, record->manRight);
-  sideStep(pc->WomanTrs, !record->manRight);
+  sideStep(pc->manCarrier, record->manRight);
+  sideStep(pc->womanCarrier, !record->manRight);
 }
 
 }  // namespace
 
-void PlayerControl::EndMoveAn() {
-  if (WomanAm) WomanAm->setInteger("TLR", 0);
-  if (ManAm) ManAm->setInteger("TLR", 0);
-  play(ManAm, "NormalWalk");
-  play(WomanAm, "NormalWalk");
+void PlayerControl::letGoAndWalk() {
+  if (womanAnimator) womanAnimator->setInteger("TLR", 0);
+  if (manAnimator) manAnimator->setInteger("TLR", 0);
+  play(manAnimator, "NormalWalk");
+  play(womanAnimator, "NormalWalk");
 }
 
-void PlayerControl::EndKiss() {
-  play(ManAm, "ManKiss");
-  play(WomanAm, "WomanKiss");
+void PlayerControl::startKiss() {
+  play(manAnimator, "ManKiss");
+  play(womanAnimator, "WomanKiss");
 }
 
-void PlayerControl::EndDance() {
-  play(ManAm, "ManDance");
-  play(WomanAm, "WomanDance");
+void PlayerControl::startDance() {
+  play(manAnimator, "ManDance");
+  play(womanAnimator, "WomanDance");
 }
 
 // The wedding: both walk to the wedding place, the man a little above the woman, turn to face each
 // other and kiss as the man's turn begins.
-void PlayerControl::EndMoveHunliPos() {
-  EndMoveAn();
+void PlayerControl::walkToWeddingPlace() {
+  letGoAndWalk();
   swingCamera(*this, kWeddingCamera, kCameraSwingSeconds, false, kEndCameraEuler, kCameraTurnSeconds);
   const Node* place = endMarks(*this).wedding.get();
   if (!place) return;
-  walkInFaceToFace(*this, place->position().z, {0.25f, 0.1f, -0.1f, -0.05f, &PlayerControl::EndKiss});
+  walkInFaceToFace(*this, place->position().z, {0.25f, 0.1f, -0.1f, -0.05f, &PlayerControl::startKiss});
 }
 
 // The dance: as the wedding, further apart and level, without first leaving the joined pose.
-void PlayerControl::EndMoveDancePos() {
+void PlayerControl::walkToDancePlace() {
   const Node* place = endMarks(*this).dance.get();
   const float s = place ? place->position().z : 0.0f;
   swingCamera(*this, kDanceCamera, kCameraSwingSeconds, false, kEndCameraEuler, kCameraTurnSeconds);
   if (!place) return;
-  walkInFaceToFace(*this, s, {0.5f, 0.1f, 0.1f, 0.0f, &PlayerControl::EndDance});
+  walkInFaceToFace(*this, s, {0.5f, 0.1f, 0.1f, 0.0f, &PlayerControl::startDance});
 }
 
 // The parting: the camera rises to look down, the couple walks on to the parting place, each steps
 // aside and walks off toward its own side's end mark.
-void PlayerControl::EndMoveFenDao() {
+void PlayerControl::walkApart() {
   auto record = std::make_shared<PartingRecord>();
   record->pc = Handle<PlayerControl>(this);
   const EndMarks marks = endMarks(*this);

@@ -77,7 +77,7 @@ bool Autoplay::step(World& world) {
   if (done_) return false;
   const Scene* scene = world.scene();
   PlayerControl* couple = scene ? this->couple(*scene) : nullptr;
-  Node* man = couple ? couple->ManTrs.get() : nullptr;
+  Node* man = couple ? couple->manCarrier.get() : nullptr;
   if (!man) {
     world.sink().emit(Json{{"event", "error"}, {"text", "autoplay: the scene has no couple to play"}});
     done_ = true;
@@ -101,7 +101,7 @@ bool Autoplay::step(World& world) {
     if (world.time() - endedAt_ < kAfterEnding) return true;
     world.sink().emit(Json{{"event", "ending"},
                            {"name", ending_},
-                           {"heart", rounded(couple->Heart, 4)},
+                           {"heart", rounded(couple->love, 4)},
                            {"frame", world.frameCount()}});
     return finish(world);
   }
@@ -110,7 +110,7 @@ bool Autoplay::step(World& world) {
     return finish(world);
   }
   float x = 0.0f;
-  if (couple->isControl && targetX(*scene, *man, x)) {
+  if (couple->steering && targetX(*scene, *man, x)) {
     const float gap = x - man->position().x;
     if (std::fabs(gap) > 1e-4f) input.queueAxis(gap / kDragFactor);
   }
@@ -119,12 +119,12 @@ bool Autoplay::step(World& world) {
 
 std::string_view endingShown(const CreateTerrain* track, const PlayerControl& couple) {
   if (track) {
-    if (shown(track->Scence2)) return "wedding";
-    if (shown(track->Scence3)) return "dance";
-    if (shown(track->Scence1)) return "parting";
+    if (shown(track->weddingScene)) return "wedding";
+    if (shown(track->danceScene)) return "dance";
+    if (shown(track->partingScene)) return "parting";
   }
-  const Node* man = couple.ManTrs.get();
-  if (!couple.canControl && man && man->localPosition().y < kSinking) return "pit";
+  const Node* man = couple.manCarrier.get();
+  if (!couple.canSteer && man && man->localPosition().y < kSinking) return "pit";
   return {};
 }
 
@@ -191,7 +191,7 @@ namespace {
 bool readyToWalk(World& world, const Scene& scene) {
   const Node* found = scene.findWithTag("Player");
   const PlayerControl* couple = found ? found->getComponent<PlayerControl>() : nullptr;
-  return couple && couple->canControl && !couple->isControl && couple->MoveSpeed == 0.0f &&
+  return couple && couple->canSteer && !couple->steering && couple->walkSpeed == 0.0f &&
          !world.ui().submitButton();
 }
 

@@ -65,7 +65,7 @@ bool characterSections(const Node& carrier, double rayY, double lift, std::vecto
 bool crossesABlock(const Scene& scene, const Vec3& origin) {
   bool crossed = false;
   scene.forEachNode([&](const Node& n) {
-    if (crossed || !n.getComponent<Cube>() || !n.activeInHierarchy()) return;
+    if (crossed || !n.getComponent<StairBlockMarker>() || !n.activeInHierarchy()) return;
     std::vector<Collider*> colliders;
     n.getComponentsInChildren<Collider>(colliders);
     for (Collider* c : colliders) {

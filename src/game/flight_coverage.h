@@ -15,8 +15,8 @@
 //   x 0, -3) may miss the man and the woman at x -2 to -1.75, -1.75 to 0.25, 1.25 to 2 (the lane
 //   is -2 to 2)
 //
-// A flight whose ray crosses a block of a button-raised flight (a node with the Cube marker) as the
-// level is written is lifted when that block rises, not by the couple, and is not held to the lane.
+// A flight whose ray crosses a block of a button-raised flight (a node with the StairBlockMarker marker) as
+// the level is written is lifted when that block rises, not by the couple, and is not held to the lane.
 #pragma once
 
 #include <optional>

@@ -42,7 +42,7 @@ bool CoupleSession::open(std::string& error) {
   Scene& scene = *session.world().scene();
   root = scene.findWithTag("Player");
   couple = root ? root->getComponent<PlayerControl>() : nullptr;
-  man = couple ? couple->ManTrs.get() : nullptr;
+  man = couple ? couple->manCarrier.get() : nullptr;
   Node* terrain = scene.findWithTag("Terrain");
   track = terrain ? terrain->getComponent<CreateTerrain>() : nullptr;
   if (!man) {
@@ -55,7 +55,7 @@ bool CoupleSession::open(std::string& error) {
 std::string_view CoupleSession::ending() const {
   const std::string_view shown = endingShown(track, *couple);
   if (!shown.empty()) return shown;
-  return !couple->canControl && couple->MoveSpeed == 0.0f ? "pit" : std::string_view();
+  return !couple->canSteer && couple->walkSpeed == 0.0f ? "pit" : std::string_view();
 }
 
 Extent extentOf(Node& n) {

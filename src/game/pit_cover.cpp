@@ -58,7 +58,7 @@ Bounds pitBounds(const Node& pit) {
 
 bool isStairBlock(const Node& node) {
   for (const Node* n = &node; n; n = n->parent())
-    if (n->getComponent<Cube>()) return true;
+    if (n->getComponent<StairBlockMarker>()) return true;
   return false;
 }
 

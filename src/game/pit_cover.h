@@ -8,7 +8,8 @@
 //   cannot be seen; end the floor at the pit's near edge and start it again at its far edge
 //
 // The pit's own dressing (its dark hole, its edges) and the stair blocks of button-raised flights
-// (nodes with the Cube marker: raised over the pit only when the button is pressed) are not floor.
+// (nodes with the StairBlockMarker marker: raised over the pit only when the button is pressed) are not
+// floor.
 #pragma once
 
 #include <string>

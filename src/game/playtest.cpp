@@ -101,12 +101,12 @@ class Player {
       nextAt_ = world.time() + dice_.between(kLeastWait, kMostWait);
     }
     // No steering while a flight lifts the couple: it holds the pair where it wants them.
-    if (steps <= 0 || !pc.isControl || pc.isUpStair || pc.thresholdValeu != kLaneEdge) return 0.0f;
+    if (steps <= 0 || !pc.steering || pc.climbing || pc.laneHalfWidth != kLaneEdge) return 0.0f;
     float want = 0.0f;
     switch (doing_) {
       case Doing::Rest: return 0.0f;
       case Doing::Join:
-        if (pc.isTogether) {
+        if (pc.holdingHands) {
           doing_ = Doing::Rest;
           return 0.0f;
         }
@@ -207,7 +207,7 @@ Walk walk(const PlaytestOptions& options, const GameHooks& hooks, const Survey& 
   s.session.press();
   // The first frame goes by before anything is read: the track hides its end scenes only then.
   for (bool first = true;; first = false) {
-    w.heart = s.couple->Heart;
+    w.heart = s.couple->love;
     w.z = s.root->position().z;
     const std::string_view ending = first ? std::string_view() : s.ending();
     for (int e = 0; e < kNoEnding; ++e)

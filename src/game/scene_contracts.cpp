@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "contacts/contact_steps.h"
-#include "contacts/man_colider.h"
-#include "contacts/woman_colider.h"
+#include "contacts/man_contacts.h"
+#include "contacts/woman_contacts.h"
 #include "couple/climb_stairs.h"
 #include "couple/player_control.h"
 #include "game/flight_coverage.h"
@@ -15,8 +15,8 @@
 #include "platform/scene/lookup_table.h"
 #include "platform/scene/scene.h"
 #include "scenery/transparent_control.h"
-#include "track/button_colidr.h"
 #include "track/create_terrain.h"
+#include "track/floor_button.h"
 #include "ui/ui_manager.h"
 
 namespace sbs {
@@ -88,12 +88,12 @@ void checkClimbStairsContract(const Scene& scene, const Node& owner, Problems& p
 }
 
 void checkManColiderContract(const Scene& scene, const Node& owner, Problems& problems) {
-  checkContactContract(scene, owner, "ManColider", ManColider::lookups(), PressedGroupParts::kByMan,
+  checkContactContract(scene, owner, "ManColider", ManContacts::lookups(), PressedGroupParts::kByMan,
                        problems);
 }
 
 void checkWomanColiderContract(const Scene& scene, const Node& owner, Problems& problems) {
-  checkContactContract(scene, owner, "WomanColider", WomanColider::lookups(), PressedGroupParts::kByWoman,
+  checkContactContract(scene, owner, "WomanColider", WomanContacts::lookups(), PressedGroupParts::kByWoman,
                        problems);
 }
 
@@ -108,14 +108,14 @@ void registerSceneContracts() {
   registerContract(UIManager::staticType().name, checkUIManagerContract);
   registerContract(CreateTerrain::staticType().name, checkCreateTerrainContract);
   registerTable<TransparentControl>();
-  registerContract(ManColider::staticType().name, checkManColiderContract);
-  registerContract(WomanColider::staticType().name, checkWomanColiderContract);
-  registerTable<ButtonColidr>();
-  registerTable<ButtonColidr1>();
-  registerTable<ButtonColidr2>();
-  registerTable<ButtonColidr3>();
-  registerTable<ButtonColidr4>();
-  registerTable<ButtonColidr5>();
+  registerContract(ManContacts::staticType().name, checkManColiderContract);
+  registerContract(WomanContacts::staticType().name, checkWomanColiderContract);
+  registerTable<FloorButton>();
+  registerTable<FloorButton1>();
+  registerTable<FloorButton2>();
+  registerTable<FloorButton3>();
+  registerTable<FloorButton4>();
+  registerTable<FloorButton5>();
 }
 
 }  // namespace sbs

@@ -279,7 +279,7 @@ class Simulator {
       Move move;
       const int steps = world.fixedStepsFor(dt);
       // No steering while a flight lifts the couple: it holds the pair where it wants them.
-      if (steps > 0 && pc->isControl && !pc->isUpStair && pc->thresholdValeu == kLaneEdge) {
+      if (steps > 0 && pc->steering && !pc->climbing && pc->laneHalfWidth == kLaneEdge) {
         const float x = man->position().x;
         if (std::fabs(x - target) > kOnLane) {
           const float edge = target < 0.0f ? -kLaneEdge : kLaneEdge;
@@ -300,7 +300,7 @@ class Simulator {
       record(run.moves, std::move(move));
       session.frame();
     }
-    run.heart = pc->Heart;
+    run.heart = pc->love;
     run.missedFlights = missedFlights(root->position().z);
     if (s.sink.errors() > 0 && run.error.empty()) run.error = s.sink.first();
     return run;

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "platform/scene/object.h"
-#include "track/un_auto_mono_single_base.h"
+#include "track/scene_singleton.h"
 
 namespace sbs {
 
 class Camera;
 
-class CameraShake : public UnAutoMonoSingleBase<CameraShake> {
+class CameraShake : public SceneSingleton<CameraShake> {
   SBS_COMPONENT(CameraShake)
 
  public:

@@ -9,13 +9,13 @@
 #include <array>
 
 #include "platform/scene/node.h"
-#include "track/un_auto_mono_single_base.h"
+#include "track/scene_singleton.h"
 
 namespace sbs {
 
 class ParticleEmitter;
 
-class WeddingConfetti : public UnAutoMonoSingleBase<WeddingConfetti> {
+class WeddingConfetti : public SceneSingleton<WeddingConfetti> {
   SBS_COMPONENT(WeddingConfetti)
 
  public:

@@ -57,37 +57,37 @@ std::vector<Node*> activeMarked(const Node& root) {
 
 const TypeInfo& CreateTerrain::staticType() {
   static const TypeInfo type = TypeBuilder<CreateTerrain>("CreateTerrain")
-                                   .state("ZhangAi", &CreateTerrain::ZhangAi)
-                                   .state("obj1", &CreateTerrain::obj1)
-                                   .state("obj2", &CreateTerrain::obj2)
-                                   .state("Scence1", &CreateTerrain::Scence1)
-                                   .state("Scence2", &CreateTerrain::Scence2)
-                                   .state("Scence3", &CreateTerrain::Scence3)
-                                   .state("Door1", &CreateTerrain::Door1)
-                                   .state("Door2", &CreateTerrain::Door2)
-                                   .field("ZhangAis", &CreateTerrain::ZhangAis)
+                                   .state("ZhangAi", &CreateTerrain::obstacleRoot)
+                                   .state("obj1", &CreateTerrain::pairFirst_)
+                                   .state("obj2", &CreateTerrain::pairSecond_)
+                                   .state("Scence1", &CreateTerrain::partingScene)
+                                   .state("Scence2", &CreateTerrain::weddingScene)
+                                   .state("Scence3", &CreateTerrain::danceScene)
+                                   .state("Door1", &CreateTerrain::leftDoor)
+                                   .state("Door2", &CreateTerrain::rightDoor)
+                                   .field("ZhangAis", &CreateTerrain::pickedGifts)
                                    .method("Init", &CreateTerrain::Init)
                                    .method("InitButtonAndStairs", &CreateTerrain::InitButtonAndStairs)
-                                   .method("InitZhangAi", &CreateTerrain::InitZhangAi)
-                                   .method("ClearZhangAis", &CreateTerrain::ClearZhangAis)
-                                   .method("HideAllScence", &CreateTerrain::HideAllScence)
-                                   .method("ShowScenceOne", &CreateTerrain::ShowScenceOne)
-                                   .method("ShowScenceTwo", &CreateTerrain::ShowScenceTwo)
-                                   .method("ShowScenceThree", &CreateTerrain::ShowScenceThree)
+                                   .method("InitZhangAi", &CreateTerrain::showPickedGiftsAgain)
+                                   .method("ClearZhangAis", &CreateTerrain::forgetPickedGifts)
+                                   .method("HideAllScence", &CreateTerrain::hideEndScenes)
+                                   .method("ShowScenceOne", &CreateTerrain::showPartingScene)
+                                   .method("ShowScenceTwo", &CreateTerrain::showWeddingScene)
+                                   .method("ShowScenceThree", &CreateTerrain::showDanceScene)
                                    .method("OpenTheDoor", &CreateTerrain::OpenTheDoor)
-                                   .method("ClearZhangAi", &CreateTerrain::ClearZhangAi)
+                                   .method("ClearZhangAi", &CreateTerrain::returnCourseObjects)
                                    .build();
   return type;
 }
 
 const LookupTable<CreateTerrain>& CreateTerrain::lookups() {
   static const auto table = LookupTable<CreateTerrain>("Terrain")
-                                .child("ZhangAi", &CreateTerrain::ZhangAi)
-                                .child("End/Scence1", &CreateTerrain::Scence1)
-                                .child("End/Scence2", &CreateTerrain::Scence2)
-                                .child("End/Scence3", &CreateTerrain::Scence3)
-                                .child("End/Door/Men1/pCylinder18", &CreateTerrain::Door1)
-                                .child("End/Door/Men1/pCylinder17", &CreateTerrain::Door2);
+                                .child("ZhangAi", &CreateTerrain::obstacleRoot)
+                                .child("End/Scence1", &CreateTerrain::partingScene)
+                                .child("End/Scence2", &CreateTerrain::weddingScene)
+                                .child("End/Scence3", &CreateTerrain::danceScene)
+                                .child("End/Door/Men1/pCylinder18", &CreateTerrain::leftDoor)
+                                .child("End/Door/Men1/pCylinder17", &CreateTerrain::rightDoor);
   return table;
 }
 
@@ -111,14 +111,14 @@ void CreateTerrain::onStart() { Init(); }
 
 void CreateTerrain::Init() {
   // Closed at once. A swing still under way would open them again, so it goes too.
-  for (const NodeRef& door : {Door1, Door2})
+  for (const NodeRef& door : {leftDoor, rightDoor})
     if (Node* d = door.get()) {
       if (World* w = world()) w->tweens().kill(*d);
       d->setLocalEulerAngles({0.0f, 0.0f, 0.0f});
     }
-  HideAllScence();
+  hideEndScenes();
   InitButtonAndStairs();
-  InitZhangAi();
+  showPickedGiftsAgain();
 }
 
 void CreateTerrain::InitButtonAndStairs() {
@@ -134,7 +134,7 @@ void CreateTerrain::InitButtonAndStairs() {
     ButtonGroupParts::lookups().resolve(*group, parts);
     setActive(parts.end, true);
     if (Node* flights = parts.flights.get())
-      for (Node* block : activeMarked<Cube>(*flights)) {
+      for (Node* block : activeMarked<StairBlockMarker>(*flights)) {
         setLocalY(*block, kBlockHiddenY);
         block->setActive(false);
       }
@@ -153,53 +153,53 @@ void CreateTerrain::InitButtonAndStairs() {
   for (ClimbStairs* flight : flights) flight->Rearm();
 }
 
-void CreateTerrain::InitZhangAi() {
+void CreateTerrain::showPickedGiftsAgain() {
   // Not emptied: a gift picked again after this reset is appended once more.
-  for (const NodeRef& item : ZhangAis) setActive(item, true);
+  for (const NodeRef& item : pickedGifts) setActive(item, true);
 }
 
-void CreateTerrain::ClearZhangAis() { ZhangAis.clear(); }
+void CreateTerrain::forgetPickedGifts() { pickedGifts.clear(); }
 
 // --- the ending ------------------------------------------------------------------------------
 
-void CreateTerrain::HideAllScence() {
-  setActive(Scence1, false);
-  setActive(Scence2, false);
-  setActive(Scence3, false);
+void CreateTerrain::hideEndScenes() {
+  setActive(partingScene, false);
+  setActive(weddingScene, false);
+  setActive(danceScene, false);
 }
 
-void CreateTerrain::ShowScenceOne() {
-  setActive(Scence1, true);
-  setActive(Scence2, false);
-  setActive(Scence3, false);
+void CreateTerrain::showPartingScene() {
+  setActive(partingScene, true);
+  setActive(weddingScene, false);
+  setActive(danceScene, false);
 }
 
-void CreateTerrain::ShowScenceTwo() {
-  setActive(Scence1, false);
-  setActive(Scence2, true);
-  setActive(Scence3, false);
+void CreateTerrain::showWeddingScene() {
+  setActive(partingScene, false);
+  setActive(weddingScene, true);
+  setActive(danceScene, false);
 }
 
-void CreateTerrain::ShowScenceThree() {
-  setActive(Scence1, false);
-  setActive(Scence2, false);
-  setActive(Scence3, true);
+void CreateTerrain::showDanceScene() {
+  setActive(partingScene, false);
+  setActive(weddingScene, false);
+  setActive(danceScene, true);
 }
 
 void CreateTerrain::OpenTheDoor() {
   World* w = world();
   if (!w) return;
   // Opposite ways, so the gate swings open from the middle.
-  if (Node* d = Door1.get()) w->tweens().rotateLocalEuler(*d, {0.0f, 90.0f, 0.0f}, kDoorSwingSeconds);
-  if (Node* d = Door2.get()) w->tweens().rotateLocalEuler(*d, {0.0f, -90.0f, 0.0f}, kDoorSwingSeconds);
+  if (Node* d = leftDoor.get()) w->tweens().rotateLocalEuler(*d, {0.0f, 90.0f, 0.0f}, kDoorSwingSeconds);
+  if (Node* d = rightDoor.get()) w->tweens().rotateLocalEuler(*d, {0.0f, -90.0f, 0.0f}, kDoorSwingSeconds);
 }
 
 // --- generator operations --------------------------------------------------------------------
 
-void CreateTerrain::CreateZhangAi(int i, int listi) {
-  SelcetObj(listi);
-  Node* first = obj1.get();
-  Node* second = obj2.get();
+void CreateTerrain::placeGiftPair(int i, int listi) {
+  takeGiftPair(listi);
+  Node* first = pairFirst_.get();
+  Node* second = pairSecond_.get();
   if (!first && !second) return;  // another kind before any pair: nothing to place
   World* w = world();
   const int r = w ? w->services().random.range(1, 100) : 1;
@@ -208,7 +208,7 @@ void CreateTerrain::CreateZhangAi(int i, int listi) {
   // World positions: a fresh pair stands at the scene root, where the pool leaves it.
   if (first) first->setPosition({side, 0.0f, z});
   if (second) second->setPosition({-side, 0.0f, z});
-  Node* root = ZhangAi.get();
+  Node* root = obstacleRoot.get();
   if (root) {
     if (first) first->setParent(root);
     if (second) second->setParent(root);
@@ -217,7 +217,7 @@ void CreateTerrain::CreateZhangAi(int i, int listi) {
   if (second) second->setActive(true);
 }
 
-void CreateTerrain::SelcetObj(int listi) {
+void CreateTerrain::takeGiftPair(int listi) {
   if (listi < 1 || listi > 7) return;
   ObjectPoolManager* pool = ObjectPoolManager::Instance();
   if (!pool) {
@@ -225,13 +225,13 @@ void CreateTerrain::SelcetObj(int listi) {
     return;
   }
   const auto& pair = kPairs[listi - 1];
-  obj1 = pool->GetObject(pair[0]);
-  obj2 = pool->GetObject(pair[1]);
-  setActive(obj1, false);
-  setActive(obj2, false);
+  pairFirst_ = pool->GetObject(pair[0]);
+  pairSecond_ = pool->GetObject(pair[1]);
+  setActive(pairFirst_, false);
+  setActive(pairSecond_, false);
 }
 
-void CreateTerrain::CreateAiXin(int i, int pos) {
+void CreateTerrain::placeHeartShape(int i, int pos) {
   if (i < 1 || i > 6) return;
   ObjectPoolManager* pool = ObjectPoolManager::Instance();
   if (!pool) {
@@ -240,12 +240,12 @@ void CreateTerrain::CreateAiXin(int i, int pos) {
   }
   Node* shape = pool->GetObject(kHeartShapes[i - 1]);
   if (!shape) return;
-  if (Node* root = ZhangAi.get()) shape->setParent(root);
+  if (Node* root = obstacleRoot.get()) shape->setParent(root);
   shape->setLocalPosition({0.0f, 0.0f, static_cast<float>(pos)});
 }
 
-void CreateTerrain::ClearZhangAi() {
-  Node* root = ZhangAi.get();
+void CreateTerrain::returnCourseObjects() {
+  Node* root = obstacleRoot.get();
   ObjectPoolManager* pool = ObjectPoolManager::Instance();
   if (!root) return;
   if (!pool) {
@@ -253,7 +253,7 @@ void CreateTerrain::ClearZhangAi() {
     return;
   }
   // Each goes back under its own name: the pool named it so when it made it.
-  for (Node* shape : activeMarked<ZaoXing>(*root)) pool->AddObjectToPool(shape->name, shape);
+  for (Node* shape : activeMarked<HeartShapeMarker>(*root)) pool->AddObjectToPool(shape->name, shape);
   for (Node* gift : activeMarked<PowerUp>(*root)) pool->AddObjectToPool(gift->name, gift);
 }
 

@@ -23,7 +23,8 @@
 //       Door/Men1/pCylinder17          Door2
 //   anywhere: <group> / <tag "Button"> a floor button; its parent is the button group, which has
 //             <group> / End            shown again by the reset
-//             <group> / Flights        the flights node (kFlightsNode): the stair blocks (Cube) below
+//             <group> / Flights        the flights node (kFlightsNode): the stair blocks (StairBlockMarker)
+//             below
 //   anywhere: <tag "Stairs1"> / stairs
 #pragma once
 
@@ -39,7 +40,7 @@
 namespace sbs {
 
 // The fixed child name of a button group's flights node: the child that holds the group's stair
-// flights (the ButtonColidr family and their Cube blocks). The button contact uses it too.
+// flights (the FloorButton family and their StairBlockMarker blocks). The button contact uses it too.
 inline constexpr std::string_view kFlightsNode = "Flights";
 
 // What the course reset finds under each floor button's group (the button's parent).
@@ -63,15 +64,15 @@ class CreateTerrain : public Behaviour {
   static const LookupTable<CreateTerrain>& lookups();
 
   // --- fields, in declaration order (obj1/obj2 are private, below) ---------------------------
-  NodeRef ZhangAi;  // the obstacle root: child "ZhangAi"
-  NodeRef Scence1;  // parting: "End/Scence1"
-  NodeRef Scence2;  // wedding: "End/Scence2"
-  NodeRef Scence3;  // dance:   "End/Scence3"
-  NodeRef Door1;    // "End/Door/Men1/pCylinder18"
-  NodeRef Door2;    // "End/Door/Men1/pCylinder17"
+  NodeRef obstacleRoot;  // the obstacle root: child "ZhangAi"
+  NodeRef partingScene;  // parting: "End/Scence1"
+  NodeRef weddingScene;  // wedding: "End/Scence2"
+  NodeRef danceScene;    // dance:   "End/Scence3"
+  NodeRef leftDoor;      // "End/Door/Men1/pCylinder18"
+  NodeRef rightDoor;     // "End/Door/Men1/pCylinder17"
   // Picked gifts the contact behaviours hid, in pick order; a gift picked again after a retry is
   // in it twice. The reset shows them all again. A level may list some of its own.
-  std::vector<NodeRef> ZhangAis;
+  std::vector<NodeRef> pickedGifts;
 
   void onCreate() override;
   void onStart() override;
@@ -79,40 +80,40 @@ class CreateTerrain : public Behaviour {
   // --- the course reset ----------------------------------------------------------------------
   void Init();
   void InitButtonAndStairs();
-  void InitZhangAi();
-  // Empties ZhangAis (the list itself stays, so a later reset or pick still has one).
-  void ClearZhangAis();
+  void showPickedGiftsAgain();
+  // Empties pickedGifts (the list itself stays, so a later reset or pick still has one).
+  void forgetPickedGifts();
 
   // --- the ending ----------------------------------------------------------------------------
-  void HideAllScence();
-  void ShowScenceOne();    // parting
-  void ShowScenceTwo();    // wedding
-  void ShowScenceThree();  // dance
+  void hideEndScenes();
+  void showPartingScene();  // parting
+  void showWeddingScene();  // wedding
+  void showDanceScene();    // dance
   void OpenTheDoor();
 
   // --- generator operations ------------------------------------------------------------------
   // One gift pair of kind `listi` (1-7) across row `i`: z = 10 i + 10, x = -1.6 and 1.6, sides
   // drawn at random. Another kind re-places the pair made last (nothing before any pair).
-  void CreateZhangAi(int i, int listi);
+  void placeGiftPair(int i, int listi);
   // Takes pair `listi` (1-7) from the pool into obj1 and obj2, both inactive.
-  void SelcetObj(int listi);
+  void takeGiftPair(int listi);
   // Heart shape "zaoxing" + i (1-6) under ZhangAi at local (0, 0, pos).
-  void CreateAiXin(int i, int pos);
-  // Gives the active heart shapes (ZaoXing) and gifts (PowerUp) under ZhangAi back to the pool.
-  void ClearZhangAi();
+  void placeHeartShape(int i, int pos);
+  // Gives the active heart shapes (HeartShapeMarker) and gifts (PowerUp) under ZhangAi back to the pool.
+  void returnCourseObjects();
 
   // Reorders `list` in place with a clock-seeded generator and returns it. Each index swaps with a
   // partner drawn from 0 to count - 2, so two elements always come back reversed.
   template <class T>
   static std::vector<T>& Shuffle(std::vector<T>& list);
 
-  // The pair made last by SelcetObj (for the inspector and tests).
-  Node* pairFirst() const { return obj1.get(); }
-  Node* pairSecond() const { return obj2.get(); }
+  // The pair made last by takeGiftPair (for the inspector and tests).
+  Node* pairFirst() const { return pairFirst_.get(); }
+  Node* pairSecond() const { return pairSecond_.get(); }
 
  private:
-  NodeRef obj1;
-  NodeRef obj2;
+  NodeRef pairFirst_;
+  NodeRef pairSecond_;
 };
 
 template <class T>

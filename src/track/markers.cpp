@@ -2,13 +2,13 @@
 
 namespace sbs {
 
-const TypeInfo& Cube::staticType() {
-  static const TypeInfo type = TypeBuilder<Cube>("Cube").build();
+const TypeInfo& StairBlockMarker::staticType() {
+  static const TypeInfo type = TypeBuilder<StairBlockMarker>("Cube").build();
   return type;
 }
 
-const TypeInfo& ZaoXing::staticType() {
-  static const TypeInfo type = TypeBuilder<ZaoXing>("ZaoXing").build();
+const TypeInfo& HeartShapeMarker::staticType() {
+  static const TypeInfo type = TypeBuilder<HeartShapeMarker>("ZaoXing").build();
   return type;
 }
 

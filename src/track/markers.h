@@ -7,12 +7,12 @@
 
 namespace sbs {
 
-class Cube : public Behaviour {
-  SBS_COMPONENT(Cube)
+class StairBlockMarker : public Behaviour {
+  SBS_COMPONENT(StairBlockMarker)
 };
 
-class ZaoXing : public Behaviour {
-  SBS_COMPONENT(ZaoXing)
+class HeartShapeMarker : public Behaviour {
+  SBS_COMPONENT(HeartShapeMarker)
 };
 
 }  // namespace sbs

@@ -10,11 +10,11 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/node.h"
-#include "track/un_auto_mono_single_base.h"
+#include "track/scene_singleton.h"
 
 namespace sbs {
 
-class ObjectPoolManager : public UnAutoMonoSingleBase<ObjectPoolManager> {
+class ObjectPoolManager : public SceneSingleton<ObjectPoolManager> {
   SBS_COMPONENT(ObjectPoolManager)
 
  public:

@@ -11,13 +11,13 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/node.h"
-#include "track/un_auto_mono_single_base.h"
+#include "track/scene_singleton.h"
 
 namespace sbs {
 
 class RectTransform;
 
-class HeartFlight : public UnAutoMonoSingleBase<HeartFlight> {
+class HeartFlight : public SceneSingleton<HeartFlight> {
   SBS_COMPONENT(HeartFlight)
 
  public:

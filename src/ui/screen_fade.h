@@ -11,14 +11,14 @@
 #include <cstdint>
 
 #include "platform/scene/node.h"
-#include "track/un_auto_mono_single_base.h"
+#include "track/scene_singleton.h"
 
 namespace sbs {
 
 class Image;
 class World;
 
-class ScreenFade : public UnAutoMonoSingleBase<ScreenFade> {
+class ScreenFade : public SceneSingleton<ScreenFade> {
   SBS_COMPONENT(ScreenFade)
 
  public:

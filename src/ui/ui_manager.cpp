@@ -25,9 +25,9 @@ void setFill(Image* image, float amount) {
 const TypeInfo& UIManager::staticType() {
   static const TypeInfo type =
       TypeBuilder<UIManager>("UIManager")
-          .computed("PC", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.PC); })
-          .computed("CT", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.CT); })
-          .state("SliderLoveFill", &UIManager::SliderLoveFill)
+          .computed("PC", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.couple); })
+          .computed("CT", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.track); })
+          .state("SliderLoveFill", &UIManager::loveGaugeFill)
           .computed("RightLove", FieldKind::Ref,
                     [](const UIManager& u) { return componentPath(u.RightLove); })
           .computed("LeftLove", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.LeftLove); })
@@ -35,31 +35,32 @@ const TypeInfo& UIManager::staticType() {
                     [](const UIManager& u) { return componentPath(u.RightLine); })
           .computed("LeftLine", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.LeftLine); })
           .computed("ZhuanShiNumText", FieldKind::Ref,
-                    [](const UIManager& u) { return componentPath(u.ZhuanShiNumText); })
+                    [](const UIManager& u) { return componentPath(u.diamondCounter); })
           .computed("LevelText", FieldKind::Ref,
                     [](const UIManager& u) { return componentPath(u.LevelText); })
           .computed("EndText", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.EndText); })
-          .state("GameInterface", &UIManager::GameInterface)
-          .state("GemaWate", &UIManager::GemaWate)
+          .state("GameInterface", &UIManager::endPage)
+          .state("GemaWate", &UIManager::hud)
           .computed("EndImage", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.EndImage); })
           .computed("ContinueButton", FieldKind::Ref,
                     [](const UIManager& u) { return componentPath(u.ContinueButton); })
           .computed("RetryButton", FieldKind::Ref,
                     [](const UIManager& u) { return componentPath(u.RetryButton); })
-          .computed("GILVText", FieldKind::Ref, [](const UIManager& u) { return componentPath(u.GILVText); })
-          .state("Teaching", &UIManager::Teaching)
-          .state("HeartFX", &UIManager::HeartFX)
+          .computed("GILVText", FieldKind::Ref,
+                    [](const UIManager& u) { return componentPath(u.endLevelText); })
+          .state("Teaching", &UIManager::tapToPlay)
+          .state("HeartFX", &UIManager::gaugeGlow)
           .method("Init", &UIManager::Init)
-          .method("InitSlide", &UIManager::InitSlide)
-          .method("ChangeSlideAndHandle", &UIManager::ChangeSlideAndHandle)
-          .method("UpdateZhuanShiText", &UIManager::UpdateZhuanShiText)
+          .method("InitSlide", &UIManager::initLoveGauge)
+          .method("ChangeSlideAndHandle", &UIManager::redrawLoveGauge)
+          .method("UpdateZhuanShiText", &UIManager::updateDiamondCounter)
           .method("UpdateLevelText", &UIManager::UpdateLevelText)
-          .method("HideTeaching", &UIManager::HideTeaching)
-          .method("InvokeShowEndPage", &UIManager::InvokeShowEndPage)
-          .method("InvokeShowRetryPage", &UIManager::InvokeShowRetryPage)
+          .method("HideTeaching", &UIManager::hideTapToPlay)
+          .method("InvokeShowEndPage", &UIManager::showEndPageLater)
+          .method("InvokeShowRetryPage", &UIManager::showRetryPageLater)
           .method("ShowEndPage", &UIManager::ShowEndPage)
           .method("ShowRetryPage", &UIManager::ShowRetryPage)
-          .method("UpdateGILVText", &UIManager::UpdateGILVText)
+          .method("UpdateGILVText", &UIManager::updateEndLevelText)
           .method("HideEndPage", &UIManager::HideEndPage)
           .method("HideRetryPage", &UIManager::HideRetryPage)
           .method("ChangeScene", &UIManager::ChangeScene)
@@ -70,24 +71,24 @@ const TypeInfo& UIManager::staticType() {
 // In the order the scene check names what is missing.
 const LookupTable<UIManager>& UIManager::lookups() {
   static const auto table = LookupTable<UIManager>("UIM")
-                                .tag("Player", &UIManager::PC)
-                                .tag("Terrain", &UIManager::CT)
-                                .child("Slider/Love_Fill", &UIManager::SliderLoveFill)
+                                .tag("Player", &UIManager::couple)
+                                .tag("Terrain", &UIManager::track)
+                                .child("Slider/Love_Fill", &UIManager::loveGaugeFill)
                                 .child("Slider/Love_Fill/RightLove", &UIManager::RightLove)
                                 .child("Slider/Love_Fill/LeftLove", &UIManager::LeftLove)
                                 .child("Slider/Love_Fill/RightLine", &UIManager::RightLine)
                                 .child("Slider/Love_Fill/LeftLine", &UIManager::LeftLine)
-                                .child("GemaWate", &UIManager::GemaWate)
-                                .child("GemaWate/ZuanShi/NumText", &UIManager::ZhuanShiNumText)
+                                .child("GemaWate", &UIManager::hud)
+                                .child("GemaWate/ZuanShi/NumText", &UIManager::diamondCounter)
                                 .child("GemaWate/Level/LevelText", &UIManager::LevelText)
-                                .child("Game Interface", &UIManager::GameInterface)
+                                .child("Game Interface", &UIManager::endPage)
                                 .child("Game Interface/ZuanShi/Continue", &UIManager::ContinueButton)
                                 .child("Game Interface/ZuanShi/Retry", &UIManager::RetryButton)
-                                .child("Game Interface/LevelText", &UIManager::GILVText)
+                                .child("Game Interface/LevelText", &UIManager::endLevelText)
                                 .child("Game Interface/Text", &UIManager::EndText)
                                 .child("Game Interface/Image", &UIManager::EndImage)
-                                .child("GemaWate/TAPTOPLAY", &UIManager::Teaching)
-                                .child("Slider/Love_Fill/CardglowType", &UIManager::HeartFX);
+                                .child("GemaWate/TAPTOPLAY", &UIManager::tapToPlay)
+                                .child("Slider/Love_Fill/CardglowType", &UIManager::gaugeGlow);
   return table;
 }
 
@@ -97,7 +98,7 @@ void UIManager::onCreate() {
   lookups().resolve(*this);
 
   // The end page belongs to the end of a level; during play it stays hidden.
-  if (Node* page = GameInterface.get()) page->setActive(false);
+  if (Node* page = endPage.get()) page->setActive(false);
 }
 
 // The Continue and Retry handlers of the end page are installed right after Init, so the page's
@@ -108,25 +109,25 @@ void UIManager::onStart() {
 }
 
 void UIManager::Init() {
-  if (Node* page = GameInterface.get()) page->setActive(false);
-  InitSlide();
-  UpdateZhuanShiText();
+  if (Node* page = endPage.get()) page->setActive(false);
+  initLoveGauge();
+  updateDiamondCounter();
 }
 
-void UIManager::InitSlide() {
+void UIManager::initLoveGauge() {
   setFill(RightLove, 0.0f);
   setFill(LeftLove, 0.0f);
   setFill(RightLine, 0.0f);
   setFill(LeftLine, 0.0f);
-  if (Node* glow = HeartFX.get()) glow->setActive(false);
+  if (Node* glow = gaugeGlow.get()) glow->setActive(false);
 }
 
 // The gauge shows the meter in whole steps: tenths of the two lines from 1 to 10, the two hearts
 // half full from 11 and full (with the glow) above 12. Values it has no row for (between 0 and 1,
 // negative, not a number) leave it as it was; only an exact zero clears it.
-void UIManager::ChangeSlideAndHandle() {
-  if (!PC) return;
-  const float heart = PC->Heart;
+void UIManager::redrawLoveGauge() {
+  if (!couple) return;
+  const float heart = couple->love;
   float love = 0.0f;
   float line = 0.0f;
   bool glow = false;
@@ -151,11 +152,11 @@ void UIManager::ChangeSlideAndHandle() {
   setFill(LeftLove, love);
   setFill(RightLine, line);
   setFill(LeftLine, line);
-  if (Node* fx = HeartFX.get()) fx->setActive(glow);
+  if (Node* fx = gaugeGlow.get()) fx->setActive(glow);
 }
 
-void UIManager::UpdateZhuanShiText() {
-  if (ZhuanShiNumText) ZhuanShiNumText->text = std::to_string(PlayerInfo::PlayerCoin);
+void UIManager::updateDiamondCounter() {
+  if (diamondCounter) diamondCounter->text = std::to_string(PlayerInfo::PlayerCoin);
 }
 
 // The in-game label and the page's label read the same.
@@ -165,8 +166,8 @@ void UIManager::UpdateLevelText() {
   if (LevelText) LevelText->text = levelLabel();
 }
 
-void UIManager::HideTeaching() {
-  if (Node* hint = Teaching.get()) hint->setActive(false);
+void UIManager::hideTapToPlay() {
+  if (Node* hint = tapToPlay.get()) hint->setActive(false);
 }
 
 }  // namespace sbs

@@ -2,7 +2,7 @@
 // the diamond counter, the level label and the touch hint; and the end page, hidden during play.
 //
 //   auto* ui = scene.findWithTag("UIM")->getComponent<UIManager>();
-//   ui->ChangeSlideAndHandle();   // after a change of the couple's Heart
+//   ui->redrawLoveGauge();   // after a change of the couple's Heart
 //
 // Every widget is found once, at creation. A piece the scene lacks is skipped by whatever needs
 // it (the overlay never crashes on it); the scene loader and `sidebyside validate` report it.
@@ -31,19 +31,19 @@ class UIManager : public Behaviour {
 
   // --- operations ----------------------------------------------------------------------------
   void Init();
-  void InitSlide();
-  void ChangeSlideAndHandle();
-  void UpdateZhuanShiText();
+  void initLoveGauge();
+  void redrawLoveGauge();
+  void updateDiamondCounter();
   void UpdateLevelText();
-  void HideTeaching();
+  void hideTapToPlay();
 
   // End and retry pages (shown over the scene when an attempt ends).
   void SetEndText(const std::string& text);
-  void InvokeShowEndPage();    // the end page, 7 s later
-  void InvokeShowRetryPage();  // the retry page, 1.5 s later
+  void showEndPageLater();    // the end page, 7 s later
+  void showRetryPageLater();  // the retry page, 1.5 s later
   void ShowEndPage();
   void ShowRetryPage();
-  void UpdateGILVText();
+  void updateEndLevelText();
   void HideEndPage();
   void HideRetryPage();
   // Click handlers of the page's buttons (installed before the first frame).
@@ -62,24 +62,24 @@ class UIManager : public Behaviour {
   static std::string levelLabel();
 
   // All found at creation (see lookups()).
-  PlayerControl* PC = nullptr;
-  CreateTerrain* CT = nullptr;
-  NodeRef SliderLoveFill;
+  PlayerControl* couple = nullptr;
+  CreateTerrain* track = nullptr;
+  NodeRef loveGaugeFill;
   Image* RightLove = nullptr;
   Image* LeftLove = nullptr;
   Image* RightLine = nullptr;
   Image* LeftLine = nullptr;
-  Text* ZhuanShiNumText = nullptr;
+  Text* diamondCounter = nullptr;
   Text* LevelText = nullptr;
   Text* EndText = nullptr;
-  NodeRef GameInterface;
-  NodeRef GemaWate;
+  NodeRef endPage;
+  NodeRef hud;
   Image* EndImage = nullptr;
   Button* ContinueButton = nullptr;
   Button* RetryButton = nullptr;
-  Text* GILVText = nullptr;
-  NodeRef Teaching;
-  NodeRef HeartFX;
+  Text* endLevelText = nullptr;
+  NodeRef tapToPlay;
+  NodeRef gaugeGlow;
 };
 
 }  // namespace sbs

@@ -52,15 +52,15 @@ void UIManager::SetEndText(const std::string& text) {
 }
 
 // The ending plays for 7 s before the page covers it.
-void UIManager::InvokeShowEndPage() { invoke("ShowEndPage", 7.0f); }
+void UIManager::showEndPageLater() { invoke("ShowEndPage", 7.0f); }
 
 // The fall into the pit shows for a moment before the page offers a retry.
-void UIManager::InvokeShowRetryPage() { invoke("ShowRetryPage", 1.5f); }
+void UIManager::showRetryPageLater() { invoke("ShowRetryPage", 1.5f); }
 
 // The headline was set by the end gate; the level shown is the one just completed.
 void UIManager::ShowEndPage() {
-  UpdateGILVText();
-  setActive(GameInterface, true);
+  updateEndLevelText();
+  setActive(endPage, true);
   setButtonShown(ContinueButton, true);
   setButtonShown(RetryButton, false);
   if (EndImage) EndImage->color = kEndPageTint;
@@ -70,8 +70,8 @@ void UIManager::ShowEndPage() {
 // A retry stays on the same level, and the page says which: left alone, its label would show
 // whatever the scene was built with ("Level 1") at every level.
 void UIManager::ShowRetryPage() {
-  UpdateGILVText();
-  setActive(GameInterface, true);
+  updateEndLevelText();
+  setActive(endPage, true);
   setButtonShown(ContinueButton, false);
   setButtonShown(RetryButton, true);
   if (EndText) EndText->text = "TRY AGAIN";
@@ -79,13 +79,13 @@ void UIManager::ShowRetryPage() {
   world()->audio().play(sounds::kRetryPage);
 }
 
-void UIManager::UpdateGILVText() {
-  if (GILVText) GILVText->text = levelLabel();
+void UIManager::updateEndLevelText() {
+  if (endLevelText) endLevelText->text = levelLabel();
 }
 
-void UIManager::HideEndPage() { setActive(GameInterface, false); }
+void UIManager::HideEndPage() { setActive(endPage, false); }
 
-void UIManager::HideRetryPage() { setActive(GameInterface, false); }
+void UIManager::HideRetryPage() { setActive(endPage, false); }
 
 // Each button keeps exactly one handler of ours: whatever listeners the scene or an earlier
 // install left are dropped first. The handlers hold the manager by handle, so a button that
@@ -130,8 +130,8 @@ void UIManager::OnRetry() {
   ScreenFade::CoverAndClear();  // the jump back to the start happens under it
   HideRetryPage();
   Init();
-  if (CT) CT->Init();
-  if (PC) PC->Init();
+  if (track) track->Init();
+  if (couple) couple->Init();
   // The attempt starts from its next frame as the level did from its first: the same steps for the
   // same input, whatever the frames before the tap.
   world()->restartStepClock();
@@ -146,15 +146,15 @@ void UIManager::ChangeScene() {
   World* w = world();
   if (w) w->services().store().set("Level", PlayerInfo::PlayerLv);
   PlayerInfo::init();
-  if (PC) PC->Init();
-  if (CT) {
-    CT->Init();
-    CT->ClearZhangAis();
+  if (couple) couple->Init();
+  if (track) {
+    track->Init();
+    track->forgetPickedGifts();
   }
   if (w) w->requestScene(levelSceneName(PlayerInfo::PlayerLv));
-  if (PC) PC->Init();
+  if (couple) couple->Init();
   if (w) w->services().log.debug(std::to_string(PlayerInfo::PlayerCoin));
-  UpdateZhuanShiText();
+  updateDiamondCounter();
 }
 
 }  // namespace sbs

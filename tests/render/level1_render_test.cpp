@@ -161,8 +161,8 @@ TEST_F(Level1RenderTest, LoveGaugeLineFillsWithItsColourWhenHeartRises) {
   const Color fill = line->getComponent<Image>()->color;
   const Shot before = draw();
   EXPECT_GT(distance(before.at(inLine), fill), 0.15f) << "empty gauge " << show(before.at(inLine));
-  pc_->Heart = 10.5f;  // a full line, no heart yet
-  ui->ChangeSlideAndHandle();
+  pc_->love = 10.5f;  // a full line, no heart yet
+  ui->redrawLoveGauge();
   const Shot after = draw();
   EXPECT_LT(distance(after.at(inLine), fill), 0.03f) << "filled line " << show(after.at(inLine));
 }
@@ -174,7 +174,7 @@ TEST_F(Level1RenderTest, FriendsDressTheManInTheRedJersey) {
   const Vec2 chest = project(*shirt, kLowerBack);
   const Color stranger = draw().at(chest);
   EXPECT_FALSE(reddish(stranger)) << show(stranger);
-  pc_->ShowPengYou();
+  pc_->showFriendsOutfits();
   tw_->frames(1, kDt);
   const Color friendly = draw().at(project(*jersey, kLowerBack));
   EXPECT_TRUE(reddish(friendly)) << "jersey " << show(friendly);

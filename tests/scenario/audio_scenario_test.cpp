@@ -204,7 +204,7 @@ TEST(AudioEvents, AStageChangeSoundsTheWayItGoes) {
                         {12.0f, nullptr}, {4.0f, "stage_down"}, {1.0f, "stage_down"}, {9.0f, "stage_up"}};
   for (const Step& s : steps) {
     const size_t before = run.heard.clips.size();
-    couple->Heart = s.heart;
+    couple->love = s.heart;
     RefreshLoveStage(*couple);
     const std::vector<std::string> now(run.heard.clips.begin() + static_cast<std::ptrdiff_t>(before),
                                        run.heard.clips.end());

@@ -91,7 +91,7 @@ TEST(SteeringScenario, TheWindowsBotPlaysEveryLevelOneAfterTheOther) {
     ASSERT_TRUE(bot.step(world)) << "the bot stopped at frame " << frame;
     session.frame();
     const PlayerControl* couple = coupleOf(world);
-    const bool walking = couple && couple->isControl && couple->MoveSpeed > 0.0f;
+    const bool walking = couple && couple->steering && couple->walkSpeed > 0.0f;
     if (walking && (walked.empty() || walked.back() != world.scene()->name() ||
                     static_cast<int>(walked.size()) <= bot.endings()))
       walked.push_back(world.scene()->name());

@@ -757,11 +757,11 @@ TEST(SpeakerButton, ATapOnItMutesWithoutStartingTheWalk) {
     world.input().queuePointerUp();
     a.tw.frames(1);
     EXPECT_EQ(a.audio().muted(), on);
-    EXPECT_EQ(couple->MoveSpeed, 0.0f) << "the tap on the speaker started the walk";
+    EXPECT_EQ(couple->walkSpeed, 0.0f) << "the tap on the speaker started the walk";
   }
   world.input().queuePointerDown(world.settings().screenSize * 0.5f);
   a.tw.frames(1);
-  EXPECT_GT(couple->MoveSpeed, 0.0f);
+  EXPECT_GT(couple->walkSpeed, 0.0f);
   PlayerInfo::useStore(nullptr);  // the level bound the game's progress to this world's store
 }
 

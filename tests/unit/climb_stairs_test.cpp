@@ -103,8 +103,8 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
     s.moveTo(kFlightZ);
     s.step();
     EXPECT_EQ(flight.startClimb, c.lifts) << "the lift starts in the first step the ray is crossed";
-    EXPECT_FLOAT_EQ(pc.thresholdValeu, c.laneDuring);
-    EXPECT_EQ(pc.isUpStair, c.upStairDuring);
+    EXPECT_FLOAT_EQ(pc.laneHalfWidth, c.laneDuring);
+    EXPECT_EQ(pc.climbing, c.upStairDuring);
     if (!c.lifts) {
       s.seconds(3.0f);
       EXPECT_FLOAT_EQ(s.root->position().y, 0.0f);
@@ -113,22 +113,22 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
 
     // The lift moved with the frame that started it: 0.02 s are gone. The couple walks on while
     // it rises.
-    pc.MoveSpeed = 4.5f;
+    pc.walkSpeed = 4.5f;
     const float zAtStart = s.root->position().z;
     s.seconds(c.seconds / 2.0f - 0.02f);
     EXPECT_NEAR(s.root->localPosition().y, kTopY / 2.0f, 1e-4f) << "linear: halfway at half time";
     EXPECT_GT(s.root->position().z, zAtStart + 1.0f);
     s.seconds(c.seconds / 2.0f - 0.02f);
-    EXPECT_FLOAT_EQ(pc.thresholdValeu, c.laneDuring);
-    EXPECT_EQ(pc.isUpStair, c.upStairDuring);
+    EXPECT_FLOAT_EQ(pc.laneHalfWidth, c.laneDuring);
+    EXPECT_EQ(pc.climbing, c.upStairDuring);
     s.step();
     EXPECT_FLOAT_EQ(s.root->localPosition().y, kTopY);
-    EXPECT_FLOAT_EQ(pc.thresholdValeu, 2.0f);
-    EXPECT_FALSE(pc.isUpStair);
+    EXPECT_FLOAT_EQ(pc.laneHalfWidth, 2.0f);
+    EXPECT_FALSE(pc.climbing);
 
     // Spent: crossing the ray again, or after the couple's reset alone, lifts nothing (the track
     // reset makes it watch again: TheTrackResetMakesEveryFlightWatchAgain).
-    pc.MoveSpeed = 0.0f;
+    pc.walkSpeed = 0.0f;
     s.root->setPosition(Vec3(0.0f, 0.0f, kFlightZ));
     s.seconds(1.0f);
     EXPECT_FLOAT_EQ(s.root->position().y, 0.0f);
@@ -136,7 +136,7 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
     s.moveTo(kFlightZ);
     s.seconds(1.0f);
     EXPECT_FLOAT_EQ(s.root->position().y, 0.0f);
-    EXPECT_FLOAT_EQ(pc.thresholdValeu, 2.0f);
+    EXPECT_FLOAT_EQ(pc.laneHalfWidth, 2.0f);
     EXPECT_TRUE(flight.startClimb);
   }
 }
@@ -181,7 +181,7 @@ TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
   s.moveTo(kFlightZ);
   s.step();
   EXPECT_TRUE(near.startClimb);
-  EXPECT_FLOAT_EQ(pc.thresholdValeu, 1.0f);
+  EXPECT_FLOAT_EQ(pc.laneHalfWidth, 1.0f);
   s.seconds(2.0f);
   EXPECT_FLOAT_EQ(s.root->localPosition().y, kTopY);
   EXPECT_FALSE(far.startClimb);
@@ -238,7 +238,7 @@ TEST(ClimbStairsTest, TheProbesOfOneFlightLiftTheCoupleOnce) {
     int lifts = 0;
     for (Node* p : probes) lifts += p->getComponent<ClimbStairs>()->startClimb ? 1 : 0;
     EXPECT_EQ(lifts, c.lifts);
-    EXPECT_TRUE(s.pc->isUpStair);
+    EXPECT_TRUE(s.pc->climbing);
     s.seconds(1.0f);
     s.moveTo(kFlightZ);  // through the rays again: the flight is spent
     s.step();
@@ -282,7 +282,7 @@ TEST(ClimbStairsTest, ProbesAreOfOneFlightWithTheSameNameAndPlaceUnderTheSamePar
 TEST(ClimbStairsTest, ANarrowFlightHoldsTheLaneAtOneUntilItsLiftEnds) {
   StairsScene s([](Scene& scene, CoupleScene&) { addFlight(scene, "stairs", kFlightZ); });
   s.press();
-  s.pc->MoveSpeed = 0.0f;
+  s.pc->walkSpeed = 0.0f;
   s.moveTo(kFlightZ);
   s.step();
   ASSERT_TRUE(s.flight("stairs")->startClimb);
@@ -309,7 +309,7 @@ TEST(ClimbStairsTest, AWideFlightHoldsThePairOnTheOuterSidesWhileItLifts) {
     StairsScene s([](Scene& scene, CoupleScene&) { addFlight(scene, "Stairs2", kFlightZ); });
     s.moveTo(kFlightZ);
     s.step();
-    ASSERT_TRUE(s.pc->isUpStair);
+    ASSERT_TRUE(s.pc->climbing);
     auto putAndStep = [&] {
       s.man->setLocalPosition(Vec3(c.manX, 0.0f, 0.0f));
       s.woman->setLocalPosition(Vec3(-c.manX, 0.0f, 0.0f));
@@ -319,7 +319,7 @@ TEST(ClimbStairsTest, AWideFlightHoldsThePairOnTheOuterSidesWhileItLifts) {
     EXPECT_FLOAT_EQ(s.man->localPosition().x, c.during);
     EXPECT_FLOAT_EQ(s.woman->localPosition().x, -c.during);
     s.seconds(2.0f);
-    ASSERT_FALSE(s.pc->isUpStair);
+    ASSERT_FALSE(s.pc->climbing);
     putAndStep();
     EXPECT_FLOAT_EQ(s.man->localPosition().x, c.after);
   }
@@ -335,9 +335,9 @@ TEST(ClimbStairsTest, WhenTwoNarrowLiftsOverlapTheFirstToEndGivesTheLaneBack) {
   s.seconds(1.0f);
   s.moveTo(kFlightZ + 5.0f);
   s.step();  // the second one too, 1.02 s later
-  EXPECT_FLOAT_EQ(s.pc->thresholdValeu, 1.0f);
+  EXPECT_FLOAT_EQ(s.pc->laneHalfWidth, 1.0f);
   s.seconds(0.78f);  // the first lift's end
-  EXPECT_FLOAT_EQ(s.pc->thresholdValeu, 2.0f);
+  EXPECT_FLOAT_EQ(s.pc->laneHalfWidth, 2.0f);
   EXPECT_LT(s.root->position().y, 2.3f) << "the second lift still rises";
   s.seconds(1.1f);
   EXPECT_FLOAT_EQ(s.root->position().y, 2.4f);
@@ -349,7 +349,7 @@ TEST(ClimbStairsTest, InitShowsTheFlightsSteps) {
   StairsScene s([](Scene& scene, CoupleScene&) { addFlight(scene, "stairs", kFlightZ); });
   ClimbStairs& flight = *s.flight("stairs");
   Node* steps = flight.node()->find("stairs");
-  ASSERT_EQ(flight.Stair.get(), steps);
+  ASSERT_EQ(flight.shownFlight.get(), steps);
   steps->setActive(false);
   flight.Init();
   EXPECT_TRUE(steps->activeSelf());
@@ -381,7 +381,7 @@ TEST(ClimbStairsTest, AFlightMissingAPieceNeverLiftsAndNeverCrashes) {
     s.seconds(2.0f);
     EXPECT_FALSE(flight.startClimb);
     EXPECT_FLOAT_EQ(s.root->position().y, 0.0f);
-    EXPECT_FLOAT_EQ(s.pc->thresholdValeu, 2.0f);
+    EXPECT_FLOAT_EQ(s.pc->laneHalfWidth, 2.0f);
 
     Problems problems;
     checkClimbStairsContract(*s.world().scene(), *flight.node(), problems);

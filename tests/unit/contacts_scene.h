@@ -1,5 +1,5 @@
 // The scene the contact tests touch things in: the couple (PlayerControl, the two carriers with
-// ManColider and WomanColider, their animators and outfits), an overlay with the love line, the
+// ManContacts and WomanContacts, their animators and outfits), an overlay with the love line, the
 // diamond counter and the end page's headline, a track (CreateTerrain with its end area and doors)
 // and the pool. On a touch device, so haptic pulses are reported. Tests hand contacts to the
 // behaviours directly (`touchMan(node)`) on nodes they add with `add(tag)`.
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "contacts/man_colider.h"
-#include "contacts/woman_colider.h"
+#include "contacts/man_contacts.h"
+#include "contacts/woman_contacts.h"
 #include "couple/player_control.h"
 #include "couple/player_info.h"
 #include "platform/anim/animator.h"
@@ -43,8 +43,8 @@ struct ContactsScene {
   Text* diamonds = nullptr;
   Text* headline = nullptr;
   PlayerControl* pc = nullptr;
-  ManColider* manColider = nullptr;
-  WomanColider* womanColider = nullptr;
+  ManContacts* manColider = nullptr;
+  WomanContacts* womanColider = nullptr;
   CreateTerrain* ct = nullptr;
   ObjectPoolManager* pool = nullptr;
   Animator* manAm = nullptr;
@@ -63,8 +63,8 @@ struct ContactsScene {
                     {"Wedding_dress", "TshiftWomen", "sailor_suit", "ShiftDress"}, "woman", womanAm);
     root->addChild("Main Camera")->tag = "MainCamera";
     pc = root->addComponent<PlayerControl>();
-    manColider = man->addComponent<ManColider>();
-    womanColider = woman->addComponent<WomanColider>();
+    manColider = man->addComponent<ManContacts>();
+    womanColider = woman->addComponent<WomanContacts>();
 
     Node* uim = scene->addRoot("Canvas");
     uim->tag = "UIM";

@@ -42,9 +42,9 @@ float yaw(const Node& n) {
   return y > 180.0f ? y - 360.0f : y;
 }
 
-// The track fixture: the track root "Track" with two button groups (a nine-block ButtonColidr1 and
-// a three-block ButtonColidr5 whose third block is switched off), a "Stairs1" lift, three gifts
-// under the obstacle root (the first and third listed in ZhangAis), and the pool node "Pool".
+// The track fixture: the track root "Track" with two button groups (a nine-block FloorButton1 and
+// a three-block FloorButton5 whose third block is switched off), a "Stairs1" lift, three gifts
+// under the obstacle root (the first and third listed in pickedGifts), and the pool node "Pool".
 class CreateTerrainTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,12 +120,12 @@ void expectResetState(const std::function<Node&(const std::string&)>& node) {
 TEST_F(CreateTerrainTest, CreationFindsItsPiecesAndTheFirstFrameResetsTheCourse) {
   tw_.world->setScene(std::move(scene_));
   CreateTerrain* ct = node("").getComponent<CreateTerrain>();
-  EXPECT_EQ(ct->ZhangAi.get(), &node("ZhangAi"));
-  EXPECT_EQ(ct->Scence1.get(), &node("End/Scence1"));
-  EXPECT_EQ(ct->Scence2.get(), &node("End/Scence2"));
-  EXPECT_EQ(ct->Scence3.get(), &node("End/Scence3"));
-  EXPECT_EQ(ct->Door1.get(), &node("End/Door/Men1/pCylinder18"));
-  EXPECT_EQ(ct->Door2.get(), &node("End/Door/Men1/pCylinder17"));
+  EXPECT_EQ(ct->obstacleRoot.get(), &node("ZhangAi"));
+  EXPECT_EQ(ct->partingScene.get(), &node("End/Scence1"));
+  EXPECT_EQ(ct->weddingScene.get(), &node("End/Scence2"));
+  EXPECT_EQ(ct->danceScene.get(), &node("End/Scence3"));
+  EXPECT_EQ(ct->leftDoor.get(), &node("End/Door/Men1/pCylinder18"));
+  EXPECT_EQ(ct->rightDoor.get(), &node("End/Door/Men1/pCylinder17"));
   // Created only: the scenes are still shown and the door still open.
   EXPECT_TRUE(node("End/Scence2").activeSelf());
   EXPECT_FALSE(sameRotation(node("End/Door/Men1/pCylinder18").localRotation(), Quat(1, 0, 0, 0)));
@@ -160,14 +160,14 @@ TEST_F(CreateTerrainTest, InitAfterAPlayedCourseResetsEverythingAndKeepsThePicke
   node("Lift/stairs").setActive(false);
   ct_->OpenTheDoor();
   tw_.frames(90);
-  ct_->ShowScenceTwo();
+  ct_->showWeddingScene();
   node("ZhangAi/Gift1").setActive(false);
-  ct_->ZhangAis.push_back(&node("ZhangAi/Gift1"));
+  ct_->pickedGifts.push_back(&node("ZhangAi/Gift1"));
 
   ct_->Init();
   expectResetState([this](const std::string& p) -> Node& { return node(p); });
-  ASSERT_EQ(ct_->ZhangAis.size(), 3u);  // not emptied: the gift picked twice is listed twice
-  EXPECT_EQ(ct_->ZhangAis[2].get(), &node("ZhangAi/Gift1"));
+  ASSERT_EQ(ct_->pickedGifts.size(), 3u);  // not emptied: the gift picked twice is listed twice
+  EXPECT_EQ(ct_->pickedGifts[2].get(), &node("ZhangAi/Gift1"));
 }
 
 TEST_F(CreateTerrainTest, TheDoorsSwingOpenOverOneSecondAndInitClosesThemAtOnce) {
@@ -207,10 +207,10 @@ TEST_F(CreateTerrainTest, EachEndingShowsExactlyItsOwnScene) {
     bool shown[3];
   };
   const Case cases[] = {
-      {"parting", &CreateTerrain::ShowScenceOne, {true, false, false}},
-      {"wedding", &CreateTerrain::ShowScenceTwo, {false, true, false}},
-      {"dance", &CreateTerrain::ShowScenceThree, {false, false, true}},
-      {"none", &CreateTerrain::HideAllScence, {false, false, false}},
+      {"parting", &CreateTerrain::showPartingScene, {true, false, false}},
+      {"wedding", &CreateTerrain::showWeddingScene, {false, true, false}},
+      {"dance", &CreateTerrain::showDanceScene, {false, false, true}},
+      {"none", &CreateTerrain::hideEndScenes, {false, false, false}},
   };
   start();
   for (const Case& c : cases) {
@@ -244,7 +244,7 @@ class GeneratorTest : public CreateTerrainTest {
   Node* park(const std::string& name, bool giftMarker, bool shapeMarker) {
     Node* n = scene().addRoot(name);
     if (giftMarker) n->addComponent<PowerUp>();
-    if (shapeMarker) n->addComponent<ZaoXing>();
+    if (shapeMarker) n->addComponent<HeartShapeMarker>();
     poolManager_->AddObjectToPool(name, n);
     return n;
   }
@@ -268,7 +268,7 @@ TEST_F(GeneratorTest, EachPairKindPutsItsTwoGiftsOnOppositeSidesOfItsRow) {
       Random same(seed);
       const bool odd = same.range(1, 100) % 2 == 1;
 
-      ct_->CreateZhangAi(row.i, listi);
+      ct_->placeGiftPair(row.i, listi);
       ASSERT_EQ(ct_->pairFirst(), first);
       ASSERT_EQ(ct_->pairSecond(), second);
       for (Node* gift : {first, second}) {
@@ -291,7 +291,7 @@ TEST_F(GeneratorTest, BothSidesComeUpAcrossDraws) {
     park("Watch", true, false);
     park("necklace", true, false);
     tw_.world->services().random.seed(seed);
-    ct_->CreateZhangAi(0, 4);
+    ct_->placeGiftPair(0, 4);
     seen[ct_->pairFirst()->position().x < 0 ? 0 : 1] = true;
   }
   EXPECT_TRUE(seen[0]);
@@ -300,15 +300,15 @@ TEST_F(GeneratorTest, BothSidesComeUpAcrossDraws) {
 
 TEST_F(GeneratorTest, AKindOutsideOneToSevenReplacesTheLastPairOrDoesNothingBeforeAny) {
   const size_t before = node("ZhangAi").childCount();
-  for (int listi : {0, 8, -3}) ct_->CreateZhangAi(2, listi);
+  for (int listi : {0, 8, -3}) ct_->placeGiftPair(2, listi);
   EXPECT_EQ(ct_->pairFirst(), nullptr);
   EXPECT_EQ(node("ZhangAi").childCount(), before);
   EXPECT_EQ(errorCount(), 0u);  // the pool was not asked for anything
 
   Node* first = park("Wallet", true, false);
   Node* second = park("Lady_bag", true, false);
-  ct_->CreateZhangAi(0, 6);
-  ct_->CreateZhangAi(4, 9);  // the same two, moved to row 4
+  ct_->placeGiftPair(0, 6);
+  ct_->placeGiftPair(4, 9);  // the same two, moved to row 4
   EXPECT_EQ(ct_->pairFirst(), first);
   EXPECT_NEAR(first->position().z, 50.0f, kEps);
   EXPECT_NEAR(second->position().z, 50.0f, kEps);
@@ -319,7 +319,7 @@ TEST_F(GeneratorTest, AKindOutsideOneToSevenReplacesTheLastPairOrDoesNothingBefo
 TEST_F(GeneratorTest, SelcetObjTakesThePairInactiveAndLeavesItWhereThePoolPutIt) {
   Node* first = park("Hat_Man", true, false);
   park("Hat_Woman", true, false);
-  ct_->SelcetObj(2);
+  ct_->takeGiftPair(2);
   ASSERT_EQ(ct_->pairFirst(), first);
   EXPECT_FALSE(first->activeSelf());
   EXPECT_FALSE(ct_->pairSecond()->activeSelf());
@@ -327,12 +327,12 @@ TEST_F(GeneratorTest, SelcetObjTakesThePairInactiveAndLeavesItWhereThePoolPutIt)
 }
 
 TEST_F(GeneratorTest, HeartShapesGoUnderTheObstacleRootAtTheirDistance) {
-  for (int i : {0, 7, -1}) ct_->CreateAiXin(i, 30);
+  for (int i : {0, 7, -1}) ct_->placeHeartShape(i, 30);
   EXPECT_EQ(node("ZhangAi").childCount(), 3u);
   for (int i = 1; i <= 6; ++i) {
     SCOPED_TRACE(i);
     Node* shape = park("zaoxing" + std::to_string(i), false, true);
-    ct_->CreateAiXin(i, 10 * i);
+    ct_->placeHeartShape(i, 10 * i);
     EXPECT_EQ(shape->parent(), &node("ZhangAi"));
     EXPECT_TRUE(shape->activeSelf());
     EXPECT_NEAR(glm::length(shape->localPosition() - Vec3(0, 0, 10.0f * static_cast<float>(i))), 0.0f, kEps);
@@ -341,16 +341,16 @@ TEST_F(GeneratorTest, HeartShapesGoUnderTheObstacleRootAtTheirDistance) {
 
 TEST_F(GeneratorTest, ClearZhangAiGivesTheActiveShapesAndGiftsBackUnderTheirOwnNames) {
   Node* shape = park("zaoxing2", false, true);
-  ct_->CreateAiXin(2, 30);
+  ct_->placeHeartShape(2, 30);
   Node* gift = park("Basketball", true, false);
   Node* gift2 = park("Lipstick", true, false);
-  ct_->CreateZhangAi(1, 1);
+  ct_->placeGiftPair(1, 1);
   // A hidden shape under the root is not one of the active ones; a plain child is not generated.
   Node* hidden = park("zaoxing3", false, true);
-  ct_->CreateAiXin(3, 40);
+  ct_->placeHeartShape(3, 40);
   hidden->setActive(false);
 
-  ct_->ClearZhangAi();
+  ct_->returnCourseObjects();
   for (Node* n : {shape, gift, gift2}) {
     EXPECT_EQ(n->parent(), &pool()) << n->name;
     EXPECT_FALSE(n->activeSelf()) << n->name;
@@ -367,9 +367,9 @@ TEST_F(GeneratorTest, WithoutAPoolTheGeneratorSaysSoAndPlacesNothing) {
   tw_.frames(1);
   ASSERT_EQ(ObjectPoolManager::Instance(), nullptr);
   const size_t before = node("ZhangAi").childCount();
-  ct_->CreateZhangAi(0, 1);
-  ct_->CreateAiXin(1, 10);
-  ct_->ClearZhangAi();
+  ct_->placeGiftPair(0, 1);
+  ct_->placeHeartShape(1, 10);
+  ct_->returnCourseObjects();
   EXPECT_EQ(node("ZhangAi").childCount(), before);
   EXPECT_EQ(errorCount(), 3u);
 }
@@ -408,13 +408,13 @@ TEST(CreateTerrainShuffle, ShortListsAndPermutations) {
 
 TEST_F(CreateTerrainTest, ClearZhangAisLeavesAnEmptyListThatLaterPicksStillUse) {
   start();
-  ct_->ClearZhangAis();
-  EXPECT_TRUE(ct_->ZhangAis.empty());
+  ct_->forgetPickedGifts();
+  EXPECT_TRUE(ct_->pickedGifts.empty());
   node("ZhangAi/Gift1").setActive(false);
   node("ZhangAi/Gift3").setActive(false);
   ct_->Init();
   EXPECT_FALSE(node("ZhangAi/Gift1").activeSelf());  // dropped from the list, so not shown again
-  ct_->ZhangAis.push_back(&node("ZhangAi/Gift3"));
+  ct_->pickedGifts.push_back(&node("ZhangAi/Gift3"));
   ct_->Init();
   EXPECT_TRUE(node("ZhangAi/Gift3").activeSelf());
 }
@@ -435,19 +435,19 @@ TEST(CreateTerrainMissingPieces, ABareTrackResetsOpensAndGeneratesWithoutCrashin
   groupless->tag = "Button";
   scene->addRoot("Lift")->tag = "Stairs1";  // no "stairs"
   Node* gone = scene->addRoot("Gone");
-  ct->ZhangAis.push_back(gone);
+  ct->pickedGifts.push_back(gone);
   tw.world->setScene(std::move(scene));
   tw.world->destroy(gone);
   tw.frames(1);
 
-  EXPECT_EQ(ct->ZhangAi.get(), nullptr);
+  EXPECT_EQ(ct->obstacleRoot.get(), nullptr);
   ct->Init();
   ct->OpenTheDoor();
-  ct->ShowScenceTwo();
-  ct->CreateZhangAi(0, 1);
-  ct->CreateZhangAi(0, 0);
-  ct->CreateAiXin(1, 10);
-  ct->ClearZhangAi();
+  ct->showWeddingScene();
+  ct->placeGiftPair(0, 1);
+  ct->placeGiftPair(0, 0);
+  ct->placeHeartShape(1, 10);
+  ct->returnCourseObjects();
   tw.frames(70);
   EXPECT_NEAR(button->localPosition().y, 0.05f, kEps);
   EXPECT_NEAR(groupless->localPosition().y, 0.05f, kEps);
@@ -492,7 +492,7 @@ TEST(CreateTerrainContract, TheFixturePassesAndEachMissingPieceIsNamedAtItsBehav
   EXPECT_TRUE(validateFile(kFixture).empty());
 
   const std::string ct = "/nodes/0/components/0";
-  // ButtonColidr1 on ButtonGroup1/Flights, the group's third child once its End is gone.
+  // FloorButton1 on ButtonGroup1/Flights, the group's third child once its End is gone.
   const std::string flight1 = "/nodes/0/children/2/children/2/components/0";
   const std::vector<ContractCase> cases = {
       {"no wedding scene",

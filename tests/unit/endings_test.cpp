@@ -63,11 +63,11 @@ struct EndingsScene : CoupleScene {
   // The meter is a lovers' one unless told otherwise (the controllers' walks follow it).
   void reachEndGate(const Vec3& rootPos, float manX, float womanX, float heart = 9.0f) {
     press();
-    pc->Heart = heart;
-    pc->SetAnimator();
-    pc->MoveSpeed = 0.0f;
-    pc->isControl = false;
-    pc->canControl = false;
+    pc->love = heart;
+    pc->setAnimatorsLove();
+    pc->walkSpeed = 0.0f;
+    pc->steering = false;
+    pc->canSteer = false;
     root->setPosition(rootPos);
     man->setLocalPosition(Vec3(manX, 0.0f, 0.0f));
     woman->setLocalPosition(Vec3(womanX, 0.0f, 0.0f));
@@ -115,9 +115,9 @@ struct Side {
 
 TEST(EndingsTest, WeddingAndDanceBringThePairFaceToFaceAtTheirPlaceAndStartTheFinaleOnArrival) {
   const FaceToFaceEnding endings[] = {
-      {"wedding", &PlayerControl::EndMoveHunliPos, kWeddingPlace.z, -0.05f, 0.25f, 0.1f, -0.1f,
+      {"wedding", &PlayerControl::walkToWeddingPlace, kWeddingPlace.z, -0.05f, 0.25f, 0.1f, -0.1f,
        Vec3(0.0f, 2.25f, 9.9f), "ManKiss", "WomanKiss", true},
-      {"dance", &PlayerControl::EndMoveDancePos, kDancePlace.z, 0.0f, 0.5f, 0.1f, 0.1f,
+      {"dance", &PlayerControl::walkToDancePlace, kDancePlace.z, 0.0f, 0.5f, 0.1f, 0.1f,
        Vec3(0.0f, 2.25f, 8.0f), "ManDance", "WomanDance", false},
   };
   const Side sides[] = {
@@ -189,9 +189,9 @@ TEST(EndingsTest, TheEndViewsTurnTheCameraInTheWorldWhateverItHangsFrom) {
     Vec3 worldEuler;
     float seconds;
   } const cases[] = {
-      {"wedding", &PlayerControl::EndMoveHunliPos, Vec3(13.66f, 0.0f, 0.0f), 1.0f},
-      {"dance", &PlayerControl::EndMoveDancePos, Vec3(13.66f, 0.0f, 0.0f), 1.0f},
-      {"parting", &PlayerControl::EndMoveFenDao, Vec3(46.6f, 0.0f, 0.0f), 2.0f},
+      {"wedding", &PlayerControl::walkToWeddingPlace, Vec3(13.66f, 0.0f, 0.0f), 1.0f},
+      {"dance", &PlayerControl::walkToDancePlace, Vec3(13.66f, 0.0f, 0.0f), 1.0f},
+      {"parting", &PlayerControl::walkApart, Vec3(46.6f, 0.0f, 0.0f), 2.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,7 +229,7 @@ TEST(EndingsTest, PartingWalksToThePlaceThenEachStepsAsideAndWalksOffToItsOwnSid
     EndingsScene s;
     s.reachEndGate(Vec3(0.0f, 0.0f, 30.0f), c.manX, c.womanX, 2.0f);
     const std::string walk = s.manAm->currentState();
-    s.pc->EndMoveFenDao();
+    s.pc->walkApart();
 
     s.seconds(0.76f);
     // Linear: the root and the camera are exactly their share of the way.
@@ -284,11 +284,11 @@ TEST(EndingsTest, InitStopsAnEndingUnderWayAndNoneOfItsCallbacksRunsLater) {
     void (PlayerControl::*start)();
     float resetAt;
   } const cases[] = {
-      {"wedding, walking in", &PlayerControl::EndMoveHunliPos, 2.0f},
-      {"dance, walking in", &PlayerControl::EndMoveDancePos, 2.0f},
-      {"parting, walking to the place", &PlayerControl::EndMoveFenDao, 1.0f},
-      {"parting, stepping aside", &PlayerControl::EndMoveFenDao, 1.7f},
-      {"parting, walking off", &PlayerControl::EndMoveFenDao, 4.0f},
+      {"wedding, walking in", &PlayerControl::walkToWeddingPlace, 2.0f},
+      {"dance, walking in", &PlayerControl::walkToDancePlace, 2.0f},
+      {"parting, walking to the place", &PlayerControl::walkApart, 1.0f},
+      {"parting, stepping aside", &PlayerControl::walkApart, 1.7f},
+      {"parting, walking off", &PlayerControl::walkApart, 4.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -321,42 +321,40 @@ TEST(EndingsTest, AnEndingWithAPieceMissingPlaysWhatItCanWithoutCrashing) {
   } const cases[] = {
       {"wedding without its place: the camera swings, the pair stays and does not kiss",
        [](CoupleScene& s) { s.end->find("Scence2/StartPos")->name = "Elsewhere"; },
-       &PlayerControl::EndMoveHunliPos,
+       &PlayerControl::walkToWeddingPlace,
        [](EndingsScene& s) {
          EXPECT_VEC_NEAR(s.camera->localPosition(), Vec3(0.0f, 2.25f, 9.9f), 1e-4f);
          EXPECT_VEC_NEAR(s.man->localPosition(), Vec3(0.3f, 0.0f, 0.0f), 1e-6f);
          EXPECT_EQ(s.manAm->currentState(), "NormalWalk");
        }},
       {"dance with no end area", [](CoupleScene& s) { s.end->tag = "Untagged"; },
-       &PlayerControl::EndMoveDancePos,
+       &PlayerControl::walkToDancePlace,
        [](EndingsScene& s) {
          EXPECT_VEC_NEAR(s.camera->localPosition(), Vec3(0.0f, 2.25f, 8.0f), 1e-4f);
          EXPECT_VEC_NEAR(s.woman->localPosition(), Vec3(-0.3f, 0.0f, 0.0f), 1e-6f);
        }},
       {"wedding without a camera: the pair still meets and kisses",
-       [](CoupleScene& s) { s.camera->tag = "Untagged"; }, &PlayerControl::EndMoveHunliPos,
+       [](CoupleScene& s) { s.camera->tag = "Untagged"; }, &PlayerControl::walkToWeddingPlace,
        [](EndingsScene& s) {
          EXPECT_VEC_NEAR(s.man->position(), Vec3(0.25f, 0.1f, kWeddingPlace.z - 0.05f), 1e-4f);
          EXPECT_EQ(s.manAm->currentState(), "ManKiss");
        }},
       {"dance without the woman: the man still arrives and both controllers he reaches play",
-       [](CoupleScene& s) { s.woman->name = "Nobody"; }, &PlayerControl::EndMoveDancePos,
+       [](CoupleScene& s) { s.woman->name = "Nobody"; }, &PlayerControl::walkToDancePlace,
        [](EndingsScene& s) {
          // The side needs both carriers: with one, the man counts as on the left.
          EXPECT_VEC_NEAR(s.man->position(), Vec3(-0.5f, 0.1f, kDancePlace.z), 1e-4f);
          EXPECT_EQ(s.manAm->currentState(), "ManDance");
        }},
       {"parting without its place: the pair steps aside where it stands and walks off",
-       [](CoupleScene& s) { s.end->find("Scence1/StartPos")->name = "Elsewhere"; },
-       &PlayerControl::EndMoveFenDao,
+       [](CoupleScene& s) { s.end->find("Scence1/StartPos")->name = "Elsewhere"; }, &PlayerControl::walkApart,
        [](EndingsScene& s) {
          EXPECT_NEAR(s.root->position().z, 40.0f, 1e-6f);
          EXPECT_VEC_NEAR(s.man->position(), kEndPos2, 1e-4f);
          EXPECT_VEC_NEAR(s.woman->position(), kEndPos1, 1e-4f);
        }},
       {"parting without EndPos2: the one bound there turns and stays, the other walks off",
-       [](CoupleScene& s) { s.end->find("Scence1/EndPos2")->name = "Elsewhere"; },
-       &PlayerControl::EndMoveFenDao,
+       [](CoupleScene& s) { s.end->find("Scence1/EndPos2")->name = "Elsewhere"; }, &PlayerControl::walkApart,
        [](EndingsScene& s) {
          EXPECT_VEC_NEAR(s.man->position(), Vec3(0.5f, 0.0f, kPartingPlace.z + 2.0f), 1e-4f);
          EXPECT_LT(degreesBetween(s.man->localRotation(), yaw(20.0f)), 0.01f);

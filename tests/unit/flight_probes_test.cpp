@@ -84,12 +84,12 @@ Outcome walkThrough(const Flight& flight, const Pose& pose, float frameTime, flo
   Node* root = tw.world->scene()->findWithTag("Player");
   PlayerControl& pc = *root->getComponent<PlayerControl>();
   // Walking, the finger up: nothing steers, joins or parts the pair on the way.
-  pc.MoveSpeed = 4.5f;
-  pc.isTogether = pc.togethered = pose.joined;
-  pc.canNextMove = !pose.joined;
+  pc.walkSpeed = 4.5f;
+  pc.holdingHands = pc.joinPlaced = pose.joined;
+  pc.mayJoinAgain = !pose.joined;
   root->setPosition(Vec3(0.0f, 0.0f, flight.z - 1.5f - phase));
-  pc.ManTrs->setLocalPosition(Vec3(pose.man, 0.0f, 0.0f));
-  pc.WomanTrs->setLocalPosition(Vec3(pose.woman, 0.0f, 0.0f));
+  pc.manCarrier->setLocalPosition(Vec3(pose.man, 0.0f, 0.0f));
+  pc.womanCarrier->setLocalPosition(Vec3(pose.woman, 0.0f, 0.0f));
 
   std::vector<ClimbStairs*> probes;
   tw.world->scene()->forEachNode([&](Node& n) {
@@ -165,7 +165,7 @@ TEST(FlightProbeSleep, FarProbesSleepWhileTheCoupleWalksAndTheFlightItReachesSti
   tw.frames(1, 0.02f);
   Node* root = tw.world->scene()->findWithTag("Player");
   PlayerControl& pc = *root->getComponent<PlayerControl>();
-  pc.MoveSpeed = 4.5f;
+  pc.walkSpeed = 4.5f;
   std::vector<ClimbStairs*> probes;
   tw.world->scene()->forEachNode([&](Node& n) {
     if (ClimbStairs* c = n.getComponent<ClimbStairs>(); c && c->stepRayUpper.get()) probes.push_back(c);

@@ -419,7 +419,7 @@ TEST(FrameList, TheCameraAdvancesEvenlyOnAWalkThroughLevel1) {
   ASSERT_TRUE(root);
   Camera* camera = tw.world->render().mainCamera();
   ASSERT_TRUE(camera && camera->node()->isDescendantOf(root)) << "the camera rides with the couple";
-  root->getComponent<PlayerControl>()->MoveSpeed = 4.5f;  // walking, as after the first touch
+  root->getComponent<PlayerControl>()->walkSpeed = 4.5f;  // walking, as after the first touch
   tw.frames(3);
   FrameList list;
   expectEven(cameraAdvances(tw, list, FrameList::Motion::Interpolated, 30), 4.5f, "level 1");

@@ -66,8 +66,8 @@ TEST_F(LoveStageTest, TheStageRuleWorksOnTheSinglePrecisionMeter) {
     SCOPED_TRACE(c.what);
     EXPECT_STREQ(loveStageName(loveStageOf(c.heart)), loveStageName(c.stage));
     CoupleScene s;
-    s.pc->ShowHunSha();  // whatever was shown before
-    s.pc->Heart = c.heart;
+    s.pc->showWeddingOutfits();  // whatever was shown before
+    s.pc->love = c.heart;
     ShowOutfitsByStage(*s.pc);
     EXPECT_EQ(activeOutfits(s), c.outfits);
   }
@@ -79,10 +79,10 @@ TEST_F(LoveStageTest, EachOutfitOperationLeavesExactlyItsTwoNodesActive) {
     void (PlayerControl::*show)();
     const std::vector<std::string>& outfits;
   } const cases[] = {
-      {"strangers'", &PlayerControl::ShowMoShengRen, kStrangers},
-      {"friends'", &PlayerControl::ShowPengYou, kFriends},
-      {"lovers'", &PlayerControl::ShowQingLvFu, kLovers},
-      {"wedding", &PlayerControl::ShowHunSha, kWedding},
+      {"strangers'", &PlayerControl::showStrangersOutfits, kStrangers},
+      {"friends'", &PlayerControl::showFriendsOutfits, kFriends},
+      {"lovers'", &PlayerControl::showLoversOutfits, kLovers},
+      {"wedding", &PlayerControl::showWeddingOutfits, kWedding},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,8 +101,8 @@ TEST_F(LoveStageTest, EachOutfitOperationLeavesExactlyItsTwoNodesActive) {
 
 TEST_F(LoveStageTest, TheWeddingOutfitsAreAnnouncedOnEveryCall) {
   CoupleScene s;
-  s.pc->ShowHunSha();
-  s.pc->ShowHunSha();
+  s.pc->showWeddingOutfits();
+  s.pc->showWeddingOutfits();
   const auto logs = s.tw.sink.of("log");
   ASSERT_EQ(logs.size(), 2u);
   for (const auto& line : logs) EXPECT_EQ(line["text"], "显示婚纱");
@@ -111,7 +111,7 @@ TEST_F(LoveStageTest, TheWeddingOutfitsAreAnnouncedOnEveryCall) {
 TEST_F(LoveStageTest, TheRefreshRedrawsTheGaugeShowsTheStageAndTellsTheAnimators) {
   CoupleScene s;
   s.step();
-  s.pc->Heart = 4.0f;
+  s.pc->love = 4.0f;
   RefreshLoveStage(*s.pc);
   EXPECT_FLOAT_EQ(s.loveLine->fillAmount, 0.4f);
   EXPECT_EQ(activeOutfits(s), kFriends);
@@ -122,8 +122,8 @@ TEST_F(LoveStageTest, TheRefreshRedrawsTheGaugeShowsTheStageAndTellsTheAnimators
   s.loveLine->fillAmount = 0.9f;
   s.manAm->setFloat("Heart", 0.0f);
   s.womanAm->setFloat("Heart", 0.0f);
-  s.pc->ShowHunSha();
-  s.pc->Heart = 5.5f;
+  s.pc->showWeddingOutfits();
+  s.pc->love = 5.5f;
   RefreshLoveStage(*s.pc);
   EXPECT_FLOAT_EQ(s.loveLine->fillAmount, 0.5f);
   EXPECT_EQ(activeOutfits(s), kFriends);
@@ -146,14 +146,14 @@ TEST_F(LoveStageTest, TheWalkFollowsTheMeterOnceTheCoupleMoves) {
     SCOPED_TRACE(c.what);
     CoupleScene s;
     s.press();
-    s.pc->Heart = c.heart;
-    s.pc->SetAnimator();
+    s.pc->love = c.heart;
+    s.pc->setAnimatorsLove();
     s.steps(2);
     EXPECT_EQ(s.manAm->currentState(), c.walk);
     EXPECT_EQ(s.womanAm->currentState(), c.walk);
     // And back: the meter drained to strangers.
-    s.pc->Heart = 1.0f;
-    s.pc->SetAnimator();
+    s.pc->love = 1.0f;
+    s.pc->setAnimatorsLove();
     s.steps(2);
     EXPECT_EQ(s.manAm->currentState(), "SadWalk");
     EXPECT_EQ(s.womanAm->currentState(), "SadWalk");

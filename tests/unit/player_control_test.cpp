@@ -27,17 +27,17 @@ float womanX(CoupleScene& s) { return s.woman->localPosition().x; }
 void stepFrom(CoupleScene& s, float x, float axis, bool control = true) {
   s.man->setLocalPosition(Vec3(x, 0.0f, 0.0f));
   s.woman->setLocalPosition(Vec3(-x, 0.0f, 0.0f));
-  s.pc->isControl = control;
+  s.pc->steering = control;
   s.drag(axis);
 }
 
 // Joins a pair of friends from the right without pointer movement: man at 0.35, woman at -0.35,
 // `length` = `pos` = 0.
 void joinFriends(CoupleScene& s) {
-  s.pc->Heart = 5.0f;
+  s.pc->love = 5.0f;
   stepFrom(s, 0.1f, 0.0f);
-  ASSERT_TRUE(s.pc->togethered);
-  ASSERT_FLOAT_EQ(s.pc->length, 0.0f);
+  ASSERT_TRUE(s.pc->joinPlaced);
+  ASSERT_FLOAT_EQ(s.pc->dragAtJoin, 0.0f);
 }
 
 // --- creation and the start state ----------------------------------------------------------
@@ -79,13 +79,13 @@ TEST_F(PlayerControlTest, InitPutsEverythingBackAndStopsRunningTweens) {
   PlayerControl& pc = *s.pc;
   s.press();
   s.drag(-3.0f);
-  pc.Heart = 9.0f;
-  pc.SetAnimator();
-  pc.ShowQingLvFu();
-  pc.thresholdValeu = 1.0f;
-  pc.threshold = 0.1f;
-  pc.canControl = false;
-  pc.isUpStair = true;
+  pc.love = 9.0f;
+  pc.setAnimatorsLove();
+  pc.showLoversOutfits();
+  pc.laneHalfWidth = 1.0f;
+  pc.joinDistance = 0.1f;
+  pc.canSteer = false;
+  pc.climbing = true;
   s.manAm->setInteger("TLR", 2);
   s.manAm->setBool("Landing", true);
   s.womanAm->setBool("Landing", true);
@@ -111,14 +111,14 @@ TEST_F(PlayerControlTest, InitPutsEverythingBackAndStopsRunningTweens) {
   EXPECT_NEAR(s.camera->localPosition().y, 4.0f, 1e-6f);
   EXPECT_NEAR(s.camera->localPosition().z, -7.2f, 1e-6f);
   EXPECT_NEAR(s.camera->localEulerAngles().x, 20.0f, 1e-3f);
-  EXPECT_EQ(pc.MoveSpeed, 0.0f);
-  EXPECT_EQ(pc.pos, 0.0f);
-  EXPECT_EQ(pc.thresholdValeu, 2.0f);
-  EXPECT_EQ(pc.threshold, 0.4f);
-  EXPECT_EQ(pc.Heart, 0.0f);
-  EXPECT_TRUE(pc.canControl);
-  EXPECT_FALSE(pc.isControl);
-  EXPECT_FALSE(pc.isUpStair);
+  EXPECT_EQ(pc.walkSpeed, 0.0f);
+  EXPECT_EQ(pc.dragTotal, 0.0f);
+  EXPECT_EQ(pc.laneHalfWidth, 2.0f);
+  EXPECT_EQ(pc.joinDistance, 0.4f);
+  EXPECT_EQ(pc.love, 0.0f);
+  EXPECT_TRUE(pc.canSteer);
+  EXPECT_FALSE(pc.steering);
+  EXPECT_FALSE(pc.climbing);
   for (Animator* am : {s.manAm, s.womanAm}) {
     SCOPED_TRACE(am->controllerName());
     EXPECT_EQ(am->currentState(), "SadWalk");
@@ -153,8 +153,8 @@ TEST_F(PlayerControlTest, TheCoupleStandsFrozenUntilTheFirstPress) {
     EXPECT_EQ(s.root->position(), Vec3(0.0f));
     EXPECT_EQ(manX(s), -0.5f);
     EXPECT_EQ(womanX(s), 0.5f);
-    EXPECT_EQ(s.pc->MoveSpeed, 0.0f);
-    EXPECT_FALSE(s.pc->isControl);
+    EXPECT_EQ(s.pc->walkSpeed, 0.0f);
+    EXPECT_FALSE(s.pc->steering);
     EXPECT_TRUE(s.hint->activeSelf()) << "the touch hint stays until the first press";
     for (Animator* am : {s.manAm, s.womanAm}) {
       EXPECT_EQ(am->speed(), 0.0f);
@@ -167,8 +167,8 @@ TEST_F(PlayerControlTest, TheCoupleStandsFrozenUntilTheFirstPress) {
 TEST_F(PlayerControlTest, APressStartsWalkingAndAReleaseOnlyEndsSteering) {
   CoupleScene s;
   s.press();
-  EXPECT_TRUE(s.pc->isControl);
-  EXPECT_EQ(s.pc->MoveSpeed, 4.5f);
+  EXPECT_TRUE(s.pc->steering);
+  EXPECT_EQ(s.pc->walkSpeed, 4.5f);
   EXPECT_FALSE(s.hint->activeSelf());
   EXPECT_EQ(s.manAm->speed(), 1.0f);
   EXPECT_EQ(s.womanAm->speed(), 1.0f);
@@ -177,8 +177,8 @@ TEST_F(PlayerControlTest, APressStartsWalkingAndAReleaseOnlyEndsSteering) {
   EXPECT_NEAR(s.root->position().z, 10 * 4.5f * CoupleScene::kStep, 1e-5f);
 
   s.release();
-  EXPECT_FALSE(s.pc->isControl);
-  EXPECT_EQ(s.pc->MoveSpeed, 4.5f);
+  EXPECT_FALSE(s.pc->steering);
+  EXPECT_EQ(s.pc->walkSpeed, 4.5f);
   for (int i = 0; i < 10; ++i) s.drag(-5.0f);
   EXPECT_NEAR(s.root->position().z, 21 * 4.5f * CoupleScene::kStep, 1e-5f) << "walks on without a finger";
   EXPECT_EQ(manX(s), -0.5f) << "no steering after the release";
@@ -186,25 +186,25 @@ TEST_F(PlayerControlTest, APressStartsWalkingAndAReleaseOnlyEndsSteering) {
 
 TEST_F(PlayerControlTest, PressAndReleaseChangeNothingWhileControlIsBlocked) {
   CoupleScene s;
-  s.pc->canControl = false;
+  s.pc->canSteer = false;
   s.press();
   s.steps(5);
-  EXPECT_FALSE(s.pc->isControl);
-  EXPECT_EQ(s.pc->MoveSpeed, 0.0f);
+  EXPECT_FALSE(s.pc->steering);
+  EXPECT_EQ(s.pc->walkSpeed, 0.0f);
   EXPECT_TRUE(s.hint->activeSelf());
   EXPECT_EQ(s.manAm->speed(), 0.0f);
   EXPECT_EQ(s.root->position(), Vec3(0.0f));
   s.release();
-  EXPECT_FALSE(s.pc->isControl);
+  EXPECT_FALSE(s.pc->steering);
 
   // Steering that was on when control was taken away survives a release...
-  s.pc->canControl = true;
+  s.pc->canSteer = true;
   s.press();
-  s.pc->canControl = false;
+  s.pc->canSteer = false;
   s.release();
-  EXPECT_TRUE(s.pc->isControl);
+  EXPECT_TRUE(s.pc->steering);
   // ...so it resumes as soon as control returns.
-  s.pc->canControl = true;
+  s.pc->canSteer = true;
   s.drag(-2.0f);
   EXPECT_NEAR(manX(s), -0.9f, 1e-6f);
 }
@@ -229,7 +229,7 @@ TEST_F(PlayerControlTest, DraggingMovesThePairMirroredWithinTheLane) {
     SCOPED_TRACE(c.what);
     CoupleScene s;
     s.press();
-    s.pc->thresholdValeu = c.lane;
+    s.pc->laneHalfWidth = c.lane;
     float pos = 0.0f;
     for (int i = 0; i < c.steps; ++i) {
       s.drag(c.axis);
@@ -237,8 +237,8 @@ TEST_F(PlayerControlTest, DraggingMovesThePairMirroredWithinTheLane) {
     }
     EXPECT_NEAR(manX(s), c.manX, 1e-6f);
     EXPECT_NEAR(womanX(s), -c.manX, 1e-6f);
-    EXPECT_EQ(s.pc->pos, pos) << "the drag counts in full, whatever the clamp does";
-    EXPECT_FALSE(s.pc->isTogether);
+    EXPECT_EQ(s.pc->dragTotal, pos) << "the drag counts in full, whatever the clamp does";
+    EXPECT_FALSE(s.pc->holdingHands);
   }
 }
 
@@ -259,7 +259,7 @@ TEST_F(PlayerControlTest, ThePairJoinsOnlyStrictlyInsideTheJoiningDistance) {
     const char* what;
     float x;
     bool control;
-    bool canNextMove;
+    bool mayJoinAgain;
     bool joins;
   } const cases[] = {
       {"exactly -0.4", -0.4f, true, true, false},
@@ -273,10 +273,10 @@ TEST_F(PlayerControlTest, ThePairJoinsOnlyStrictlyInsideTheJoiningDistance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CoupleScene s;
-    s.pc->canNextMove = c.canNextMove;
+    s.pc->mayJoinAgain = c.mayJoinAgain;
     stepFrom(s, c.x, 0.0f, c.control);
-    EXPECT_EQ(s.pc->isTogether, c.joins);
-    EXPECT_EQ(s.pc->togethered, c.joins);
+    EXPECT_EQ(s.pc->holdingHands, c.joins);
+    EXPECT_EQ(s.pc->joinPlaced, c.joins);
   }
 }
 
@@ -284,9 +284,9 @@ TEST_F(PlayerControlTest, ARightwardDragFromTheStartJoinsOncePastMinus04) {
   CoupleScene s;
   s.press();
   s.drag(0.3f);  // the man at -0.44
-  EXPECT_FALSE(s.pc->isTogether);
+  EXPECT_FALSE(s.pc->holdingHands);
   s.drag(0.3f);  // -0.38
-  EXPECT_TRUE(s.pc->isTogether);
+  EXPECT_TRUE(s.pc->holdingHands);
   // Strangers are held apart, each on the side it came from.
   EXPECT_EQ(manX(s), -0.5f);
   EXPECT_EQ(womanX(s), 0.5f);
@@ -317,10 +317,10 @@ TEST_F(PlayerControlTest, TheJoiningPoseFollowsTheStageAndTheDragDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CoupleScene s;  // animators frozen: the states seen are those the controller played
-    s.pc->Heart = c.heart;
-    s.pc->pos = 0.7f;
+    s.pc->love = c.heart;
+    s.pc->dragTotal = 0.7f;
     stepFrom(s, -0.1f, c.axis);
-    ASSERT_TRUE(s.pc->togethered);
+    ASSERT_TRUE(s.pc->joinPlaced);
     EXPECT_FLOAT_EQ(manX(s), c.manX);
     EXPECT_FLOAT_EQ(womanX(s), c.womanX);
     EXPECT_EQ(s.manAm->getInteger("TLR"), c.manTlr);
@@ -329,8 +329,8 @@ TEST_F(PlayerControlTest, TheJoiningPoseFollowsTheStageAndTheDragDirection) {
     EXPECT_EQ(s.womanAm->currentState(), c.womanState);
     EXPECT_TRUE(s.manAm->getBool("Togethered"));
     EXPECT_FALSE(s.womanAm->getBool("Togethered")) << "only the man's controller is told";
-    EXPECT_EQ(s.pc->length, s.pc->pos);
-    EXPECT_FALSE(s.pc->canNextMove);
+    EXPECT_EQ(s.pc->dragAtJoin, s.pc->dragTotal);
+    EXPECT_FALSE(s.pc->mayJoinAgain);
   }
 }
 
@@ -340,7 +340,7 @@ TEST_F(PlayerControlTest, DragsMoveNobodyWhileJoined) {
   s.drag(0.5f);  // a swipe of 0.1: not enough to part
   EXPECT_FLOAT_EQ(manX(s), 0.35f);
   EXPECT_FLOAT_EQ(womanX(s), -0.35f);
-  EXPECT_FLOAT_EQ(s.pc->pos, 0.1f);
+  EXPECT_FLOAT_EQ(s.pc->dragTotal, 0.1f);
 }
 
 TEST_F(PlayerControlTest, ALeftSideStateIsClearedOnceTheManIsOutside) {
@@ -390,22 +390,22 @@ TEST_F(PlayerControlTest, ASwipeBeyond02SinceJoiningPartsThePair) {
     SCOPED_TRACE(c.what);
     CoupleScene s;
     joinFriends(s);
-    s.pc->isControl = false;
-    s.pc->pos = c.swipe;
+    s.pc->steering = false;
+    s.pc->dragTotal = c.swipe;
     s.step();
     if (!c.parts) {
       s.steps(20);
-      EXPECT_TRUE(s.pc->togethered);
+      EXPECT_TRUE(s.pc->joinPlaced);
       EXPECT_EQ(s.manAm->getInteger("TLR"), 2);
       EXPECT_FLOAT_EQ(manX(s), 0.35f);
-      EXPECT_EQ(s.pc->length, 0.0f);
+      EXPECT_EQ(s.pc->dragAtJoin, 0.0f);
       continue;
     }
     // Under way: still joined, the poses already dropped.
-    EXPECT_TRUE(s.pc->isTogether);
-    EXPECT_TRUE(s.pc->togethered);
-    EXPECT_FALSE(s.pc->canNextMove);
-    EXPECT_EQ(s.pc->length, c.swipe);
+    EXPECT_TRUE(s.pc->holdingHands);
+    EXPECT_TRUE(s.pc->joinPlaced);
+    EXPECT_FALSE(s.pc->mayJoinAgain);
+    EXPECT_EQ(s.pc->dragAtJoin, c.swipe);
     EXPECT_EQ(s.manAm->getInteger("TLR"), 0);
     EXPECT_EQ(s.womanAm->getInteger("TLR"), 0);
     EXPECT_EQ(s.manAm->currentState(), "NormalWalk");
@@ -413,14 +413,14 @@ TEST_F(PlayerControlTest, ASwipeBeyond02SinceJoiningPartsThePair) {
     s.steps(13);  // 0.26 s: the 0.25 s tweens have ended
     EXPECT_FLOAT_EQ(manX(s), c.manTo);
     EXPECT_FLOAT_EQ(womanX(s), -c.manTo);
-    EXPECT_FALSE(s.pc->isTogether);
-    EXPECT_FALSE(s.pc->togethered);
-    EXPECT_TRUE(s.pc->canNextMove);
+    EXPECT_FALSE(s.pc->holdingHands);
+    EXPECT_FALSE(s.pc->joinPlaced);
+    EXPECT_TRUE(s.pc->mayJoinAgain);
     EXPECT_FALSE(s.manAm->getBool("Togethered"));
     // A parted pair stands outside the joining distance: steering on the spot does not rejoin.
-    s.pc->isControl = true;
+    s.pc->steering = true;
     s.drag(0.0f);
-    EXPECT_FALSE(s.pc->isTogether);
+    EXPECT_FALSE(s.pc->holdingHands);
   }
 }
 
@@ -439,32 +439,32 @@ TEST_F(PlayerControlTest, TheJoinedStateSurvivesInit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CoupleScene s;
-    s.pc->Heart = 5.0f;
-    s.pc->pos = c.length;
+    s.pc->love = 5.0f;
+    s.pc->dragTotal = c.length;
     stepFrom(s, 0.1f, 0.0f);
-    ASSERT_EQ(s.pc->length, c.length);
+    ASSERT_EQ(s.pc->dragAtJoin, c.length);
 
     s.pc->Init();
-    EXPECT_TRUE(s.pc->isTogether);
-    EXPECT_TRUE(s.pc->togethered);
-    EXPECT_FALSE(s.pc->canNextMove);
-    EXPECT_EQ(s.pc->length, c.length);
-    EXPECT_EQ(s.pc->pos, 0.0f);
+    EXPECT_TRUE(s.pc->holdingHands);
+    EXPECT_TRUE(s.pc->joinPlaced);
+    EXPECT_FALSE(s.pc->mayJoinAgain);
+    EXPECT_EQ(s.pc->dragAtJoin, c.length);
+    EXPECT_EQ(s.pc->dragTotal, 0.0f);
 
     s.press();  // the step of this frame runs before the press is seen
     if (!c.partsAtOnce) {
       s.drag(0.25f);  // a drag of 0.05 moves nobody
       EXPECT_EQ(manX(s), -0.5f);
       EXPECT_EQ(womanX(s), 0.5f);
-      EXPECT_TRUE(s.pc->togethered);
+      EXPECT_TRUE(s.pc->joinPlaced);
       continue;
     }
-    EXPECT_EQ(s.pc->length, 0.0f) << "parted in the first step after Init";
+    EXPECT_EQ(s.pc->dragAtJoin, 0.0f) << "parted in the first step after Init";
     s.steps(13);
     EXPECT_FLOAT_EQ(manX(s), c.manTo);
     EXPECT_FLOAT_EQ(womanX(s), -c.manTo);
-    EXPECT_FALSE(s.pc->isTogether);
-    EXPECT_TRUE(s.pc->canNextMove);
+    EXPECT_FALSE(s.pc->holdingHands);
+    EXPECT_TRUE(s.pc->mayJoinAgain);
   }
 }
 
@@ -492,7 +492,7 @@ TEST_F(PlayerControlTest, OnAWideFlightThePairIsPutOnTheStairSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CoupleScene s;
-    s.pc->isUpStair = true;
+    s.pc->climbing = true;
     const Vec3 manStart(c.manX, 0.3f, 0.2f);
     const Vec3 womanStart(0.7f, 0.1f, 0.0f);  // a marker: only a correction moves her
     s.man->setLocalPosition(manStart);
@@ -566,18 +566,18 @@ TEST_F(PlayerControlTest, AFullRoundLogsNothing) {
   // or the animators report it.
   CoupleScene s;
   s.press();
-  s.pc->Heart = 5.0f;
-  s.pc->SetAnimator();
+  s.pc->love = 5.0f;
+  s.pc->setAnimatorsLove();
   s.steps(40);
   for (int i = 0; i < 3; ++i) s.drag(0.2f);  // join as friends
-  ASSERT_TRUE(s.pc->togethered);
+  ASSERT_TRUE(s.pc->joinPlaced);
   s.steps(30);
   s.drag(2.0f);  // part
   s.steps(30);
-  s.pc->Heart = 9.0f;
-  s.pc->SetAnimator();
+  s.pc->love = 9.0f;
+  s.pc->setAnimatorsLove();
   s.drag(-3.0f);  // back inside: join as lovers
-  ASSERT_TRUE(s.pc->togethered);
+  ASSERT_TRUE(s.pc->joinPlaced);
   s.steps(30);
   s.manAm->setBool("Landing", true);
   s.womanAm->setBool("Landing", true);
@@ -585,7 +585,7 @@ TEST_F(PlayerControlTest, AFullRoundLogsNothing) {
   s.manAm->setBool("Landing", false);
   s.womanAm->setBool("Landing", false);
   s.steps(30);
-  s.pc->ShowHunSha();
+  s.pc->showWeddingOutfits();
   for (const char* state : {"ManKiss", "ManDance", "ManLanding"}) {
     s.manAm->play(state);
     s.steps(10);
@@ -614,20 +614,20 @@ TEST_F(PlayerControlTest, ACoupleWithoutItsPartsStillWalks) {
 
   tw.world->input().queuePointerDown(Vec2(10.0f, 10.0f));
   tw.frames(1, CoupleScene::kStep);
-  pc->Heart = 5.0f;
+  pc->love = 5.0f;
   for (int i = 0; i < 5; ++i) {
     tw.world->input().queueAxis(1.0f);
     tw.frames(1, CoupleScene::kStep);
   }
-  pc->ShowHunSha();
-  pc->ShowPengYou();
-  pc->SetAnimator();
-  pc->isUpStair = true;
+  pc->showWeddingOutfits();
+  pc->showFriendsOutfits();
+  pc->setAnimatorsLove();
+  pc->climbing = true;
   pc->Init();
   tw.frames(5, CoupleScene::kStep);
   tw.world->quit();
 
-  EXPECT_EQ(pc->MoveSpeed, 0.0f);
+  EXPECT_EQ(pc->walkSpeed, 0.0f);
   EXPECT_TRUE(tw.sink.of("error").empty());
   EXPECT_EQ(tw.sink.of("analytics").size(), 2u);
 }

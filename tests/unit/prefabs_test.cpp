@@ -117,7 +117,7 @@ TEST_F(PrefabsTest, EachKindCarriesWhatTheGameFindsItBy) {
       case Kind::Effect:
         EXPECT_NE(n->getComponentInChildren<ParticleEmitter>(), nullptr);
         EXPECT_EQ(n->getComponentInChildren<PowerUp>(true), nullptr) << "the clearing would take it";
-        EXPECT_EQ(n->getComponentInChildren<ZaoXing>(true), nullptr) << "the clearing would take it";
+        EXPECT_EQ(n->getComponentInChildren<HeartShapeMarker>(true), nullptr) << "the clearing would take it";
         break;
       case Kind::ManGift:
       case Kind::WomanGift: {
@@ -136,7 +136,7 @@ TEST_F(PrefabsTest, EachKindCarriesWhatTheGameFindsItBy) {
         break;
       }
       case Kind::Shape: {
-        EXPECT_NE(n->getComponent<ZaoXing>(), nullptr);
+        EXPECT_NE(n->getComponent<HeartShapeMarker>(), nullptr);
         EXPECT_EQ(n->getComponentInChildren<PowerUp>(true), nullptr);
         EXPECT_GE(n->childCount(), 5u) << "an arrangement of hearts";
         break;

@@ -21,7 +21,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
-#include "scenery/bg_rotate.h"
+#include "scenery/backdrop_spin.h"
 #include "scenery/rotate_z.h"
 #include "scenery/second_camera.h"
 #include "scenery/show_stairs.h"
@@ -45,9 +45,9 @@ bool loggedError(const CollectingSink& sink, const std::string& part) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// BGRotate
+// BackdropSpin
 
-TEST(BGRotate, TurnsTwoDegreesAboutItsOwnNegativeZPerPhysicsStep) {
+TEST(BackdropSpin, TurnsTwoDegreesAboutItsOwnNegativeZPerPhysicsStep) {
   struct Case {
     float step;
     float degreesPerSecond;
@@ -63,7 +63,7 @@ TEST(BGRotate, TurnsTwoDegreesAboutItsOwnNegativeZPerPhysicsStep) {
     parent->setLocalEulerAngles({0, 90, 0});
     Node* bg = parent->addChild("BG");
     bg->setLocalEulerAngles({30, 0, 0});
-    bg->addComponent<BGRotate>();
+    bg->addComponent<BackdropSpin>();
     const Quat start = bg->rotation();
     tw.world->setScene(std::move(scene));
     const int steps = static_cast<int>(std::lround(1.0f / c.step));
@@ -74,11 +74,11 @@ TEST(BGRotate, TurnsTwoDegreesAboutItsOwnNegativeZPerPhysicsStep) {
   }
 }
 
-TEST(BGRotate, StandsStillWhileSwitchedOff) {
+TEST(BackdropSpin, StandsStillWhileSwitchedOff) {
   TestWorld tw;
   auto scene = std::make_unique<Scene>("s");
   Node* bg = scene->addRoot("BG");
-  bg->addComponent<BGRotate>()->setEnabled(false);
+  bg->addComponent<BackdropSpin>()->setEnabled(false);
   tw.world->setScene(std::move(scene));
   tw.frames(10, 0.02f);
   EXPECT_TRUE(sameRotation(bg->rotation(), Quat(1, 0, 0, 0)));

@@ -131,8 +131,8 @@ TEST(Steering, ASteeringKeyStartsTheWalkAndMovesTheManSteadilyAtEveryRefreshRate
     const std::vector<float> times = frameTimes(hz, 0.4);
     // The press lands in the first frame; the steps after it steer.
     s.tw.frames(1, times[0]);
-    EXPECT_TRUE(s.pc->isControl);
-    EXPECT_EQ(s.pc->MoveSpeed, 4.5f);
+    EXPECT_TRUE(s.pc->steering);
+    EXPECT_EQ(s.pc->walkSpeed, 4.5f);
     int steps = 0;
     for (size_t i = 1; i < times.size(); ++i) {
       steps += w.fixedStepsFor(times[i]);
@@ -146,9 +146,9 @@ TEST(Steering, ASteeringKeyStartsTheWalkAndMovesTheManSteadilyAtEveryRefreshRate
     s.tw.frames(1, 1.0f / 60.0f);
     const float x = s.man->position().x;
     s.tw.frames(20, 1.0f / 60.0f);
-    EXPECT_FALSE(s.pc->isControl);
+    EXPECT_FALSE(s.pc->steering);
     EXPECT_FLOAT_EQ(s.man->position().x, x);
-    EXPECT_EQ(s.pc->MoveSpeed, 4.5f);
+    EXPECT_EQ(s.pc->walkSpeed, 4.5f);
   }
 }
 
@@ -206,8 +206,8 @@ TEST(Steering, SpaceOrEnterStartsTheWalkAsATapDoes) {
   CoupleScene s;
   s.world().input().queueKeyTap();
   s.steps(2);
-  EXPECT_EQ(s.pc->MoveSpeed, 4.5f);
-  EXPECT_FALSE(s.pc->isControl) << "the tap is over: steering stops, the walk goes on";
+  EXPECT_EQ(s.pc->walkSpeed, 4.5f);
+  EXPECT_FALSE(s.pc->steering) << "the tap is over: steering stops, the walk goes on";
   EXPECT_FALSE(s.hint->activeSelf());
 }
 

@@ -53,8 +53,8 @@ class UIManagerTest : public ::testing::Test {
   bool glowShown() { return ui("Slider/Love_Fill/CardglowType").activeSelf(); }
 
   void showHeart(float heart) {
-    pc_->Heart = heart;
-    ui_->ChangeSlideAndHandle();
+    pc_->love = heart;
+    ui_->redrawLoveGauge();
   }
 
   TestWorld tw_;
@@ -172,7 +172,7 @@ TEST_F(UIManagerTest, DiamondCounterShowsTheCountInDigitsOnly) {
   start();
   for (int coins : {0, 9, 10, 1234}) {
     PlayerInfo::PlayerCoin = coins;
-    ui_->UpdateZhuanShiText();
+    ui_->updateDiamondCounter();
     EXPECT_EQ(text("GemaWate/ZuanShi/NumText").text, std::to_string(coins));
   }
 }
@@ -180,9 +180,9 @@ TEST_F(UIManagerTest, DiamondCounterShowsTheCountInDigitsOnly) {
 TEST_F(UIManagerTest, HideTeachingHidesTheHintOnceAndASecondPressChangesNothing) {
   start();
   ASSERT_TRUE(ui("GemaWate/TAPTOPLAY").activeSelf());
-  ui_->HideTeaching();
+  ui_->hideTapToPlay();
   EXPECT_FALSE(ui("GemaWate/TAPTOPLAY").activeSelf());
-  ui_->HideTeaching();
+  ui_->hideTapToPlay();
   EXPECT_FALSE(ui("GemaWate/TAPTOPLAY").activeSelf());
   // Only the hint goes: the rest of the in-game group stays.
   EXPECT_TRUE(ui("GemaWate").activeInHierarchy());
@@ -211,12 +211,12 @@ TEST(UIManagerMissingPieces, DrawsWhatIsThereAndSkipsTheRest) {
   tw.frames(2);
 
   EXPECT_EQ(rightLine->fillAmount, 0.0f);
-  pc->Heart = 4.5f;
-  ui->ChangeSlideAndHandle();
+  pc->love = 4.5f;
+  ui->redrawLoveGauge();
   EXPECT_FLOAT_EQ(rightLine->fillAmount, 0.4f);
-  ui->UpdateZhuanShiText();
+  ui->updateDiamondCounter();
   ui->UpdateLevelText();
-  ui->HideTeaching();
+  ui->hideTapToPlay();
   ui->Init();
   EXPECT_EQ(rightLine->fillAmount, 0.0f);
 }
@@ -233,7 +233,7 @@ TEST(UIManagerMissingPieces, WithoutACoupleTheGaugeStaysAsItIs) {
   tw.world->setScene(std::move(scene));
   tw.frames(1);
   right->fillAmount = 0.5f;
-  ui->ChangeSlideAndHandle();
+  ui->redrawLoveGauge();
   EXPECT_EQ(right->fillAmount, 0.5f);
 }
 

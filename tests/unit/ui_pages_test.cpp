@@ -226,8 +226,8 @@ TEST_F(PagesTest, EndPageOpensSevenSecondsAfterItIsScheduledAndRetryPageAfterOne
     double delay;
     bool continueShown;
   };
-  for (const Case& c : {Case{"end", &UIManager::InvokeShowEndPage, 7.0, true},
-                        Case{"retry", &UIManager::InvokeShowRetryPage, 1.5, false}}) {
+  for (const Case& c : {Case{"end", &UIManager::showEndPageLater, 7.0, true},
+                        Case{"retry", &UIManager::showRetryPageLater, 1.5, false}}) {
     SCOPED_TRACE(c.name);
     TestWorld tw;
     Problems problems;
@@ -331,17 +331,17 @@ TEST_F(PagesTest, ContinueResetsTheCoupleAndTheTrackOfTheSceneItLeaves) {
   start();
   Node* door = scene().findWithTag("Terrain")->find("End/Door/Men1");
   ASSERT_NE(door, nullptr);
-  pc_->Heart = 9.0f;
-  pc_->MoveSpeed = 4.5f;
-  pc_->canControl = false;
+  pc_->love = 9.0f;
+  pc_->walkSpeed = 4.5f;
+  pc_->canSteer = false;
   pc_->node()->setLocalPosition(Vec3(0.0f, 0.0f, 30.0f));
   ui_->ShowEndPage();
   continueButton().click();
   frames(framesFor(1.0));
   ASSERT_EQ(requested_.size(), 1u);
-  EXPECT_EQ(pc_->Heart, 0.0f);
-  EXPECT_EQ(pc_->MoveSpeed, 0.0f);
-  EXPECT_TRUE(pc_->canControl);
+  EXPECT_EQ(pc_->love, 0.0f);
+  EXPECT_EQ(pc_->walkSpeed, 0.0f);
+  EXPECT_TRUE(pc_->canSteer);
   EXPECT_EQ(pc_->node()->localPosition(), Vec3(0.0f));
 }
 
@@ -351,9 +351,9 @@ TEST_F(PagesTest, RetryRestartsTheLevelInPlaceAndKeepsTheLevelAndTheDiamonds) {
   PlayerInfo::PlayerCoin = 5;  // two of them picked during the failed attempt
   Node& hint = ui("GemaWate/TAPTOPLAY");
   hint.setActive(false);  // the first press of the attempt hid it
-  pc_->Heart = 12.5f;
-  ui_->ChangeSlideAndHandle();
-  pc_->canControl = false;
+  pc_->love = 12.5f;
+  ui_->redrawLoveGauge();
+  pc_->canSteer = false;
   pc_->node()->setLocalPosition(Vec3(0.0f, -3.0f, 20.0f));
   ui_->ShowRetryPage();
 
@@ -363,8 +363,8 @@ TEST_F(PagesTest, RetryRestartsTheLevelInPlaceAndKeepsTheLevelAndTheDiamonds) {
     EXPECT_EQ(ui(std::string("Slider/Love_Fill/") + name).getComponent<Image>()->fillAmount, 0.0f) << name;
   EXPECT_FALSE(ui("Slider/Love_Fill/CardglowType").activeSelf());
   EXPECT_EQ(ui("GemaWate/ZuanShi/NumText").getComponent<Text>()->text, "5");
-  EXPECT_EQ(pc_->Heart, 0.0f);
-  EXPECT_TRUE(pc_->canControl);
+  EXPECT_EQ(pc_->love, 0.0f);
+  EXPECT_TRUE(pc_->canSteer);
   EXPECT_EQ(pc_->node()->localPosition(), Vec3(0.0f));
   EXPECT_FALSE(hint.activeSelf()) << "a retry does not bring the hint back";
 
@@ -420,7 +420,7 @@ TEST(PagesWithoutTheirNodes, EveryOperationSkipsWhatIsMissing) {
   ui->ShowRetryPage();
   ui->OnRetry();
   ui->OnContinue();
-  ui->InvokeShowEndPage();
+  ui->showEndPageLater();
   tw.frames(framesFor(8.0), kDt);
   EXPECT_EQ(PlayerInfo::PlayerLv, 2);
   EXPECT_EQ(tw.world->services().store().get("Level", -1), 2);

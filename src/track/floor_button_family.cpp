@@ -1,4 +1,4 @@
-#include "track/button_colidr_family.h"
+#include "track/floor_button_family.h"
 
 #include <string>
 
@@ -7,21 +7,21 @@
 
 namespace sbs {
 
-const TypeInfo& ButtonColidrFamily::familyType() {
+const TypeInfo& FloorButtonFamily::familyType() {
   static const TypeInfo type =
-      TypeBuilder<ButtonColidrFamily>("ButtonColidrFamily").state("objs", &ButtonColidrFamily::objs).build();
+      TypeBuilder<FloorButtonFamily>("ButtonColidrFamily").state("objs", &FloorButtonFamily::blocks).build();
   return type;
 }
 
-void ButtonColidrFamily::startRaise() { startRoutine(StartButtonStairs()); }
+void FloorButtonFamily::startRaise() { startRoutine(raiseBlocks()); }
 
-Routine ButtonColidrFamily::StartButtonStairs() {
+Routine FloorButtonFamily::raiseBlocks() {
   const Timing& t = timing_;
   for (int i = 0;; ++i) {
     // One pass per entry of objs, read afresh each time; the plain flight always makes its count.
-    const int passes = t.fixedPasses ? t.blockCount : static_cast<int>(objs.size());
+    const int passes = t.fixedPasses ? t.blockCount : static_cast<int>(blocks.size());
     if (i >= passes) break;
-    Node* block = static_cast<size_t>(i) < objs.size() ? objs[static_cast<size_t>(i)].get() : nullptr;
+    Node* block = static_cast<size_t>(i) < blocks.size() ? blocks[static_cast<size_t>(i)].get() : nullptr;
     if (block) {
       if (t.activatesBlocks) block->setActive(true);
       if (World* w = world()) w->tweens().moveLocalAxis(*block, Axis::Y, t.height, t.rise);

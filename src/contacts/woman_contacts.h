@@ -1,4 +1,4 @@
-// WomanColider: what happens when the woman's trigger volume begins to touch a tagged volume. It
+// WomanContacts: what happens when the woman's trigger volume begins to touch a tagged volume. It
 // sits on the woman's carrier (the child "Woman" of the couple's root, the node with her Body and
 // trigger collider), so effects hung over the woman follow her. She is the man's near twin:
 //
@@ -30,14 +30,14 @@ class PlayerControl;
 class UIManager;
 class CreateTerrain;
 
-class WomanColider : public Behaviour {
-  SBS_COMPONENT(WomanColider)
+class WomanContacts : public Behaviour {
+  SBS_COMPONENT(WomanContacts)
 
  public:
-  Handle<CreateTerrain> CT;  // the track generator; replaced at creation
+  Handle<CreateTerrain> track;  // the track generator; replaced at creation
 
   // What it finds (at creation, at gifts), and what the scene check asks of a level.
-  static const LookupTable<WomanColider>& lookups();
+  static const LookupTable<WomanContacts>& lookups();
 
   void onCreate() override;
   void onFixedUpdate() override;
@@ -47,8 +47,8 @@ class WomanColider : public Behaviour {
   // For tests and the inspector.
   PlayerControl* controller() const;
   UIManager* overlay() const;
-  bool inPool() const { return isInPool; }
-  double inPoolTime() const { return InPoolTime; }
+  bool inPool() const { return inPool_; }
+  double inPoolTime() const { return lastDrainTime_; }
 
  private:
   // --- reactions, in the order the dispatch tests them ------------------------------------------
@@ -69,8 +69,8 @@ class WomanColider : public Behaviour {
   Handle<PlayerControl> pc;
   Handle<UIManager> uim;
   NodeRef Terrain;
-  bool isInPool = false;
-  double InPoolTime = 0.0;  // game time of the entry or the last drain tick
+  bool inPool_ = false;
+  double lastDrainTime_ = 0.0;  // game time of the entry or the last drain tick
 };
 
 }  // namespace sbs

@@ -10,7 +10,7 @@
 namespace sbs {
 
 template <class T>
-class UnAutoMonoSingleBase : public Behaviour {
+class SceneSingleton : public Behaviour {
  public:
   static T* Instance() { return instance.get(); }
 

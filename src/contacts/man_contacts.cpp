@@ -1,4 +1,4 @@
-#include "contacts/man_colider.h"
+#include "contacts/man_contacts.h"
 
 #include <string>
 
@@ -38,7 +38,6 @@ constexpr int kRightOfPair = 2;
 // The jump point's drop and the walk after it.
 constexpr float kDropSeconds = 1.0f;
 constexpr float kDropSpeed = 3.0f;
-constexpr float kWalkSpeed = 4.5f;
 
 // The pit.
 constexpr float kSinkY = -3.0f;
@@ -53,54 +52,54 @@ using safe::setInt;
 // Confetti over the wedding's place, where the ending brings the couple.
 void celebrateWedding(const PlayerControl& couple) {
   EndMarks marks;
-  if (const Node* end = couple.End.get()) EndMarks::lookups().resolve(*end, marks);
+  if (const Node* end = couple.endArea.get()) EndMarks::lookups().resolve(*end, marks);
   if (const Node* place = marks.wedding.get()) WeddingConfetti::Celebrate(*place);
 }
 
 }  // namespace
 
-const TypeInfo& ManColider::staticType() {
+const TypeInfo& ManContacts::staticType() {
   static const TypeInfo type =
-      TypeBuilder<ManColider>("ManColider")
-          .computed("pc", FieldKind::Ref, [](const ManColider& m) { return pathOf(m.pc.get()); })
-          .computed("uim", FieldKind::Ref, [](const ManColider& m) { return pathOf(m.uim.get()); })
-          .computed("CT", FieldKind::Ref, [](const ManColider& m) { return pathOf(m.CT.get()); })
-          .state("Terrain", &ManColider::Terrain)
-          .state("isInPool", &ManColider::isInPool)
+      TypeBuilder<ManContacts>("ManColider")
+          .computed("pc", FieldKind::Ref, [](const ManContacts& m) { return pathOf(m.pc.get()); })
+          .computed("uim", FieldKind::Ref, [](const ManContacts& m) { return pathOf(m.uim.get()); })
+          .computed("CT", FieldKind::Ref, [](const ManContacts& m) { return pathOf(m.track.get()); })
+          .state("Terrain", &ManContacts::Terrain)
+          .state("isInPool", &ManContacts::inPool_)
           // Shown as the float it always was: dumps read the same.
           .computed("InPoolTime", FieldKind::Float,
-                    [](const ManColider& c) { return floatJson(static_cast<float>(c.InPoolTime)); })
+                    [](const ManContacts& c) { return floatJson(static_cast<float>(c.lastDrainTime_)); })
           .build();
   return type;
 }
 
 // --- set-up ------------------------------------------------------------------------------------
 
-PlayerControl* ManColider::controller() const { return pc.get(); }
-UIManager* ManColider::overlay() const { return uim.get(); }
+PlayerControl* ManContacts::controller() const { return pc.get(); }
+UIManager* ManContacts::overlay() const { return uim.get(); }
 
 // The couple and the overlay are looked up again at a gift for the woman (kAtGift).
-const LookupTable<ManColider>& ManColider::lookups() {
-  static const auto table = LookupTable<ManColider>()
-                                .ancestors(&ManColider::pc)
-                                .tag("Terrain", &ManColider::Terrain)
+const LookupTable<ManContacts>& ManContacts::lookups() {
+  static const auto table = LookupTable<ManContacts>()
+                                .ancestors(&ManContacts::pc)
+                                .tag("Terrain", &ManContacts::Terrain)
                                 .in(kAtStart)
-                                .tag("Terrain", &ManColider::CT)
+                                .tag("Terrain", &ManContacts::track)
                                 .in(kAtStart)
-                                .tag("UIM", &ManColider::uim);
+                                .tag("UIM", &ManContacts::uim);
   return table;
 }
 
-void ManColider::onStart() {
+void ManContacts::onStart() {
   lookups().resolve(*this);
   world()->services().haptics.init();
 }
 
-void ManColider::findCoupleAndOverlay() { lookups().resolve(*this, kAtGift); }
+void ManContacts::findCoupleAndOverlay() { lookups().resolve(*this, kAtGift); }
 
 // --- tag dispatch --------------------------------------------------------------------------------
 
-void ManColider::onContactBegin(Node& other) {
+void ManContacts::onContactBegin(Node& other) {
   const std::string& tag = other.tag;
   if (tag == "ManItem") onManItem(other);
   if (tag == "WomanItem") onWomanItem(other);
@@ -117,39 +116,39 @@ void ManColider::onContactBegin(Node& other) {
   if (tag == "BothItem") onBothItem(other);
 }
 
-void ManColider::onContactEnd(Node& other) {
-  if (other.tag == "Pool") isInPool = false;
+void ManContacts::onContactEnd(Node& other) {
+  if (other.tag == "Pool") inPool_ = false;
 }
 
 // --- gifts ---------------------------------------------------------------------------------------
 
-void ManColider::onManItem(Node& gift) {
+void ManContacts::onManItem(Node& gift) {
   world()->services().haptics.pop();
   PlayerControl* couple = pc.get();
-  if (couple) couple->Heart += kGiftLove;
-  takeGift(CT.get(), gift);
+  if (couple) couple->love += kGiftLove;
+  takeGift(track.get(), gift);
   if (couple) refreshStage(*couple, uim.get());
   showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
   HeartFlight::Launch(*node());
 }
 
-void ManColider::onWomanItem(Node& gift) {
+void ManContacts::onWomanItem(Node& gift) {
   findCoupleAndOverlay();
   world()->services().haptics.pop();
   PlayerControl* couple = pc.get();
   if (couple) {
-    couple->Heart -= kGiftLove;
-    if (couple->Heart < 0.0f) couple->Heart = 0.0f;
+    couple->love -= kGiftLove;
+    if (couple->love < 0.0f) couple->love = 0.0f;
   }
-  takeGift(CT.get(), gift);
+  takeGift(track.get(), gift);
   if (couple) refreshStage(*couple, uim.get());
   showEffectOver(*node(), kBrokenHeartEffect, kBrokenHeartEffectHeight);
 }
 
-void ManColider::onBothItem(Node& gift) {
+void ManContacts::onBothItem(Node& gift) {
   world()->services().haptics.pop();
   PlayerControl* couple = pc.get();
-  if (couple) couple->Heart += kBothGiftLove;
+  if (couple) couple->love += kBothGiftLove;
   // Not listed for the course reset: a gift for both is used up.
   if (ObjectPoolManager* pool = ObjectPoolManager::Instance())
     pool->AddObjectToPool(gift.name, &gift);
@@ -162,24 +161,24 @@ void ManColider::onBothItem(Node& gift) {
 
 // --- pools ---------------------------------------------------------------------------------------
 
-void ManColider::onPool() {
-  isInPool = true;
+void ManContacts::onPool() {
+  inPool_ = true;
   world()->audio().play(sounds::kSplash);
-  InPoolTime = world()->time();
+  lastDrainTime_ = world()->time();
   loseInPool();
 }
 
-void ManColider::onFixedUpdate() {
-  if (!isInPool) return;
+void ManContacts::onFixedUpdate() {
+  if (!inPool_) return;
   const double now = world()->time();
-  if (!poolDrainDue(now, InPoolTime)) return;
-  InPoolTime = now;
+  if (!poolDrainDue(now, lastDrainTime_)) return;
+  lastDrainTime_ = now;
   loseInPool();
 }
 
-void ManColider::loseInPool() {
+void ManContacts::loseInPool() {
   PlayerControl* couple = pc.get();
-  if (couple) couple->Heart -= kPoolLoss;  // no floor: a pool can take the meter below 0
+  if (couple) couple->love -= kPoolLoss;  // no floor: a pool can take the meter below 0
   world()->services().haptics.pop();
   world()->audio().play(sounds::kDrain);
   if (couple) {
@@ -189,67 +188,68 @@ void ManColider::loseInPool() {
   showEffectOver(*node(), kDebuffEffect, kDebuffEffectHeight);
 }
 
-void ManColider::togetherCases() {
+void ManContacts::togetherCases() {
   PlayerControl& couple = *pc.get();
-  if (!couple.isTogether) return;
+  if (!couple.holdingHands) return;
   // Exact comparisons: only whole-number losses from a whole-number meter land on these values.
-  if (couple.Heart == kSadHeart) {
-    play(couple.WomanAm, "SadWalk");
-    play(couple.ManAm, "SadWalk");
-  } else if (couple.Heart == kSideHeart) {
+  if (couple.love == kSadHeart) {
+    play(couple.womanAnimator, "SadWalk");
+    play(couple.manAnimator, "SadWalk");
+  } else if (couple.love == kSideHeart) {
     // Side by side with the man on the left, as a pair that joined from his left stands, and with
     // the "TLR" sides that go with that pose (1 the one on the left, 2 the one on the right): the
     // controllers follow "TLR", and a pair that joined the other way round, or as lovers, still
     // carries its old sides, which would turn both straight back to the pose they came in with.
-    setInt(couple.WomanAm, "TLR", kRightOfPair);
-    play(couple.WomanAm, "NvYou");
-    setInt(couple.ManAm, "TLR", kLeftOfPair);
-    play(couple.ManAm, "manZuo");
+    setInt(couple.womanAnimator, "TLR", kRightOfPair);
+    play(couple.womanAnimator, "NvYou");
+    setInt(couple.manAnimator, "TLR", kLeftOfPair);
+    play(couple.manAnimator, "manZuo");
     Tweens& tweens = world()->tweens();
-    if (Node* woman = couple.WomanTrs.get()) tweens.moveLocalAxis(*woman, Axis::X, kSideOffset, kSideSeconds);
-    if (Node* man = couple.ManTrs.get()) tweens.moveLocalAxis(*man, Axis::X, -kSideOffset, kSideSeconds);
+    if (Node* woman = couple.womanCarrier.get())
+      tweens.moveLocalAxis(*woman, Axis::X, kSideOffset, kSideSeconds);
+    if (Node* man = couple.manCarrier.get()) tweens.moveLocalAxis(*man, Axis::X, -kSideOffset, kSideSeconds);
   }
 }
 
 // --- course events -------------------------------------------------------------------------------
 
-void ManColider::onEnd() {
+void ManContacts::onEnd() {
   PlayerControl* couple = pc.get();
   if (!couple) return;
-  couple->MoveSpeed = 0.0f;
-  couple->isControl = false;
-  couple->canControl = false;
+  couple->walkSpeed = 0.0f;
+  couple->steering = false;
+  couple->canSteer = false;
 
-  CreateTerrain* track = CT.get();
+  CreateTerrain* generator = track.get();
   const char* text = nullptr;
-  switch (loveStageOf(couple->Heart)) {
+  switch (loveStageOf(couple->love)) {
     case LoveStage::Lovers:
-      couple->ShowHunSha();
-      couple->EndMoveHunliPos();
-      if (track) {
-        track->OpenTheDoor();
-        track->ShowScenceTwo();
+      couple->showWeddingOutfits();
+      couple->walkToWeddingPlace();
+      if (generator) {
+        generator->OpenTheDoor();
+        generator->showWeddingScene();
       }
       text = "Sweet Love";
       world()->audio().play(sounds::kWedding);
       celebrateWedding(*couple);
       break;
     case LoveStage::Strangers:
-      couple->ShowMoShengRen();
-      couple->EndMoveFenDao();
-      if (track) {
-        track->OpenTheDoor();
-        track->ShowScenceOne();
+      couple->showStrangersOutfits();
+      couple->walkApart();
+      if (generator) {
+        generator->OpenTheDoor();
+        generator->showPartingScene();
       }
       text = "See You Again";
       world()->audio().play(sounds::kParting);
       break;
     case LoveStage::Friends:
       // The dance keeps the friends' outfits they walked in with.
-      couple->EndMoveDancePos();
-      if (track) {
-        track->OpenTheDoor();
-        track->ShowScenceThree();
+      couple->walkToDancePlace();
+      if (generator) {
+        generator->OpenTheDoor();
+        generator->showDanceScene();
       }
       text = "Party Time";
       world()->audio().play(sounds::kDance);
@@ -257,14 +257,14 @@ void ManColider::onEnd() {
   }
   if (UIManager* ui = uim.get()) {
     ui->SetEndText(text);
-    ui->InvokeShowEndPage();
+    ui->showEndPageLater();
   }
 }
 
-void ManColider::onJumpPos() {
+void ManContacts::onJumpPos() {
   PlayerControl* couple = pc.get();
   if (!couple) return;
-  couple->canControl = false;
+  couple->canSteer = false;
   Handle<PlayerControl> landing(couple);
   world()
       ->tweens()
@@ -273,32 +273,32 @@ void ManColider::onJumpPos() {
       .onComplete([landing] {
         PlayerControl* c = landing.get();
         if (!c) return;
-        c->canControl = true;
-        setBool(c->ManAm, "Landing", false);
-        setBool(c->WomanAm, "Landing", false);
-        c->MoveSpeed = kWalkSpeed;
+        c->canSteer = true;
+        setBool(c->manAnimator, "Landing", false);
+        setBool(c->womanAnimator, "Landing", false);
+        c->walkSpeed = PlayerControl::kWalkSpeed;
       });
-  setBool(couple->ManAm, "Landing", true);
-  setBool(couple->WomanAm, "Landing", true);
-  couple->MoveSpeed = kDropSpeed;
+  setBool(couple->manAnimator, "Landing", true);
+  setBool(couple->womanAnimator, "Landing", true);
+  couple->walkSpeed = kDropSpeed;
 }
 
-void ManColider::onDead() {
+void ManContacts::onDead() {
   world()->services().haptics.peek();
   world()->audio().play(sounds::kPit);
   PlayerControl* couple = pc.get();
   if (couple) {
-    couple->MoveSpeed = 0.0f;
-    couple->canControl = false;
-    play(couple->ManAm, "ManLanding");
-    play(couple->WomanAm, "WomanLanding");
+    couple->walkSpeed = 0.0f;
+    couple->canSteer = false;
+    play(couple->manAnimator, "ManLanding");
+    play(couple->womanAnimator, "WomanLanding");
     Tweens& tweens = world()->tweens();
-    if (Node* man = couple->ManTrs.get()) tweens.moveLocalAxis(*man, Axis::Y, kSinkY, kSinkSeconds);
-    if (Node* woman = couple->WomanTrs.get()) tweens.moveLocalAxis(*woman, Axis::Y, kSinkY, kSinkSeconds);
+    if (Node* man = couple->manCarrier.get()) tweens.moveLocalAxis(*man, Axis::Y, kSinkY, kSinkSeconds);
+    if (Node* woman = couple->womanCarrier.get()) tweens.moveLocalAxis(*woman, Axis::Y, kSinkY, kSinkSeconds);
   }
   PitDust::Puff(*node());
   CameraShake::Shake();
-  if (UIManager* ui = uim.get()) ui->InvokeShowRetryPage();
+  if (UIManager* ui = uim.get()) ui->showRetryPageLater();
 }
 
 }  // namespace sbs

@@ -9,7 +9,7 @@
 
 #include "contacts/timer_to_pool.h"
 #include "platform/physics/colliders.h"
-#include "track/button_colidr.h"
+#include "track/floor_button.h"
 #include "unit/contacts_scene.h"
 
 namespace sbs::test {
@@ -36,13 +36,13 @@ TEST(WomanColiderTest, GiftsChangeTheMeterWithoutAPulseAndRefreshInTheirOwnOrder
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tag << " at " << c.heart);
     ContactsScene s;
-    s.pc->Heart = c.heart;
-    s.pc->SetAnimator();
+    s.pc->love = c.heart;
+    s.pc->setAnimatorsLove();
     s.loveLine->fillAmount = kSentinelFill;
     Node* gift = s.add(c.tag, "Lipstick");
     s.touchWoman(*gift);
 
-    EXPECT_FLOAT_EQ(s.pc->Heart, c.expected);
+    EXPECT_FLOAT_EQ(s.pc->love, c.expected);
     EXPECT_EQ(s.womanColider->controller(), s.pc) << "looked up at the gift";
     EXPECT_EQ(s.haptics("pop") + s.haptics("peek"), 0u);
     EXPECT_NE(s.loveLine->fillAmount, kSentinelFill) << "gauge redrawn";
@@ -58,8 +58,8 @@ TEST(WomanColiderTest, GiftsChangeTheMeterWithoutAPulseAndRefreshInTheirOwnOrder
     EXPECT_EQ(effect->localPosition(), Vec3(0.0f, c.height, 0.0f));
     EXPECT_NE(effect->getComponent<TimerToPool>(), nullptr);
     EXPECT_FALSE(gift->activeSelf());
-    ASSERT_FALSE(s.ct->ZhangAis.empty());
-    EXPECT_EQ(s.ct->ZhangAis.back().get(), gift);
+    ASSERT_FALSE(s.ct->pickedGifts.empty());
+    EXPECT_EQ(s.ct->pickedGifts.back().get(), gift);
   }
 }
 
@@ -84,14 +84,14 @@ TEST(WomanColiderTest, TagsThatActThroughTheManOnlyChangeNothing) {
   for (const char* tag : {"BothItem", "End", "JumpPos", "Dead"}) {
     SCOPED_TRACE(tag);
     ContactsScene s;
-    s.pc->Heart = 5.0f;
-    s.pc->MoveSpeed = 4.5f;
+    s.pc->love = 5.0f;
+    s.pc->walkSpeed = 4.5f;
     Node* thing = s.add(tag, "Thing");
     s.touchWoman(*thing);
     s.steps(100);
-    EXPECT_FLOAT_EQ(s.pc->Heart, 5.0f);
-    EXPECT_EQ(s.pc->MoveSpeed, 4.5f);
-    EXPECT_TRUE(s.pc->canControl);
+    EXPECT_FLOAT_EQ(s.pc->love, 5.0f);
+    EXPECT_EQ(s.pc->walkSpeed, 4.5f);
+    EXPECT_TRUE(s.pc->canSteer);
     EXPECT_TRUE(thing->activeSelf());
     EXPECT_EQ(thing->parent(), s.track);
     EXPECT_TRUE(s.tw.sink.of("haptic").empty());
@@ -104,7 +104,7 @@ TEST(WomanColiderTest, HerPoolShowsTheDebuffAndRedrawsTheGaugeEachTickWithoutTou
   for (const double start : {0.0, 2100.0}) {
     SCOPED_TRACE(testing::Message() << "clock started at " << start << " s");
     ContactsScene s(start);
-    s.pc->Heart = 5.0f;
+    s.pc->love = 5.0f;
     Node* pool = s.add("Pool", "Water");
     s.loveLine->fillAmount = kSentinelFill;
     s.touchWoman(*pool);
@@ -130,7 +130,7 @@ TEST(WomanColiderTest, HerPoolShowsTheDebuffAndRedrawsTheGaugeEachTickWithoutTou
       s.loveLine->fillAmount = kSentinelFill;
     }
     EXPECT_GE(ticks, 20);
-    EXPECT_FLOAT_EQ(s.pc->Heart, 5.0f);
+    EXPECT_FLOAT_EQ(s.pc->love, 5.0f);
     EXPECT_TRUE(s.tw.sink.of("haptic").empty());
 
     s.womanColider->onContactEnd(*pool);
@@ -149,7 +149,7 @@ TEST(WomanColiderTest, HerButtonRaisesTheFlightWithoutAPulseAndLeavesTheZone) {
   group->addChild("End")->addChild("BigEnd");
   Node* flights = group->addChild("Flights");
   flights->setActive(false);
-  flights->addComponent<ButtonColidr5>();
+  flights->addComponent<FloorButton5>();
   for (const char* b : {"Cube1", "Cube2", "Cube3"}) flights->addChild(b)->setActive(false);
   Node* volume = s.track->addChild("DrainedPool");
   volume->tag = "PoolDown";
@@ -170,7 +170,7 @@ TEST(WomanColiderTest, HerButtonRaisesTheFlightWithoutAPulseAndLeavesTheZone) {
 
 TEST(WomanColiderTest, LooksUpTheTrackAndOverlayAtCreationAndTheCoupleOnlyAtAGift) {
   ContactsScene s;
-  EXPECT_EQ(s.womanColider->CT.get(), s.ct);
+  EXPECT_EQ(s.womanColider->track.get(), s.ct);
   EXPECT_NE(s.womanColider->overlay(), nullptr);
   EXPECT_EQ(s.womanColider->controller(), nullptr);
 }

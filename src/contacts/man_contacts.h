@@ -1,4 +1,4 @@
-// ManColider: what happens when the man's trigger volume begins to touch a tagged volume. It sits
+// ManContacts: what happens when the man's trigger volume begins to touch a tagged volume. It sits
 // on the man's carrier (the child "Man" of the couple's root, the node with his Body and trigger
 // collider), so effects hung over the man follow him.
 //
@@ -34,14 +34,14 @@ class PlayerControl;
 class UIManager;
 class CreateTerrain;
 
-class ManColider : public Behaviour {
-  SBS_COMPONENT(ManColider)
+class ManContacts : public Behaviour {
+  SBS_COMPONENT(ManContacts)
 
  public:
-  Handle<CreateTerrain> CT;  // the track generator; replaced before the first frame
+  Handle<CreateTerrain> track;  // the track generator; replaced before the first frame
 
   // What it finds before the first frame, and what the scene check asks of a level.
-  static const LookupTable<ManColider>& lookups();
+  static const LookupTable<ManContacts>& lookups();
 
   void onStart() override;
   void onFixedUpdate() override;
@@ -51,8 +51,8 @@ class ManColider : public Behaviour {
   // For tests and the inspector.
   PlayerControl* controller() const;
   UIManager* overlay() const;
-  bool inPool() const { return isInPool; }
-  double inPoolTime() const { return InPoolTime; }
+  bool inPool() const { return inPool_; }
+  double inPoolTime() const { return lastDrainTime_; }
 
  private:
   // --- reactions, in the order the dispatch tests them ------------------------------------------
@@ -77,8 +77,8 @@ class ManColider : public Behaviour {
   Handle<PlayerControl> pc;
   Handle<UIManager> uim;
   NodeRef Terrain;
-  bool isInPool = false;
-  double InPoolTime = 0.0;  // game time of the entry or the last drain tick
+  bool inPool_ = false;
+  double lastDrainTime_ = 0.0;  // game time of the entry or the last drain tick
 };
 
 }  // namespace sbs

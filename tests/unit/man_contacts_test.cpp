@@ -13,7 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/colliders.h"
 #include "platform/tween/tweens.h"
-#include "track/button_colidr.h"
+#include "track/floor_button.h"
 #include "unit/contacts_scene.h"
 
 namespace sbs::test {
@@ -42,13 +42,13 @@ TEST(ManColiderTest, GiftsChangeTheMeterRefreshTheStageAndShowTheirEffect) {
   for (const GiftCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tag << " at " << c.heart);
     ContactsScene s;
-    s.pc->Heart = c.heart;
+    s.pc->love = c.heart;
     s.loveLine->fillAmount = kSentinelFill;
     Node* gift = s.add(c.tag, "Basketball");
     s.touchMan(*gift);
 
-    EXPECT_FLOAT_EQ(s.pc->Heart, c.expected);
-    EXPECT_GE(s.pc->Heart, 0.0f);
+    EXPECT_FLOAT_EQ(s.pc->love, c.expected);
+    EXPECT_GE(s.pc->love, 0.0f);
     EXPECT_EQ(s.haptics("pop"), 1u);
     EXPECT_NE(s.loveLine->fillAmount, kSentinelFill) << "gauge redrawn";
     EXPECT_EQ(s.manOutfit(), c.outfit);
@@ -60,7 +60,7 @@ TEST(ManColiderTest, GiftsChangeTheMeterRefreshTheStageAndShowTheirEffect) {
     EXPECT_NE(effect->getComponent<TimerToPool>(), nullptr);
 
     EXPECT_FALSE(gift->activeSelf());
-    const bool listed = !s.ct->ZhangAis.empty() && s.ct->ZhangAis.back().get() == gift;
+    const bool listed = !s.ct->pickedGifts.empty() && s.ct->pickedGifts.back().get() == gift;
     EXPECT_EQ(listed, c.listedForReset);
     // A one-person gift stays where it stood for the reset; a gift for both goes back to the pool.
     EXPECT_EQ(gift->parent() == s.pool->node(), !c.listedForReset);
@@ -71,7 +71,7 @@ TEST(ManColiderTest, DiamondsCountGoBackToThePoolAndLeaveTheirEffectWhereTheyWer
   for (auto [tag, effectName] : {std::pair{"Diamond", "FX_Death"}, std::pair{"Diamond2", "FX_Death2"}}) {
     SCOPED_TRACE(tag);
     ContactsScene s;
-    s.pc->Heart = 4.0f;
+    s.pc->love = 4.0f;
     Node* diamond = s.add(tag, "Gem", 12.0f);
     diamond->setPosition({1.0f, 0.5f, 12.0f});
     s.touchMan(*diamond);
@@ -79,7 +79,7 @@ TEST(ManColiderTest, DiamondsCountGoBackToThePoolAndLeaveTheirEffectWhereTheyWer
     EXPECT_EQ(PlayerInfo::PlayerCoin, 1);
     EXPECT_EQ(s.diamonds->text, "1");
     EXPECT_EQ(s.haptics("pop"), 1u);
-    EXPECT_FLOAT_EQ(s.pc->Heart, 4.0f);
+    EXPECT_FLOAT_EQ(s.pc->love, 4.0f);
     EXPECT_FALSE(diamond->activeSelf());
     EXPECT_EQ(diamond->parent(), s.pool->node());
     Node* effect = s.track->find(effectName);
@@ -97,7 +97,7 @@ TEST(ManColiderTest, PoolEntryTakesOneWithoutFloorAndShowsTheDebuff) {
   s.touchMan(*pool);
   EXPECT_TRUE(s.manColider->inPool());
   EXPECT_EQ(s.manColider->inPoolTime(), s.world().time());
-  EXPECT_FLOAT_EQ(s.pc->Heart, -1.0f);
+  EXPECT_FLOAT_EQ(s.pc->love, -1.0f);
   EXPECT_EQ(s.haptics("pop"), 1u);
   EXPECT_EQ(s.manOutfit(), "sailor_suit_man");
   EXPECT_FLOAT_EQ(s.manAm->getFloat("Heart"), -1.0f);
@@ -113,11 +113,11 @@ TEST(ManColiderTest, PoolEntryTakesOneWithoutFloorAndShowsTheDebuff) {
 // The game time of each physics step in which the meter fell, over `steps` steps.
 std::vector<double> lossTimes(ContactsScene& s, int steps) {
   std::vector<double> times;
-  float last = s.pc->Heart;
+  float last = s.pc->love;
   for (int i = 0; i < steps; ++i) {
     s.step();
-    if (s.pc->Heart < last) times.push_back(s.world().time());
-    last = s.pc->Heart;
+    if (s.pc->love < last) times.push_back(s.world().time());
+    last = s.pc->love;
   }
   return times;
 }
@@ -128,7 +128,7 @@ TEST(ManColiderTest, PoolDrainsOneAtTheFirstStepMoreThanPointEightSecondsAfterTh
   for (const double start : {0.0, 2100.0}) {
     SCOPED_TRACE(testing::Message() << "clock started at " << start << " s");
     ContactsScene s(start);
-    s.pc->Heart = 100.0f;
+    s.pc->love = 100.0f;
     Node* pool = s.add("Pool", "Water");
     s.touchMan(*pool);
     const double entry = s.world().time();
@@ -140,7 +140,7 @@ TEST(ManColiderTest, PoolDrainsOneAtTheFirstStepMoreThanPointEightSecondsAfterTh
       EXPECT_LE(t - previous, 0.8 + 0.02 + 1e-6) << "the first step past 0.8 s, not a later one";
       previous = t;
     }
-    EXPECT_FLOAT_EQ(s.pc->Heart, 100.0f - 1.0f - static_cast<float>(losses.size()));
+    EXPECT_FLOAT_EQ(s.pc->love, 100.0f - 1.0f - static_cast<float>(losses.size()));
     EXPECT_EQ(s.haptics("pop"), 1u + losses.size());
 
     // Out of the pool: the drain stops.
@@ -168,14 +168,14 @@ TEST(ManColiderTest, PoolLossesOfAJoinedCoupleOnTwoOrSixChangeTheirPose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.heart << (c.together ? " together" : " apart"));
     ContactsScene s;
-    s.pc->Heart = c.heart;
-    s.pc->isTogether = c.together;
+    s.pc->love = c.heart;
+    s.pc->holdingHands = c.together;
     s.manAm->play("NormalWalk");
     s.womanAm->play("NormalWalk");
     s.man->setLocalPosition({-1.0f, 0.0f, 0.0f});
     s.woman->setLocalPosition({1.0f, 0.0f, 0.0f});
     s.touchMan(*s.add("Pool", "Water"));
-    EXPECT_FLOAT_EQ(s.pc->Heart, c.heart - 1.0f);
+    EXPECT_FLOAT_EQ(s.pc->love, c.heart - 1.0f);
     EXPECT_EQ(s.womanAm->currentState(), *c.womanState ? c.womanState : "NormalWalk");
     EXPECT_EQ(s.manAm->currentState(), *c.manState ? c.manState : "NormalWalk");
     // The side step is two 0.2 s tweens of the carriers' local x (the joined couple's own
@@ -210,22 +210,22 @@ TEST(ManColiderTest, ThePoolsSideBySidePoseHoldsOverTheFramesAfter) {
     ContactsScene s;
     s.manAm->setSpeed(1.0f);
     s.womanAm->setSpeed(1.0f);
-    s.pc->Heart = c.heartAtJoining;
-    s.pc->isControl = true;
+    s.pc->love = c.heartAtJoining;
+    s.pc->steering = true;
     const float from = c.drag < 0.0f ? 0.45f : -0.45f;  // just outside the joining distance
     s.man->setLocalPosition({from, 0.0f, 0.0f});
     s.woman->setLocalPosition({-from, 0.0f, 0.0f});
     s.world().input().queueAxis(c.drag);
     s.step();
-    ASSERT_TRUE(s.pc->togethered);
+    ASSERT_TRUE(s.pc->joinPlaced);
     ASSERT_EQ(s.manAm->getInteger("TLR"), c.manTlrJoined);
     ASSERT_EQ(s.womanAm->getInteger("TLR"), c.womanTlrJoined);
-    s.pc->isControl = false;  // the finger lifts; they walk on joined
+    s.pc->steering = false;  // the finger lifts; they walk on joined
     s.steps(5);
 
-    s.pc->Heart = 7.0f;
+    s.pc->love = 7.0f;
     s.touchMan(*s.add("Pool", "Water"));
-    ASSERT_FLOAT_EQ(s.pc->Heart, 6.0f);
+    ASSERT_FLOAT_EQ(s.pc->love, 6.0f);
     // 0.6 s in the pool: past the 0.2 s side step, short of the next loss at 0.8 s.
     for (int frame = 1; frame <= 30; ++frame) {
       s.step();
@@ -235,16 +235,16 @@ TEST(ManColiderTest, ThePoolsSideBySidePoseHoldsOverTheFramesAfter) {
       ASSERT_EQ(s.manAm->getInteger("TLR"), 1) << "the man is on the left";
       ASSERT_EQ(s.womanAm->getInteger("TLR"), 2) << "the woman is on the right";
     }
-    EXPECT_FLOAT_EQ(s.pc->Heart, 6.0f);
+    EXPECT_FLOAT_EQ(s.pc->love, 6.0f);
     EXPECT_NEAR(s.man->localPosition().x, -0.35f, 1e-5f);
     EXPECT_NEAR(s.woman->localPosition().x, 0.35f, 1e-5f);
-    EXPECT_TRUE(s.pc->togethered) << "still joined";
+    EXPECT_TRUE(s.pc->joinPlaced) << "still joined";
   }
 }
 
 TEST(ManColiderTest, AReusedEffectKeepsOneTimerAndGoesBackAgainAfterThreeSeconds) {
   ContactsScene s;
-  s.pc->Heart = 20.0f;
+  s.pc->love = 20.0f;
   Node* pool = s.add("Pool", "Water");
   s.touchMan(*pool);
   Node* debuff = s.effectOver(*s.man, "HitDebuff");
@@ -280,16 +280,16 @@ TEST(ManColiderTest, EndGateStopsTheCoupleAndStartsTheEndingOfTheStage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heart);
     ContactsScene s;
-    s.pc->Heart = c.heart;
-    s.pc->ShowPengYou();
-    s.pc->MoveSpeed = 4.5f;
-    s.pc->isControl = true;
+    s.pc->love = c.heart;
+    s.pc->showFriendsOutfits();
+    s.pc->walkSpeed = 4.5f;
+    s.pc->steering = true;
     Node* page = s.scene().findWithTag("UIM")->find("Game Interface");
     ASSERT_FALSE(page->activeSelf());
     s.touchMan(*s.endArea);
-    EXPECT_EQ(s.pc->MoveSpeed, 0.0f);
-    EXPECT_FALSE(s.pc->isControl);
-    EXPECT_FALSE(s.pc->canControl);
+    EXPECT_EQ(s.pc->walkSpeed, 0.0f);
+    EXPECT_FALSE(s.pc->steering);
+    EXPECT_FALSE(s.pc->canSteer);
     EXPECT_EQ(s.manOutfit(), c.outfit);
     for (const char* name : {"Scence1", "Scence2", "Scence3"})
       EXPECT_EQ(s.endArea->find(name)->activeSelf(), std::string(name) == c.scene) << name;
@@ -310,19 +310,19 @@ TEST(ManColiderTest, JumpPointBringsTheCoupleDownSlowerThenLandsThem) {
     ContactsScene s;
     s.root->setLocalPosition({0.0f, startY, 0.0f});
     s.touchMan(*s.add("JumpPos", "Jump"));
-    EXPECT_FALSE(s.pc->canControl);
-    EXPECT_EQ(s.pc->MoveSpeed, 3.0f);
+    EXPECT_FALSE(s.pc->canSteer);
+    EXPECT_EQ(s.pc->walkSpeed, 3.0f);
     EXPECT_TRUE(s.manAm->getBool("Landing"));
     EXPECT_TRUE(s.womanAm->getBool("Landing"));
     s.steps(25);  // halfway, linear
     EXPECT_NEAR(s.root->localPosition().y, startY / 2.0f, 0.05f);
-    EXPECT_FALSE(s.pc->canControl);
+    EXPECT_FALSE(s.pc->canSteer);
     s.steps(26);
     EXPECT_NEAR(s.root->localPosition().y, 0.0f, 1e-5f);
-    EXPECT_TRUE(s.pc->canControl);
+    EXPECT_TRUE(s.pc->canSteer);
     EXPECT_FALSE(s.manAm->getBool("Landing"));
     EXPECT_FALSE(s.womanAm->getBool("Landing"));
-    EXPECT_EQ(s.pc->MoveSpeed, 4.5f);
+    EXPECT_EQ(s.pc->walkSpeed, 4.5f);
   }
 }
 
@@ -347,7 +347,7 @@ ButtonGroup addButtonGroup(ContactsScene& s, bool withFlight) {
   g.flights = g.group->addChild("Flights");
   g.flights->setActive(false);
   if (withFlight) {
-    g.flights->addComponent<ButtonColidr5>();
+    g.flights->addComponent<FloorButton5>();
     for (const char* b : {"Cube1", "Cube2", "Cube3"}) {
       Node* block = g.flights->addChild(b);
       block->setLocalPosition({0.0f, -3.18f, 0.0f});
@@ -398,28 +398,28 @@ TEST(ManColiderTest, ADrainedPoolSwitchedOffUnderTheManEndsHisDrain) {
   ButtonGroup g = addButtonGroup(s, false);
   g.poolVolume->setPosition(s.man->position());
   g.poolBox->setSize(Vec3(2.0f));
-  s.pc->Heart = 5.0f;
+  s.pc->love = 5.0f;
   s.step();  // the physics pass finds him in the water
   ASSERT_TRUE(s.manColider->inPool());
-  EXPECT_FLOAT_EQ(s.pc->Heart, 4.0f);
+  EXPECT_FLOAT_EQ(s.pc->love, 4.0f);
 
   s.touchMan(*g.button);
   EXPECT_FALSE(s.manColider->inPool()) << "switching the volume off ended his contact";
   s.steps(100);
-  EXPECT_FLOAT_EQ(s.pc->Heart, 4.0f);
+  EXPECT_FLOAT_EQ(s.pc->love, 4.0f);
 }
 
 TEST(ManColiderTest, PitSinksTheCoupleAndShowsTheRetryPageAfterOnePointFiveSeconds) {
   ContactsScene s;
-  s.pc->MoveSpeed = 4.5f;
-  s.pc->isControl = true;
+  s.pc->walkSpeed = 4.5f;
+  s.pc->steering = true;
   Node* page = s.scene().findWithTag("UIM")->find("Game Interface");
   s.touchMan(*s.add("Dead", "Pit"));
   EXPECT_EQ(s.haptics("peek"), 1u);
   EXPECT_EQ(s.haptics("pop"), 0u);
-  EXPECT_EQ(s.pc->MoveSpeed, 0.0f);
-  EXPECT_FALSE(s.pc->canControl);
-  EXPECT_TRUE(s.pc->isControl) << "steering is left as it was";
+  EXPECT_EQ(s.pc->walkSpeed, 0.0f);
+  EXPECT_FALSE(s.pc->canSteer);
+  EXPECT_TRUE(s.pc->steering) << "steering is left as it was";
   EXPECT_EQ(s.manAm->currentState(), "ManLanding");
   EXPECT_EQ(s.womanAm->currentState(), "WomanLanding");
   s.steps(70);  // 1.4 s
@@ -434,7 +434,7 @@ TEST(ManColiderTest, PitSinksTheCoupleAndShowsTheRetryPageAfterOnePointFiveSecon
 TEST(ManColiderTest, LooksUpTheCoupleTrackAndOverlayBeforeTheFirstFrame) {
   ContactsScene s;
   EXPECT_EQ(s.manColider->controller(), s.pc);
-  EXPECT_EQ(s.manColider->CT.get(), s.ct);
+  EXPECT_EQ(s.manColider->track.get(), s.ct);
   EXPECT_NE(s.manColider->overlay(), nullptr);
   EXPECT_TRUE(s.world().services().haptics.initialised());
   EXPECT_FALSE(s.manColider->inPool());

@@ -22,7 +22,7 @@
 #include "platform/loop/scheduler.h"
 #include "platform/scene/scene.h"
 #include "support/test_support.h"
-#include "track/button_colidr.h"
+#include "track/floor_button.h"
 
 namespace sbs::test {
 namespace {
@@ -52,7 +52,7 @@ const TypeInfo& EndProbe::staticType() {
 
 struct Member {
   const char* name;
-  std::function<ButtonColidrFamily*(Node&)> add;
+  std::function<FloorButtonFamily*(Node&)> add;
   int blocks;
   bool showsBlocks;      // blocks are switched on as they start
   float height;          // where each block ends up
@@ -67,20 +67,20 @@ struct Member {
 };
 
 template <class T>
-std::function<ButtonColidrFamily*(Node&)> adder() {
-  return [](Node& n) -> ButtonColidrFamily* { return n.addComponent<T>(); };
+std::function<FloorButtonFamily*(Node&)> adder() {
+  return [](Node& n) -> FloorButtonFamily* { return n.addComponent<T>(); };
 }
 
 const Member kMembers[] = {
-    {"ButtonColidr", adder<ButtonColidr>(), 9, false, 0.0f, 0.3f, 0.2f, nullptr, false, 1.6f, 1.9f, 1.8f},
-    {"ButtonColidr1", adder<ButtonColidr1>(), 9, true, 0.16f, 0.2f, 0.1f, "End", false, 0.8f, 1.0f, 0.9f},
-    {"ButtonColidr2", adder<ButtonColidr2>(), 5, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.4f, 0.6f,
+    {"ButtonColidr", adder<FloorButton>(), 9, false, 0.0f, 0.3f, 0.2f, nullptr, false, 1.6f, 1.9f, 1.8f},
+    {"ButtonColidr1", adder<FloorButton1>(), 9, true, 0.16f, 0.2f, 0.1f, "End", false, 0.8f, 1.0f, 0.9f},
+    {"ButtonColidr2", adder<FloorButton2>(), 5, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.4f, 0.6f,
      0.5f},
-    {"ButtonColidr3", adder<ButtonColidr3>(), 5, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.4f, 0.6f,
+    {"ButtonColidr3", adder<FloorButton3>(), 5, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.4f, 0.6f,
      0.5f},
-    {"ButtonColidr4", adder<ButtonColidr4>(), 6, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.5f, 0.7f,
+    {"ButtonColidr4", adder<FloorButton4>(), 6, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.5f, 0.7f,
      0.6f},
-    {"ButtonColidr5", adder<ButtonColidr5>(), 3, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.2f, 0.4f,
+    {"ButtonColidr5", adder<FloorButton5>(), 3, true, 0.16f, 0.2f, 0.1f, "End/BigEnd", true, 0.2f, 0.4f,
      0.3f},
 };
 
@@ -125,16 +125,16 @@ struct Flight {
   Node* bigEnd = nullptr;
   Node* flights = nullptr;
   std::vector<Node*> blocks;  // Cube1 at 0
-  ButtonColidrFamily* flight = nullptr;
+  FloorButtonFamily* flight = nullptr;
   int framesRun = 0;
 };
 
-TEST(ButtonColidr, CreationListsTheMembersBlocksInOrderAndShowsItsEndPiece) {
+TEST(FloorButton, CreationListsTheMembersBlocksInOrderAndShowsItsEndPiece) {
   for (const Member& m : kMembers) {
     SCOPED_TRACE(m.name);
     Flight f(m);
-    ASSERT_EQ(f.flight->objs.size(), static_cast<size_t>(m.blocks));
-    for (int k = 0; k < m.blocks; ++k) EXPECT_EQ(f.flight->objs[k].get(), f.blocks[k]) << k;
+    ASSERT_EQ(f.flight->blocks.size(), static_cast<size_t>(m.blocks));
+    for (int k = 0; k < m.blocks; ++k) EXPECT_EQ(f.flight->blocks[k].get(), f.blocks[k]) << k;
     // The member's end piece, and only that, is shown; the plain flight shows none.
     EXPECT_EQ(f.end->activeSelf(), m.endPiece && std::string(m.endPiece) == "End");
     EXPECT_EQ(f.bigEnd->activeSelf(), m.endPiece && std::string(m.endPiece) == "End/BigEnd");
@@ -159,7 +159,7 @@ At expectedAt(const Member& m, int k, float t) {
   return At::Up;
 }
 
-TEST(ButtonColidr, EachBlockStartsItsPausesAfterThePressAndStandsAtItsHeightOneRiseLater) {
+TEST(FloorButton, EachBlockStartsItsPausesAfterThePressAndStandsAtItsHeightOneRiseLater) {
   for (const Member& m : kMembers) {
     SCOPED_TRACE(m.name);
     // The raise's own table agrees with the member's block count, pause and rise.
@@ -170,7 +170,7 @@ TEST(ButtonColidr, EachBlockStartsItsPausesAfterThePressAndStandsAtItsHeightOneR
     Flight f(m);
     std::vector<bool> shownBefore;
     for (Node* b : f.blocks) shownBefore.push_back(b->activeSelf());
-    f.flight->StartAnima();
+    f.flight->raise();
     std::vector<float> times = {0.0f,
                                 m.pause,
                                 2 * m.pause,
@@ -206,11 +206,11 @@ TEST(ButtonColidr, EachBlockStartsItsPausesAfterThePressAndStandsAtItsHeightOneR
   }
 }
 
-TEST(ButtonColidr, TheRaiseEndsOnePauseAfterTheLastBlockStarts) {
+TEST(FloorButton, TheRaiseEndsOnePauseAfterTheLastBlockStarts) {
   for (const Member& m : kMembers) {
     SCOPED_TRACE(m.name);
     Flight f(m);
-    f.flight->StartAnima();
+    f.flight->raise();
     f.runTo(m.routineEnds - kStep);
     EXPECT_EQ(f.tw.world->scheduler().routineCount(), 1u);
     f.runTo(m.routineEnds);
@@ -218,7 +218,7 @@ TEST(ButtonColidr, TheRaiseEndsOnePauseAfterTheLastBlockStarts) {
   }
 }
 
-TEST(ButtonColidr, TheEndPieceGoesAtThePressBeforeOrAfterTheFirstBlockShows) {
+TEST(FloorButton, TheEndPieceGoesAtThePressBeforeOrAfterTheFirstBlockShows) {
   for (const Member& m : kMembers) {
     if (!m.endPiece) continue;
     SCOPED_TRACE(m.name);
@@ -226,7 +226,7 @@ TEST(ButtonColidr, TheEndPieceGoesAtThePressBeforeOrAfterTheFirstBlockShows) {
     f.end->setActive(true);  // the group's End is shown by the reset; BigEnd lies under it
     auto* probe = f.endPiece()->addComponent<EndProbe>();
     probe->firstBlock = f.blocks[0];
-    f.flight->StartAnima();
+    f.flight->raise();
     EXPECT_FALSE(f.endPiece()->activeSelf());
     EXPECT_EQ(probe->hides, 1);
     EXPECT_EQ(probe->firstBlockShownAtHide, !m.endGoesFirst);
@@ -234,15 +234,15 @@ TEST(ButtonColidr, TheEndPieceGoesAtThePressBeforeOrAfterTheFirstBlockShows) {
   }
 }
 
-TEST(ButtonColidr, ASecondStartRunsAnotherPassAndLeavesTheFlightUp) {
+TEST(FloorButton, ASecondStartRunsAnotherPassAndLeavesTheFlightUp) {
   for (const Member& m : kMembers) {
     SCOPED_TRACE(m.name);
     for (float secondAt : {m.pause, m.complete + 0.2f}) {  // while rising, and once up
       SCOPED_TRACE(secondAt);
       Flight f(m);
-      f.flight->StartAnima();
+      f.flight->raise();
       f.runTo(secondAt);
-      f.flight->StartAnima();
+      f.flight->raise();
       EXPECT_EQ(f.tw.world->scheduler().routineCount(), secondAt < m.routineEnds ? 2u : 1u);
       f.runTo(secondAt + m.complete + 0.1f);
       for (int k = 0; k < m.blocks; ++k) {
@@ -255,12 +255,12 @@ TEST(ButtonColidr, ASecondStartRunsAnotherPassAndLeavesTheFlightUp) {
   }
 }
 
-TEST(ButtonColidr, AMissingBlockIsSkippedAndTheOthersKeepTheirBeat) {
-  const Member& m = kMembers[5];  // ButtonColidr5: Cube1 to Cube3
+TEST(FloorButton, AMissingBlockIsSkippedAndTheOthersKeepTheirBeat) {
+  const Member& m = kMembers[5];  // FloorButton5: Cube1 to Cube3
   Flight f(m, {2});
-  ASSERT_EQ(f.flight->objs.size(), 3u);
-  EXPECT_EQ(f.flight->objs[1].get(), nullptr);
-  f.flight->StartAnima();
+  ASSERT_EQ(f.flight->blocks.size(), 3u);
+  EXPECT_EQ(f.flight->blocks[1].get(), nullptr);
+  f.flight->raise();
   f.runTo(0.2f);
   EXPECT_TRUE(f.blocks[2]->activeSelf());
   EXPECT_NEAR(f.blocks[2]->localPosition().y, kHiddenY, kEps);  // starts at 0.2, as with Cube2 there
@@ -270,7 +270,7 @@ TEST(ButtonColidr, AMissingBlockIsSkippedAndTheOthersKeepTheirBeat) {
   EXPECT_TRUE(f.tw.sink.of("error").empty());
 }
 
-TEST(ButtonColidr, AFlightWithoutItsGroupsEndPiecesStillRises) {
+TEST(FloorButton, AFlightWithoutItsGroupsEndPiecesStillRises) {
   for (const Member& m : kMembers) {
     SCOPED_TRACE(m.name);
     registerEngineTypes();
@@ -279,9 +279,9 @@ TEST(ButtonColidr, AFlightWithoutItsGroupsEndPiecesStillRises) {
     auto scene = std::make_unique<Scene>("loose");
     Node* root = scene->addRoot("Flights");  // no parent, so no End or BigEnd
     Node* first = root->addChild("Cube1");
-    ButtonColidrFamily* flight = m.add(*root);
+    FloorButtonFamily* flight = m.add(*root);
     tw.world->setScene(std::move(scene));
-    flight->StartAnima();
+    flight->raise();
     tw.frames(100, kStep);
     EXPECT_NEAR(first->localPosition().y, m.height, kEps);
   }

@@ -1,4 +1,4 @@
-#include "contacts/woman_colider.h"
+#include "contacts/woman_contacts.h"
 
 #include <string>
 
@@ -20,49 +20,49 @@ Json pathOf(const Component* c) { return componentRefJson(c); }
 
 }  // namespace
 
-const TypeInfo& WomanColider::staticType() {
+const TypeInfo& WomanContacts::staticType() {
   static const TypeInfo type =
-      TypeBuilder<WomanColider>("WomanColider")
-          .computed("pc", FieldKind::Ref, [](const WomanColider& w) { return pathOf(w.pc.get()); })
-          .computed("uim", FieldKind::Ref, [](const WomanColider& w) { return pathOf(w.uim.get()); })
-          .state("Terrain", &WomanColider::Terrain)
-          .computed("CT", FieldKind::Ref, [](const WomanColider& w) { return pathOf(w.CT.get()); })
-          .state("isInPool", &WomanColider::isInPool)
+      TypeBuilder<WomanContacts>("WomanColider")
+          .computed("pc", FieldKind::Ref, [](const WomanContacts& w) { return pathOf(w.pc.get()); })
+          .computed("uim", FieldKind::Ref, [](const WomanContacts& w) { return pathOf(w.uim.get()); })
+          .state("Terrain", &WomanContacts::Terrain)
+          .computed("CT", FieldKind::Ref, [](const WomanContacts& w) { return pathOf(w.track.get()); })
+          .state("isInPool", &WomanContacts::inPool_)
           // Shown as the float it always was: dumps read the same.
           .computed("InPoolTime", FieldKind::Float,
-                    [](const WomanColider& c) { return floatJson(static_cast<float>(c.InPoolTime)); })
+                    [](const WomanContacts& c) { return floatJson(static_cast<float>(c.lastDrainTime_)); })
           .build();
   return type;
 }
 
 // --- set-up ------------------------------------------------------------------------------------
 
-PlayerControl* WomanColider::controller() const { return pc.get(); }
-UIManager* WomanColider::overlay() const { return uim.get(); }
+PlayerControl* WomanContacts::controller() const { return pc.get(); }
+UIManager* WomanContacts::overlay() const { return uim.get(); }
 
 // The couple is looked up at each gift, the overlay at creation and again at each gift and diamond.
-const LookupTable<WomanColider>& WomanColider::lookups() {
-  static const auto table = LookupTable<WomanColider>()
-                                .ancestors(&WomanColider::pc)
+const LookupTable<WomanContacts>& WomanContacts::lookups() {
+  static const auto table = LookupTable<WomanContacts>()
+                                .ancestors(&WomanContacts::pc)
                                 .in(kAtGift)
-                                .tag("Terrain", &WomanColider::Terrain)
+                                .tag("Terrain", &WomanContacts::Terrain)
                                 .in(kAtCreation)
-                                .tag("Terrain", &WomanColider::CT)
+                                .tag("Terrain", &WomanContacts::track)
                                 .in(kAtCreation)
-                                .tag("UIM", &WomanColider::uim)
+                                .tag("UIM", &WomanContacts::uim)
                                 .in(kAtCreation | kOverlayAgain);
   return table;
 }
 
-void WomanColider::onCreate() { lookups().resolve(*this, kAtCreation); }
+void WomanContacts::onCreate() { lookups().resolve(*this, kAtCreation); }
 
-void WomanColider::findCouple() { lookups().resolve(*this, kAtGift); }
+void WomanContacts::findCouple() { lookups().resolve(*this, kAtGift); }
 
-void WomanColider::findOverlay() { lookups().resolve(*this, kOverlayAgain); }
+void WomanContacts::findOverlay() { lookups().resolve(*this, kOverlayAgain); }
 
 // --- tag dispatch --------------------------------------------------------------------------------
 
-void WomanColider::onContactBegin(Node& other) {
+void WomanContacts::onContactBegin(Node& other) {
   const std::string& tag = other.tag;
   if (tag == "WomanItem") onWomanItem(other);
   if (tag == "ManItem") onManItem(other);
@@ -75,17 +75,17 @@ void WomanColider::onContactBegin(Node& other) {
   }
 }
 
-void WomanColider::onContactEnd(Node& other) {
-  if (other.tag == "Pool") isInPool = false;
+void WomanContacts::onContactEnd(Node& other) {
+  if (other.tag == "Pool") inPool_ = false;
 }
 
 // --- gifts ---------------------------------------------------------------------------------------
 
-void WomanColider::onWomanItem(Node& gift) {
+void WomanContacts::onWomanItem(Node& gift) {
   findCouple();
   PlayerControl* couple = pc.get();
-  if (couple) couple->Heart += kGiftLove;
-  takeGift(CT.get(), gift);
+  if (couple) couple->love += kGiftLove;
+  takeGift(track.get(), gift);
   findOverlay();
   redrawGauge(uim.get());
   // The animators' "Heart" is left for the next contact that sets it.
@@ -94,45 +94,45 @@ void WomanColider::onWomanItem(Node& gift) {
   HeartFlight::Launch(*node());
 }
 
-void WomanColider::onManItem(Node& gift) {
+void WomanContacts::onManItem(Node& gift) {
   findCouple();
   PlayerControl* couple = pc.get();
   if (couple) {
-    couple->Heart -= kGiftLove;
-    if (couple->Heart < 0.0f) couple->Heart = 0.0f;
+    couple->love -= kGiftLove;
+    if (couple->love < 0.0f) couple->love = 0.0f;
   }
-  takeGift(CT.get(), gift);
+  takeGift(track.get(), gift);
   findOverlay();
   redrawGauge(uim.get());
   if (couple) {
-    couple->SetAnimator();
+    couple->setAnimatorsLove();
     outfitsByStage(*couple);
   }
   showEffectOver(*node(), kBrokenHeartEffect, kBrokenHeartEffectHeight);
 }
 
-void WomanColider::onDiamond(Node& diamond) {
+void WomanContacts::onDiamond(Node& diamond) {
   findOverlay();
   takeDiamond(diamond, kDiamondEffect, Terrain.get(), uim.get());
 }
 
 // --- pools ---------------------------------------------------------------------------------------
 
-void WomanColider::onPool() {
-  isInPool = true;
-  InPoolTime = world()->time();
+void WomanContacts::onPool() {
+  inPool_ = true;
+  lastDrainTime_ = world()->time();
   showPoolHit();
 }
 
-void WomanColider::onFixedUpdate() {
-  if (!isInPool) return;
+void WomanContacts::onFixedUpdate() {
+  if (!inPool_) return;
   const double now = world()->time();
-  if (!poolDrainDue(now, InPoolTime)) return;
-  InPoolTime = now;
+  if (!poolDrainDue(now, lastDrainTime_)) return;
+  lastDrainTime_ = now;
   showPoolHit();
 }
 
-void WomanColider::showPoolHit() {
+void WomanContacts::showPoolHit() {
   redrawGauge(uim.get());
   showEffectOver(*node(), kDebuffEffect, kDebuffEffectHeight);
 }

@@ -1,15 +1,15 @@
-#include "scenery/bg_rotate.h"
+#include "scenery/backdrop_spin.h"
 
 #include "platform/scene/node.h"
 
 namespace sbs {
 
-const TypeInfo& BGRotate::staticType() {
-  static const TypeInfo type = TypeBuilder<BGRotate>("BGRotate").build();
+const TypeInfo& BackdropSpin::staticType() {
+  static const TypeInfo type = TypeBuilder<BackdropSpin>("BGRotate").build();
   return type;
 }
 
-void BGRotate::onFixedUpdate() {
+void BackdropSpin::onFixedUpdate() {
   // Multiplied on the right: the turn is about the node's own axis, wherever the node faces.
   static const Quat kTurn = quatAngleAxis(kDegreesPerStep, Vec3(0.0f, 0.0f, -1.0f));
   node()->setRotation(node()->rotation() * kTurn);
