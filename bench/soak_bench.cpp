@@ -25,7 +25,6 @@
 
 #include "couple/player_info.h"
 #include "game/scene_loading.h"
-#include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
 #include "platform/engine_types.h"
@@ -33,6 +32,7 @@
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
+#include "shared/startup_scene.h"
 #include "track/object_pool_manager.h"
 
 namespace sbs {

@@ -24,7 +24,6 @@
 #include "game/playtest.h"
 #include "game/scene_loading.h"
 #include "game/solver.h"
-#include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
 #include "platform/app/quit_signals.h"
@@ -32,6 +31,7 @@
 #include "platform/assets/assets_location.h"
 #include "platform/assets/validate.h"
 #include "platform/engine_types.h"
+#include "shared/startup_scene.h"
 #include "version.h"
 
 namespace {

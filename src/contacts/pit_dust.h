@@ -5,13 +5,14 @@
 #pragma once
 
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
+#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class ParticleEmitter;
 
-class PitDust : public SceneSingleton<PitDust> {
+class PitDust : public SceneSingleton<PitDust>, public GameListener {
   SBS_COMPONENT(PitDust)
 
  public:
@@ -24,8 +25,13 @@ class PitDust : public SceneSingleton<PitDust> {
 
   void onCreate() override;
   void onStart() override;
+  void onDestroy() override;
+  // GameEvent::FellInPit: a puff at the feet of the one who fell.
+  void onGameEvent(const GameEventInfo& event) override;
 
  private:
+  void puff(const Node& character);
+
   ParticleEmitter* dust_ = nullptr;
   int puffs_ = 0;
 };

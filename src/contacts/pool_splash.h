@@ -9,14 +9,15 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
+#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class MeshRenderer;
 class Material;
 
-class PoolSplash : public SceneSingleton<PoolSplash> {
+class PoolSplash : public SceneSingleton<PoolSplash>, public GameListener {
   SBS_COMPONENT(PoolSplash)
 
  public:
@@ -32,6 +33,9 @@ class PoolSplash : public SceneSingleton<PoolSplash> {
   void onCreate() override;
   void onStart() override;
   void onDisable() override;
+  void onDestroy() override;
+  // GameEvent::PoolEntered: the ripple on the pool stepped into.
+  void onGameEvent(const GameEventInfo& event) override;
   void onUpdate() override;
 
  private:

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "couple/love_stages.h"
+#include "couple/love_meter.h"
 #include "couple/player_info.h"
-#include "game/sound_names.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
@@ -14,7 +13,8 @@
 #include "platform/services/services.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
-#include "ui/ui_manager.h"
+#include "shared/game_events.h"
+#include "shared/sound_names.h"
 
 namespace sbs {
 
@@ -116,7 +116,7 @@ const LookupTable<PlayerControl>& PlayerControl::lookups() {
           .child("Man/Man/Genesis8Male/Shift_jersey", &PlayerControl::friendsOutfitMan)
           .child("Woman/Women/Genesis8Female/ShiftDress", &PlayerControl::friendsOutfitWoman)
           .tag("MainCamera", &PlayerControl::followCamera)
-          .tag("UIM", &PlayerControl::overlay);
+          .tag("UIM", "UIManager", &PlayerControl::overlay);
   return table;
 }
 
@@ -206,7 +206,7 @@ void PlayerControl::Init() {
 }
 
 void PlayerControl::onStart() {
-  if (overlay) overlay->UpdateLevelText();
+  if (World* w = world()) GameEvents::of(*w).raise({GameEvent::LevelShown, node()});
   showStrangersOutfits();
   if (Node* camera = followCamera.get()) camera->setActive(true);
 }
@@ -219,7 +219,7 @@ void PlayerControl::onUpdate() {
   if (input.getMouseButtonDown(0) && canSteer && !world()->ui().pressedButton()) {
     if (walkSpeed == 0.0f) world()->audio().play(sounds::kStart);  // the tap that sets them off
     steering = true;
-    if (overlay) overlay->hideTapToPlay();
+    GameEvents::of(*world()).raise({GameEvent::Pressed, node()});
     walkSpeed = kWalkSpeed;
     setSpeed(manAnimator, 1.0f);
     setSpeed(womanAnimator, 1.0f);

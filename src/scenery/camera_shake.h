@@ -8,13 +8,14 @@
 #pragma once
 
 #include "platform/scene/object.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
+#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class Camera;
 
-class CameraShake : public SceneSingleton<CameraShake> {
+class CameraShake : public SceneSingleton<CameraShake>, public GameListener {
   SBS_COMPONENT(CameraShake)
 
  public:
@@ -28,9 +29,13 @@ class CameraShake : public SceneSingleton<CameraShake> {
 
   void onCreate() override;
   void onDisable() override;
+  void onDestroy() override;
+  // GameEvent::FellInPit: the shake.
+  void onGameEvent(const GameEventInfo& event) override;
   void onUpdate() override;
 
  private:
+  void shake();
   void stop();
 
   Handle<Camera> camera_;

@@ -9,13 +9,14 @@
 #include <array>
 
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
+#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class ParticleEmitter;
 
-class WeddingConfetti : public SceneSingleton<WeddingConfetti> {
+class WeddingConfetti : public SceneSingleton<WeddingConfetti>, public GameListener {
   SBS_COMPONENT(WeddingConfetti)
 
  public:
@@ -29,8 +30,12 @@ class WeddingConfetti : public SceneSingleton<WeddingConfetti> {
 
   void onCreate() override;
   void onStart() override;
+  void onDestroy() override;
+  // GameEvent::EndReached with a place (the wedding's): the confetti over it.
+  void onGameEvent(const GameEventInfo& event) override;
 
  private:
+  void celebrate(const Node& place);
   std::array<ParticleEmitter*, kColours> emitters_{};
 };
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "contacts/power_up.h"
 #include "couple/climb_stairs.h"
 #include "platform/loop/world.h"
 #include "platform/safe_calls.h"
@@ -10,6 +9,7 @@
 #include "platform/tween/tweens.h"
 #include "track/markers.h"
 #include "track/object_pool_manager.h"
+#include "track/power_up.h"
 
 namespace sbs {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "contacts/effect_warmup.h"
 #include "platform/assets/resources.h"
 #include "platform/loop/world.h"
 #include "platform/services/services.h"
+#include "track/effect_warmup.h"
 
 namespace sbs {
 

@@ -10,7 +10,7 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/scene_singleton.h"
 
 namespace sbs {
 

@@ -11,13 +11,14 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
+#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class RectTransform;
 
-class HeartFlight : public SceneSingleton<HeartFlight> {
+class HeartFlight : public SceneSingleton<HeartFlight>, public GameListener {
   SBS_COMPONENT(HeartFlight)
 
  public:
@@ -36,6 +37,9 @@ class HeartFlight : public SceneSingleton<HeartFlight> {
 
   void onCreate() override;
   void onDisable() override;
+  void onDestroy() override;
+  // GameEvent::HeartTaken: a heart from over the one who took the gift.
+  void onGameEvent(const GameEventInfo& event) override;
   void onUpdate() override;
 
  private:

@@ -99,6 +99,24 @@ void UIManager::onCreate() {
 
   // The end page belongs to the end of a level; during play it stays hidden.
   if (Node* page = endPage.get()) page->setActive(false);
+  listenWhileAlive(*this, Listener::Overlay, *this);
+}
+
+void UIManager::onDestroy() { stopListening(*this, *this); }
+
+void UIManager::onGameEvent(const GameEventInfo& event) {
+  switch (event.what) {
+    case GameEvent::LoveChanged: redrawLoveGauge(); break;
+    case GameEvent::DiamondTaken: updateDiamondCounter(); break;
+    case GameEvent::FellInPit: showRetryPageLater(); break;
+    case GameEvent::EndReached:
+      SetEndText(event.text ? event.text : "");
+      showEndPageLater();
+      break;
+    case GameEvent::LevelShown: UpdateLevelText(); break;
+    case GameEvent::Pressed: hideTapToPlay(); break;
+    default: break;
+  }
 }
 
 // The Continue and Retry handlers of the end page are installed right after Init, so the page's

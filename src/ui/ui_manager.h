@@ -13,6 +13,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/lookup_table.h"
 #include "platform/scene/node.h"
+#include "shared/game_events.h"
 
 namespace sbs {
 
@@ -22,7 +23,7 @@ class Image;
 class Text;
 class Button;
 
-class UIManager : public Behaviour {
+class UIManager : public Behaviour, public GameListener {
   SBS_COMPONENT(UIManager)
 
  public:
@@ -53,6 +54,9 @@ class UIManager : public Behaviour {
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;
   void onStart() override;
+  void onDestroy() override;
+  // What play tells the overlay: the gauge, the counter, the labels, the hint and the pages.
+  void onGameEvent(const GameEventInfo& event) override;
 
  private:
   // The level advance, run 1 s after a click on Continue.

@@ -4,8 +4,6 @@
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
-#include "game/sound_names.h"
-#include "game/startup_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/loop/world.h"
 #include "platform/safe_calls.h"
@@ -13,6 +11,8 @@
 #include "platform/services/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
+#include "shared/sound_names.h"
+#include "shared/startup_scene.h"
 #include "track/create_terrain.h"
 #include "ui/screen_fade.h"
 #include "ui/ui_manager.h"

@@ -13,7 +13,6 @@
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
-#include "game/sound_names.h"
 #include "game_types.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
+#include "shared/sound_names.h"
 #include "support/test_support.h"
 
 namespace sbs::test {

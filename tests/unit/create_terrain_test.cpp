@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "contacts/power_up.h"
 #include "game_types.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
@@ -28,6 +27,7 @@
 #include "track/create_terrain.h"
 #include "track/markers.h"
 #include "track/object_pool_manager.h"
+#include "track/power_up.h"
 
 namespace sbs::test {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "contacts/timer_to_pool.h"
 #include "game/scene_contracts.h"
 #include "platform/input/input.h"
 #include "platform/physics/colliders.h"
 #include "platform/tween/tweens.h"
 #include "track/floor_button.h"
+#include "track/timer_to_pool.h"
 #include "unit/contacts_scene.h"
 
 namespace sbs::test {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "contacts/timer_to_pool.h"
 #include "platform/physics/colliders.h"
 #include "track/floor_button.h"
+#include "track/timer_to_pool.h"
 #include "unit/contacts_scene.h"
 
 namespace sbs::test {

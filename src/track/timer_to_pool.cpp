@@ -1,4 +1,4 @@
-#include "contacts/timer_to_pool.h"
+#include "track/timer_to_pool.h"
 
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
