@@ -85,8 +85,9 @@ sbs::GameHooks gameHooks() {
   hooks.levelScene = sbs::levelSceneName;
   hooks.onWorldCreated = sbs::installLevelFallback;
   hooks.autoplay = [bot = std::make_shared<sbs::Autoplay>()](sbs::World& world) { return bot->step(world); };
-  hooks.progress = [](sbs::World&) {
-    return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
+  hooks.progress = [](sbs::World& world) {
+    const sbs::PlayerInfo& progress = sbs::PlayerInfo::of(world);
+    return sbs::Json{{"PlayerLv", progress.PlayerLv}, {"PlayerCoin", progress.PlayerCoin}};
   };
   return hooks;
 }

@@ -74,7 +74,8 @@ void timeOut(Node& effect) {
 bool poolDrainDue(double now, double last) { return now - last > kDrainPeriod + kClockSlack; }
 
 Node* showEffectOver(Node& character, const char* effectName, float height) {
-  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  Scene* scene = character.scene();
+  ObjectPoolManager* pool = ObjectPoolManager::of(scene ? scene->world() : nullptr);
   if (!pool) return nullptr;
   Node* effect = pool->GetObject(effectName);
   if (!effect) return nullptr;
@@ -92,10 +93,10 @@ void takeGift(CreateTerrain* ct, Node& gift) {
 void takeDiamond(Node& diamond, const char* effectName, Node* terrain) {
   World* world = diamond.scene() ? diamond.scene()->world() : nullptr;
   if (world) world->services().haptics.pop();
-  PlayerInfo::AddPlayerCoin(1);
+  if (world) PlayerInfo::of(*world).AddPlayerCoin(1);
   if (world) GameEvents::of(*world).raise({GameEvent::DiamondTaken, &diamond});
   const Vec3 where = diamond.position();
-  if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
+  if (ObjectPoolManager* pool = ObjectPoolManager::of(world)) {
     pool->AddObjectToPool(diamond.name, &diamond);
     if (Node* effect = pool->GetObject(effectName)) {
       timeOut(*effect);

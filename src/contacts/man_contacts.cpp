@@ -139,7 +139,7 @@ void ManContacts::onBothItem(Node& gift) {
   PlayerControl* couple = pc.get();
   if (couple) LoveMeter(*couple).gain(kBothGiftLove);
   // Not listed for the course reset: a gift for both is used up.
-  if (ObjectPoolManager* pool = ObjectPoolManager::Instance())
+  if (ObjectPoolManager* pool = ObjectPoolManager::of(world()))
     pool->AddObjectToPool(gift.name, &gift);
   else
     gift.setActive(false);

@@ -13,10 +13,6 @@ const TypeInfo& PitDust::staticType() {
   return type;
 }
 
-void PitDust::Puff(const Node& character) {
-  if (PitDust* dust = Instance()) dust->puff(character);
-}
-
 void PitDust::puff(const Node& character) {
   if (!isActiveAndEnabled() || !dust_ || world()->settings().reducedMotion) return;
   node()->setPosition(character.position());
@@ -31,7 +27,6 @@ void PitDust::onGameEvent(const GameEventInfo& event) {
 void PitDust::onDestroy() { stopListening(*this, *this); }
 
 void PitDust::onCreate() {
-  instance = Handle<PitDust>(this);
   listenWhileAlive(*this, Listener::Dust, *this);
   dust_ = node()->getComponent<ParticleEmitter>();
 }

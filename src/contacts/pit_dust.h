@@ -4,21 +4,18 @@
 // Cosmetic only; no dust when the player asks for reduced motion.
 #pragma once
 
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
 #include "shared/game_events.h"
-#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class ParticleEmitter;
 
-class PitDust : public SceneSingleton<PitDust>, public GameListener {
+class PitDust : public Behaviour, public GameListener {
   SBS_COMPONENT(PitDust)
 
  public:
-  // A puff at `character`'s feet, on the scene's one PitDust.
-  static void Puff(const Node& character);
-
   // Puffs since the level's scene opened (the particles themselves are only stepped where they
   // are drawn).
   int puffs() const { return puffs_; }

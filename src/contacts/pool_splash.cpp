@@ -42,10 +42,6 @@ const TypeInfo& PoolSplash::staticType() {
   return type;
 }
 
-void PoolSplash::At(const Node& pool) {
-  if (PoolSplash* splash = Instance()) splash->onGameEvent({GameEvent::PoolEntered, nullptr, &pool});
-}
-
 void PoolSplash::onGameEvent(const GameEventInfo& event) {
   if (event.what != GameEvent::PoolEntered || !event.place) return;
   if (!isActiveAndEnabled() || world()->settings().reducedMotion) return;
@@ -55,7 +51,6 @@ void PoolSplash::onGameEvent(const GameEventInfo& event) {
 void PoolSplash::onDestroy() { stopListening(*this, *this); }
 
 void PoolSplash::onCreate() {
-  instance = Handle<PoolSplash>(this);
   listenWhileAlive(*this, Listener::Ripple, *this);
   ringNode_ = NodeRef(node()->find("Ring"));
   if (Node* ring = ringNode_.get()) {

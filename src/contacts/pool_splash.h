@@ -8,24 +8,21 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
 #include "shared/game_events.h"
-#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class MeshRenderer;
 class Material;
 
-class PoolSplash : public SceneSingleton<PoolSplash>, public GameListener {
+class PoolSplash : public Behaviour, public GameListener {
   SBS_COMPONENT(PoolSplash)
 
  public:
   static constexpr float kRingSeconds = 0.6f;
   static constexpr float kTintSeconds = 0.35f;
-
-  // Someone stepped into `pool` (the node tagged "Pool").
-  static void At(const Node& pool);
 
   bool spreading() const { return ring_ >= 0.0f; }
   bool tinting() const { return tint_ >= 0.0f; }

@@ -47,7 +47,6 @@ void StageFlourish::onGameEvent(const GameEventInfo& event) {
 void StageFlourish::onDestroy() { stopListening(*this, *this); }
 
 void StageFlourish::onCreate() {
-  instance = Handle<StageFlourish>(this);
   listenWhileAlive(*this, Listener::Flourish, *this);
   man_ = emitterAt(*node(), "Man");
   woman_ = emitterAt(*node(), "Woman");

@@ -8,16 +8,16 @@
 // Cosmetic only; nothing bursts when the player asks for reduced motion.
 #pragma once
 
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
 #include "shared/game_events.h"
-#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class PlayerControl;
 class ParticleEmitter;
 
-class StageFlourish : public SceneSingleton<StageFlourish>, public GameListener {
+class StageFlourish : public Behaviour, public GameListener {
   SBS_COMPONENT(StageFlourish)
 
  public:

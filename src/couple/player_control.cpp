@@ -137,12 +137,13 @@ void PlayerControl::onCreate() {
   services.screen.multiTouchEnabled = false;
   services.screen.neverSleep = true;
   // The level held in memory: the store is read below, so the first scene of a run reports 1.
-  services.analytics.gameStarted(std::to_string(PlayerInfo::PlayerLv));
+  PlayerInfo& progress = PlayerInfo::of(w);
+  services.analytics.gameStarted(std::to_string(progress.PlayerLv));
 
   lookups().resolve(*this);
 
-  PlayerInfo::useStore(&services.store());
-  PlayerInfo::init();
+  progress.useStore(&services.store());
+  progress.init();
 
   Init();
 }
@@ -399,9 +400,10 @@ void PlayerControl::setAnimatorsLove() {
 // --- quit --------------------------------------------------------------------------------------
 
 void PlayerControl::onQuit() {
-  world()->services().analytics.gameFinished(true, static_cast<double>(PlayerInfo::PlayerCoin),
-                                             std::to_string(PlayerInfo::PlayerLv));
-  PlayerInfo::SavePlayerLevel();
+  PlayerInfo& progress = PlayerInfo::of(*world());
+  world()->services().analytics.gameFinished(true, static_cast<double>(progress.PlayerCoin),
+                                             std::to_string(progress.PlayerLv));
+  progress.SavePlayerLevel();
 }
 
 }  // namespace sbs

@@ -23,10 +23,6 @@ const TypeInfo& CameraShake::staticType() {
   return type;
 }
 
-void CameraShake::Shake() {
-  if (CameraShake* shake = Instance()) shake->shake();
-}
-
 void CameraShake::onGameEvent(const GameEventInfo& event) {
   if (event.what == GameEvent::FellInPit) shake();
 }
@@ -42,10 +38,7 @@ void CameraShake::shake() {
   clock_ = 0.0f;
 }
 
-void CameraShake::onCreate() {
-  instance = Handle<CameraShake>(this);
-  listenWhileAlive(*this, Listener::Shake, *this);
-}
+void CameraShake::onCreate() { listenWhileAlive(*this, Listener::Shake, *this); }
 
 void CameraShake::stop() {
   if (Camera* c = camera_.get()) c->viewOffset = Vec3(0.0f);

@@ -7,23 +7,20 @@
 // when the player asks for reduced motion.
 #pragma once
 
+#include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include "shared/game_events.h"
-#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class Camera;
 
-class CameraShake : public SceneSingleton<CameraShake>, public GameListener {
+class CameraShake : public Behaviour, public GameListener {
   SBS_COMPONENT(CameraShake)
 
  public:
   static constexpr float kSeconds = 0.4f;
   static constexpr float kAmplitude = 0.14f;  // scene units at the start
-
-  // Shakes the main camera's view, on the scene's one CameraShake.
-  static void Shake();
 
   bool shaking() const { return clock_ >= 0.0f; }
 

@@ -17,10 +17,6 @@ const TypeInfo& WeddingConfetti::staticType() {
   return type;
 }
 
-void WeddingConfetti::Celebrate(const Node& place) {
-  if (WeddingConfetti* confetti = Instance()) confetti->celebrate(place);
-}
-
 void WeddingConfetti::celebrate(const Node& place) {
   if (!isActiveAndEnabled() || world()->settings().reducedMotion) return;
   node()->setPosition(place.position() + Vec3(0.0f, kHeight, 0.0f));
@@ -41,7 +37,6 @@ bool WeddingConfetti::raining() const {
 }
 
 void WeddingConfetti::onCreate() {
-  instance = Handle<WeddingConfetti>(this);
   listenWhileAlive(*this, Listener::Confetti, *this);
   for (size_t i = 0; i < kColours; ++i) {
     Node* n = node()->find(kNames[i]);

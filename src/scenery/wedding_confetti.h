@@ -8,23 +8,20 @@
 
 #include <array>
 
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
 #include "shared/game_events.h"
-#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class ParticleEmitter;
 
-class WeddingConfetti : public SceneSingleton<WeddingConfetti>, public GameListener {
+class WeddingConfetti : public Behaviour, public GameListener {
   SBS_COMPONENT(WeddingConfetti)
 
  public:
   static constexpr size_t kColours = 3;
   static constexpr float kHeight = 3.6f;  // over the wedding place
-
-  // Over `place` (the wedding's mark), on the scene's one WeddingConfetti.
-  static void Celebrate(const Node& place);
 
   bool raining() const;
 

@@ -30,10 +30,6 @@ const TypeInfo& HeartFlight::staticType() {
   return type;
 }
 
-void HeartFlight::Launch(const Node& character) {
-  if (HeartFlight* flight = Instance()) flight->onGameEvent({GameEvent::HeartTaken, &character});
-}
-
 void HeartFlight::onGameEvent(const GameEventInfo& event) {
   if (event.what != GameEvent::HeartTaken || !event.at) return;
   if (!isActiveAndEnabled() || world()->settings().reducedMotion) return;
@@ -45,7 +41,6 @@ void HeartFlight::onDestroy() { stopListening(*this, *this); }
 // Found at creation, before any behaviour's start can change the gauge's scale (the level's
 // opening ease starts it from nothing).
 void HeartFlight::onCreate() {
-  instance = Handle<HeartFlight>(this);
   listenWhileAlive(*this, Listener::HeartFlight, *this);
   heart_ = NodeRef(node()->find("Heart"));
   if (Node* h = heart_.get()) {

@@ -3,22 +3,22 @@
 // where it counts. On the overlay's node "HeartFlight"; its child "Heart" is the picture, shown only
 // while it flies. The gauge is the overlay's "Slider".
 //
-//   HeartFlight::Launch(*manNode);   // from the man's contact with a "ManItem"
+//   announce(*this, {GameEvent::HeartTaken, node()});   // the man's contact, at a "ManItem"
 //
 // Cosmetic only: the meter and the gauge's fills are set by the contact at once, as before; nothing
 // here reads or writes them. Nothing moves when the player asks for reduced motion.
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
 #include "shared/game_events.h"
-#include "shared/scene_singleton.h"
 
 namespace sbs {
 
 class RectTransform;
 
-class HeartFlight : public SceneSingleton<HeartFlight>, public GameListener {
+class HeartFlight : public Behaviour, public GameListener {
   SBS_COMPONENT(HeartFlight)
 
  public:
@@ -26,9 +26,6 @@ class HeartFlight : public SceneSingleton<HeartFlight>, public GameListener {
   static constexpr float kBeatSeconds = 0.3f;
   static constexpr float kBeatAmount = 0.14f;
   static constexpr float kAboveHead = 1.6f;  // where the heart leaves, over the character's node
-
-  // A heart from over `character` to the gauge, on the scene's one HeartFlight (if it has one).
-  static void Launch(const Node& character);
 
   bool flying() const { return flight_ >= 0.0f; }
   bool beating() const { return beat_ >= 0.0f; }

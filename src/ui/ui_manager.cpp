@@ -174,11 +174,17 @@ void UIManager::redrawLoveGauge() {
 }
 
 void UIManager::updateDiamondCounter() {
-  if (diamondCounter) diamondCounter->text = std::to_string(PlayerInfo::PlayerCoin);
+  if (diamondCounter) diamondCounter->text = std::to_string(progress().PlayerCoin);
 }
 
 // The in-game label and the page's label read the same.
-std::string UIManager::levelLabel() { return "Level " + std::to_string(PlayerInfo::PlayerLv); }
+const PlayerInfo& UIManager::progress() const {
+  static const PlayerInfo kNone;  // outside a world: level 1, no diamonds
+  World* w = world();
+  return w ? PlayerInfo::of(*w) : kNone;
+}
+
+std::string UIManager::levelLabel() const { return "Level " + std::to_string(progress().PlayerLv); }
 
 void UIManager::UpdateLevelText() {
   if (LevelText) LevelText->text = levelLabel();

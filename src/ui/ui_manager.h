@@ -18,6 +18,7 @@
 namespace sbs {
 
 class PlayerControl;
+class PlayerInfo;
 class CreateTerrain;
 class Image;
 class Text;
@@ -63,7 +64,9 @@ class UIManager : public Behaviour, public GameListener {
   void ChangeScene();
   void installClickHandlers();
   // "Level " and the current level, as both level labels show it.
-  static std::string levelLabel();
+  std::string levelLabel() const;
+  // The world's progress (its level and diamonds).
+  const PlayerInfo& progress() const;
 
   // All found at creation (see lookups()).
   PlayerControl* couple = nullptr;

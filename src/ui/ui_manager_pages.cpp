@@ -140,20 +140,22 @@ void UIManager::OnRetry() {
 // The couple and the track are reset before the request and the couple once more after it: the
 // request only takes effect once this returns, so until then the old scene keeps running.
 void UIManager::ChangeScene() {
-  PlayerInfo::AddPlayerLevel();
+  World* w = world();
+  if (!w) return;  // run by the world's scheduler: never without one
+  PlayerInfo& progress = PlayerInfo::of(*w);
+  progress.AddPlayerLevel();
   UpdateLevelText();
   HideEndPage();
-  World* w = world();
-  if (w) w->services().store().set("Level", PlayerInfo::PlayerLv);
-  PlayerInfo::init();
+  w->services().store().set("Level", progress.PlayerLv);
+  progress.init();
   if (couple) couple->Init();
   if (track) {
     track->Init();
     track->forgetPickedGifts();
   }
-  if (w) w->requestScene(levelSceneName(PlayerInfo::PlayerLv));
+  w->requestScene(levelSceneName(progress.PlayerLv));
   if (couple) couple->Init();
-  if (w) w->services().log.debug(std::to_string(PlayerInfo::PlayerCoin));
+  w->services().log.debug(std::to_string(progress.PlayerCoin));
   updateDiamondCounter();
 }
 

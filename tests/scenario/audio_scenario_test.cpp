@@ -83,7 +83,6 @@ struct LevelRun {
     w.setScene(w.resources().loadScene(scene));
     tw.frames(2);
   }
-  ~LevelRun() { PlayerInfo::useStore(nullptr); }  // the level bound the progress to this store
   LevelRun(const LevelRun&) = delete;
   LevelRun& operator=(const LevelRun&) = delete;
 

@@ -762,7 +762,6 @@ TEST(SpeakerButton, ATapOnItMutesWithoutStartingTheWalk) {
   world.input().queuePointerDown(world.settings().screenSize * 0.5f);
   a.tw.frames(1);
   EXPECT_GT(couple->walkSpeed, 0.0f);
-  PlayerInfo::useStore(nullptr);  // the level bound the game's progress to this world's store
 }
 
 // --- validate ----------------------------------------------------------------------------------

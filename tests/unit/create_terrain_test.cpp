@@ -239,7 +239,7 @@ class GeneratorTest : public CreateTerrainTest {
     CreateTerrainTest::SetUp();
     start();
     poolManager_ = pool().getComponent<ObjectPoolManager>();
-    ASSERT_EQ(ObjectPoolManager::Instance(), poolManager_);
+    ASSERT_EQ(ObjectPoolManager::of(tw_.world.get()), poolManager_);
   }
   Node* park(const std::string& name, bool giftMarker, bool shapeMarker) {
     Node* n = scene().addRoot(name);
@@ -365,7 +365,7 @@ TEST_F(GeneratorTest, ClearZhangAiGivesTheActiveShapesAndGiftsBackUnderTheirOwnN
 TEST_F(GeneratorTest, WithoutAPoolTheGeneratorSaysSoAndPlacesNothing) {
   tw_.world->destroy(&pool());
   tw_.frames(1);
-  ASSERT_EQ(ObjectPoolManager::Instance(), nullptr);
+  ASSERT_EQ(ObjectPoolManager::of(tw_.world.get()), nullptr);
   const size_t before = node("ZhangAi").childCount();
   ct_->placeGiftPair(0, 1);
   ct_->placeHeartShape(1, 10);

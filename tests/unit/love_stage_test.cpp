@@ -14,8 +14,6 @@ using test::CoupleScene;
 
 class LoveStageTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::resetProgress(); }
-  void TearDown() override { test::resetProgress(); }
 };
 
 // The eight outfit nodes, by their paths under the couple's root.

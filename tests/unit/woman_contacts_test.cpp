@@ -70,7 +70,7 @@ TEST(WomanColiderTest, DiamondsCountAsTheMansDo) {
     Node* diamond = s.add(tag, "Gem");
     diamond->setPosition({-1.0f, 0.5f, 20.0f});
     s.touchWoman(*diamond);
-    EXPECT_EQ(PlayerInfo::PlayerCoin, 1);
+    EXPECT_EQ(PlayerInfo::of(s.world()).PlayerCoin, 1);
     EXPECT_EQ(s.diamonds->text, "1");
     EXPECT_EQ(s.haptics("pop"), 1u) << "her one pulse";
     EXPECT_EQ(diamond->parent(), s.pool->node());

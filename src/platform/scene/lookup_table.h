@@ -116,7 +116,7 @@ class LookupTable : public LookupList {
   // The component registered as `typeName` on the first active node tagged `tagName`, held as a
   // plain component: for a folder that must not know the class of what it finds (a lower layer
   // of a game naming a behaviour above it). The check names the type as the typed entries do.
-  LookupTable& tag(std::string tagName, std::string typeName, Handle<Component> T::*member) {
+  LookupTable& tag(std::string tagName, const std::string& typeName, Handle<Component> T::*member) {
     Entry e = entry(From::Tag, std::move(tagName), {});
     e.component = typeName;
     e.hasComponent = [typeName](const Node& n) { return componentNamed(n, typeName) != nullptr; };
