@@ -21,11 +21,9 @@ namespace {
 constexpr float kButtonPressedY = -0.18f;
 constexpr float kButtonPressSeconds = 0.4f;
 
-// A pool drains again at the first physics step more than this long after the last loss. Game
-// time counts whole fixed steps, and two readings of the clock 0.8 s apart can differ from 0.8 by
-// a rounding error either way; the slack keeps a step that lands on 0.8 itself from counting as
+// Game time counts whole fixed steps, and two readings of the clock 0.8 s apart can differ from 0.8
+// by a rounding error either way; the slack keeps a step that lands on 0.8 itself from counting as
 // later than 0.8.
-constexpr double kDrainPeriod = 0.8;
 constexpr double kClockSlack = 1e-4;
 
 template <class Flight>

@@ -12,6 +12,7 @@
 
 #include "platform/scene/lookup_table.h"
 #include "shared/effect_names.h"
+#include "shared/pool_drain.h"
 
 namespace sbs {
 

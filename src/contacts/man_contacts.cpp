@@ -32,7 +32,6 @@ constexpr int kRightOfPair = 2;
 // The jump point's drop and the walk after it.
 constexpr float kDropSeconds = 1.0f;
 constexpr float kDropSpeed = 3.0f;
-constexpr float kWalkSpeed = 4.5f;
 
 // The pit.
 constexpr float kSinkY = -3.0f;
@@ -266,7 +265,7 @@ void ManContacts::onJumpPos() {
         c->canSteer = true;
         setBool(c->manAnimator, "Landing", false);
         setBool(c->womanAnimator, "Landing", false);
-        c->walkSpeed = kWalkSpeed;
+        c->walkSpeed = PlayerControl::kWalkSpeed;
       });
   setBool(couple->manAnimator, "Landing", true);
   setBool(couple->womanAnimator, "Landing", true);

@@ -21,7 +21,6 @@ namespace sbs {
 namespace {
 
 // Tuning of the walk and the steering.
-constexpr float kWalkSpeed = 4.5f;
 constexpr float kDragFactor = 0.2f;
 constexpr float kLaneHalfWidth = 2.0f;
 constexpr float kJoinDistance = 0.4f;
@@ -221,7 +220,7 @@ void PlayerControl::onUpdate() {
     if (walkSpeed == 0.0f) world()->audio().play(sounds::kStart);  // the tap that sets them off
     steering = true;
     GameEvents::of(*world()).raise({GameEvent::Pressed, node()});
-    walkSpeed = kWalkSpeed;
+    walkSpeed = PlayerControl::kWalkSpeed;
     setSpeed(manAnimator, 1.0f);
     setSpeed(womanAnimator, 1.0f);
   }

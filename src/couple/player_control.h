@@ -52,6 +52,10 @@ class PlayerControl : public Behaviour {
   SBS_COMPONENT(PlayerControl)
 
  public:
+  // The walk's speed in units a second, the only one the couple walks at (the jump point's drop
+  // is slower); the effects' warm-up reckons with it as the fastest a player can take pick-ups.
+  static constexpr float kWalkSpeed = 4.5f;
+
   // What creation finds, and what the scene check asks of a level.
   static const LookupTable<PlayerControl>& lookups();
 

@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "couple/player_control.h"
 #include "platform/assets/resources.h"
 #include "platform/loop/routine.h"
 #include "platform/loop/world.h"
 #include "platform/render/particles.h"
 #include "platform/scene/scene.h"
 #include "shared/effect_names.h"
+#include "shared/pool_drain.h"
 #include "track/create_terrain.h"
 #include "track/floor_button_family.h"
 #include "track/object_pool_manager.h"
@@ -20,11 +22,14 @@ namespace sbs {
 
 namespace {
 
-// How long an effect is out (TimerToPool's interval) and the fastest the couple walks.
-constexpr float kEffectSeconds = 3.0f;
-constexpr float kFastestWalk = 4.5f;
-// A drain every 0.8 s while in a pool: at most this many in one effect's life.
-constexpr size_t kDrainsPerEffect = 4;
+// How long an effect is out, and the fastest the couple walks past pick-ups.
+constexpr float kEffectSeconds = TimerToPool::kDefaultInterval;
+constexpr float kFastestWalk = PlayerControl::kWalkSpeed;
+// A character that stays in a pool is drained on entry and then every drain period: this many
+// drains fall within one effect's life, each hanging its own effect (3 s / 0.8 s: 4).
+constexpr size_t kDrainsPerEffect =
+    static_cast<size_t>(static_cast<double>(kEffectSeconds) / kDrainPeriod) + 1;
+static_assert(kDrainsPerEffect >= 1);
 constexpr size_t kCharacters = 2;
 
 // The most of `zs` that lie within `length` of one another.
