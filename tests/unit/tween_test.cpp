@@ -13,6 +13,7 @@
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 #include "platform/tween/tweens.h"
+#include "support/recorded_checks.h"
 #include "support/test_support.h"
 
 namespace sbs {
@@ -452,7 +453,9 @@ TEST_F(TweenTest, CallbacksOfAnySizeSurviveTheListGrowingAndAreFreedWithTheirTwe
 }
 
 TEST_F(TweenTest, SpinAboutAZeroAxisIsReportedAndMakesNoTween) {
+  test::RecordedChecks checks;
   Tween t = tweens().spinLocal(*node, {0, 0, 0}, 360.0f, 1.0f);
+  EXPECT_TRUE(checks.fired());
   EXPECT_FALSE(t.active());
   EXPECT_EQ(tweens().activeCount(), 0u);
   const auto errors = tw.sink.of("error");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/core/assert.h"
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 
@@ -25,6 +26,9 @@ int directionFrom(const Json& v) {
 }
 
 float largest(float a, float b) { return std::max(a, b); }
+
+// A size, a radius or a height a setter may take: what the fields' ranges let a file write.
+bool isLength(float x) { return std::isfinite(x) && x >= 0.0f; }
 
 }  // namespace
 
@@ -74,6 +78,7 @@ void Collider::shapeEdited() {
 }
 
 void Collider::setCenter(const Vec3& center) {
+  SBS_ASSERT(isFinite(center));
   center_ = center;
   shapeEdited();
 }
@@ -126,6 +131,7 @@ const TypeInfo& BoxCollider::staticType() {
 }
 
 void BoxCollider::setSize(const Vec3& size) {
+  SBS_ASSERT(isLength(size.x) && isLength(size.y) && isLength(size.z));
   size_ = size;
   shapeEdited();
 }
@@ -147,6 +153,7 @@ const TypeInfo& SphereCollider::staticType() {
 }
 
 void SphereCollider::setRadius(float radius) {
+  SBS_ASSERT(isLength(radius));
   radius_ = radius;
   shapeEdited();
 }
@@ -175,16 +182,19 @@ const TypeInfo& CapsuleCollider::staticType() {
 }
 
 void CapsuleCollider::setRadius(float radius) {
+  SBS_ASSERT(isLength(radius));
   radius_ = radius;
   shapeEdited();
 }
 
 void CapsuleCollider::setHeight(float height) {
+  SBS_ASSERT(isLength(height));
   height_ = height;
   shapeEdited();
 }
 
 void CapsuleCollider::setDirection(int direction) {
+  SBS_ASSERT(direction >= 0 && direction <= 2);
   direction_ = direction;
   shapeEdited();
 }

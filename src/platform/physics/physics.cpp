@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/assert.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 
@@ -26,6 +27,13 @@ bool inMask(int layer, int mask) {
   const float endZ = origin.z + dir.z * maxDistance;
   lowZ = std::isfinite(endZ) ? std::min(origin.z, endZ) : (dir.z < 0.0f ? -INFINITY : origin.z);
   highZ = std::isfinite(endZ) ? std::max(origin.z, endZ) : (dir.z > 0.0f ? INFINITY : origin.z);
+}
+
+// What a ray cast takes (see the top of physics.h).
+void checkRay(const Vec3& origin, const Vec3& direction, float maxDistance) {
+  SBS_ASSERT(isFinite(origin));
+  SBS_ASSERT(isFinite(direction) && glm::length(direction) > 0.0f);
+  SBS_ASSERT(maxDistance >= 0.0f);  // NaN fails too; infinity runs to the end of the track
 }
 
 }  // namespace
@@ -289,6 +297,7 @@ void Physics::syncShapes() {
 // --- contact pass ------------------------------------------------------------------------------
 
 void Physics::step() {
+  SBS_ASSERT(!stepping_);
   if (stepping_) return;  // a callback that runs the loop again must not nest passes
   stepping_ = true;
   syncShapes();
@@ -487,6 +496,7 @@ void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistan
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                       int layerMask) {
   hit = RaycastHit{};
+  checkRay(origin, direction, maxDistance);
   const float length = glm::length(direction);
   if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return false;  // also refuses NaN
   const Vec3 dir = direction / length;
@@ -503,6 +513,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
 int Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                         std::vector<RaycastHit>& out, int layerMask) {
   out.clear();
+  checkRay(origin, direction, maxDistance);
   const float length = glm::length(direction);
   if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return 0;
   const Vec3 dir = direction / length;

@@ -15,7 +15,12 @@
 // is looked up again before every single call, so none is skipped, repeated or read after free.
 //
 // Ray casts see every live collider (triggers too) on the layers of the mask; a ray that starts
-// inside a volume does not hit that volume.
+// inside a volume does not hit that volume. A ray is a finite origin, a finite direction that is
+// not zero and a length of 0 or more (infinity: to the end of the track); anything else is the
+// caller's slip, checked (SBS_ASSERT, see platform/core/assert.h); a release build answers a ray
+// with no direction, or one of a negative or NaN length, with a miss. A contact pass does not run
+// from inside another: a callback of a pass that asks for one is checked, and a release build
+// ignores the request.
 //
 // Cost. Volumes are kept sorted along z, a node tells the system when its world transform changes
 // and a collider when one of its shape fields does (a box's size, a centre, a radius), so a pass or
@@ -70,7 +75,7 @@ class Physics {
   void step();
 
   // Nearest hit within maxDistance along `direction` (need not be normalised). False, with `hit`
-  // cleared, when nothing is hit or the direction is zero.
+  // cleared, when nothing is hit (or the ray is not one: see the top of this file).
   bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                int layerMask = kDefaultRaycastLayers);
   // Every hit within maxDistance, nearest first, into `out` (cleared first). Returns the count.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/core/assert.h"
 #include "platform/core/portable_math.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
@@ -48,6 +49,7 @@ Tween& Tween::onComplete(TweenCallback callback) {
 }
 
 Tween& Tween::loops(int count) {
+  SBS_ASSERT(count >= 1 || count == -1);
   if (owner_)
     if (auto* e = owner_->find(id_)) {
       // A run of no length cannot repeat; anything below -1 or 0 reads as "once" or "forever".
@@ -87,6 +89,9 @@ const Tweens::Entry* Tweens::find(TweenId id) const {
 }
 
 Tween Tweens::add(Node& node, Property property, float duration, Entry&& entry) {
+  // A node of another world, or of none, would be moved by frames that are not its own.
+  SBS_ASSERT(node.scene() && node.scene() == world_.scene());
+  SBS_ASSERT(std::isfinite(duration) && duration >= 0.0f);
   makeEager(node);  // two tweens of one node apply in their order, each frame
   entry.id = nextId_++;
   entry.property = property;
@@ -98,6 +103,7 @@ Tween Tweens::add(Node& node, Property property, float duration, Entry&& entry) 
 }
 
 Tween Tweens::move(Node& node, const Vec3& target, float duration) {
+  SBS_ASSERT(isFinite(target));
   Entry e;
   e.fromV = node.position();
   e.toV = target;
@@ -105,6 +111,7 @@ Tween Tweens::move(Node& node, const Vec3& target, float duration) {
 }
 
 Tween Tweens::moveLocal(Node& node, const Vec3& target, float duration) {
+  SBS_ASSERT(isFinite(target));
   Entry e;
   e.fromV = node.localPosition();
   e.toV = target;
@@ -112,6 +119,7 @@ Tween Tweens::moveLocal(Node& node, const Vec3& target, float duration) {
 }
 
 Tween Tweens::moveAxis(Node& node, Axis axis, float target, float duration) {
+  SBS_ASSERT(std::isfinite(target));
   Entry e;
   e.axis = axis;
   e.fromV.x = node.position()[axisIndex(axis)];
@@ -120,6 +128,7 @@ Tween Tweens::moveAxis(Node& node, Axis axis, float target, float duration) {
 }
 
 Tween Tweens::moveLocalAxis(Node& node, Axis axis, float target, float duration) {
+  SBS_ASSERT(std::isfinite(target));
   Entry e;
   e.axis = axis;
   e.fromV.x = node.localPosition()[axisIndex(axis)];
@@ -128,6 +137,7 @@ Tween Tweens::moveLocalAxis(Node& node, Axis axis, float target, float duration)
 }
 
 Tween Tweens::rotate(Node& node, const Quat& target, float duration) {
+  SBS_ASSERT(isFinite(target) && glm::length(target) > 0.0f);
   Entry e;
   e.fromQ = node.rotation();
   e.toQ = glm::normalize(target);
@@ -135,6 +145,7 @@ Tween Tweens::rotate(Node& node, const Quat& target, float duration) {
 }
 
 Tween Tweens::rotateLocal(Node& node, const Quat& target, float duration) {
+  SBS_ASSERT(isFinite(target) && glm::length(target) > 0.0f);
   Entry e;
   e.fromQ = node.localRotation();
   e.toQ = glm::normalize(target);
@@ -142,9 +153,12 @@ Tween Tweens::rotateLocal(Node& node, const Quat& target, float duration) {
 }
 
 Tween Tweens::spinLocal(Node& node, const Vec3& axis, float degrees, float duration) {
+  SBS_ASSERT(std::isfinite(degrees));
   const float len = glm::length(axis);
-  if (!(len > 1e-6f) || !std::isfinite(len)) {
+  const bool hasAxis = len > 1e-6f && std::isfinite(len);
+  if (!hasAxis) {
     world_.services().log.error("Tweens: spinLocal on '" + node.path() + "' needs a non-zero axis");
+    SBS_ASSERT(hasAxis);
     return {};
   }
   Entry e;

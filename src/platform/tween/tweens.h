@@ -10,6 +10,12 @@
 // frame, after the per-frame hooks, by the frame's time; a tween made inside a completion callback
 // first moves in the next frame. Completion callbacks may make and kill tweens freely.
 //
+// What a caller must hand over is checked (SBS_ASSERT, see platform/core/assert.h): the node is in
+// this world's scene, a duration is a time of 0 s or more, a target, an angle and a spin's axis are
+// finite numbers (a rotation's target and a spin's axis not zero either), and loops() takes 1 or
+// more, or -1. A release build goes on as before: a bad duration plays as an instant move, a spin
+// about no axis is refused and logged, a loop count below -1 reads as forever and 0 as once.
+//
 // An endless spin (spinLocal(...).loops(-1)) that is its node's only tween does not write the node
 // each frame: the node asks for its rotation when someone reads it (Node::setPoseSource), and gets
 // exactly what an eager update would have left there, so a course's far spinners cost one entry's
@@ -133,8 +139,9 @@ class Tween {
   // Runs once, right after the last run reaches the target (never when killed or when the node is
   // destroyed). Replaces an earlier callback.
   Tween& onComplete(TweenCallback callback);
-  // How many runs in all: 1 (the default) plays once, -1 forever. Each run starts again from the
-  // start value; a spin adds its angle again on each run. A tween of zero duration runs once.
+  // How many runs in all: 1 (the default) plays once, -1 forever; other counts are a misuse
+  // (checked). Each run starts again from the start value; a spin adds its angle again on each
+  // run. A tween of zero duration runs once.
   Tween& loops(int count);
 
   // Ends the tween where it is, without its callback.
