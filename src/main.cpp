@@ -24,7 +24,6 @@
 #include "game/playtest.h"
 #include "game/scene_loading.h"
 #include "game/solver.h"
-#include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
 #include "platform/app/quit_signals.h"
@@ -32,6 +31,7 @@
 #include "platform/assets/assets_location.h"
 #include "platform/assets/validate.h"
 #include "platform/engine_types.h"
+#include "shared/startup_scene.h"
 #include "version.h"
 
 namespace {
@@ -85,8 +85,9 @@ sbs::GameHooks gameHooks() {
   hooks.levelScene = sbs::levelSceneName;
   hooks.onWorldCreated = sbs::installLevelFallback;
   hooks.autoplay = [bot = std::make_shared<sbs::Autoplay>()](sbs::World& world) { return bot->step(world); };
-  hooks.progress = [](sbs::World&) {
-    return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
+  hooks.progress = [](sbs::World& world) {
+    const sbs::PlayerInfo& progress = sbs::PlayerInfo::of(world);
+    return sbs::Json{{"PlayerLv", progress.PlayerLv}, {"PlayerCoin", progress.PlayerCoin}};
   };
   return hooks;
 }

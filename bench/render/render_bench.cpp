@@ -151,7 +151,6 @@ struct Level1 {
 
   bool setUp() {
     registerGameTypes();
-    PlayerInfo::PlayerLv = 1;
     WorldSettings s;
     s.persistentStore = false;
     world = std::make_unique<World>(s, sink);
@@ -236,7 +235,6 @@ void BM_Level1Play(benchmark::State& state) {
   World world(s, sink);
   std::unique_ptr<Autoplay> bot;
   const auto start = [&] {
-    PlayerInfo::PlayerLv = 1;
     world.services().store().set("Level", 1);
     world.setScene(world.resources().loadScene("level1"));
     bot = std::make_unique<Autoplay>();

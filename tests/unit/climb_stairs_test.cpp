@@ -85,7 +85,6 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::resetProgress();
     StairsScene s([&](Scene& scene, CoupleScene&) { addFlight(scene, c.name, kFlightZ); });
     ClimbStairs& flight = *s.flight(c.name);
     PlayerControl& pc = *s.pc;
@@ -144,7 +143,6 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
 // Retry resets couple and track in place: every flight lifts again in the next attempt, the hidden
 // ones too.
 TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
-  test::resetProgress();
   constexpr float kFarZ = 200.0f;
   StairsScene s([](Scene& scene, CoupleScene&) {
     addFlight(scene, "stairs", kFlightZ);
@@ -204,7 +202,6 @@ TEST(ClimbStairsTest, TheRayReachesOneAndAQuarterUnits) {
   } const cases[] = {{-0.4f, true}, {-0.1f, true}, {0.0f, false}, {0.3f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.manX);
-    test::resetProgress();
     StairsScene s([](Scene& scene, CoupleScene&) { addFlight(scene, "stairs", kFlightZ); });
     // The woman out of the way, behind the flight.
     s.woman->setLocalPosition(Vec3(2.0f, 0.0f, -5.0f));
@@ -225,7 +222,6 @@ TEST(ClimbStairsTest, TheProbesOfOneFlightLiftTheCoupleOnce) {
   } const cases[] = {{"one flight", kFlightZ, 1}, {"two flights side by side in z", kFlightZ + 0.01f, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     std::vector<Node*> probes;
     StairsScene s([&](Scene& scene, CoupleScene&) {
       probes.push_back(addFlight(scene, "Stairs2", kFlightZ));
@@ -304,7 +300,6 @@ TEST(ClimbStairsTest, AWideFlightHoldsThePairOnTheOuterSidesWhileItLifts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.manX);
-    test::resetProgress();
     StairsScene s([](Scene& scene, CoupleScene&) { addFlight(scene, "Stairs2", kFlightZ); });
     s.moveTo(kFlightZ);
     s.step();
@@ -372,7 +367,6 @@ TEST(ClimbStairsTest, AFlightMissingAPieceNeverLiftsAndNeverCrashes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     StairsScene s(
         [&](Scene& scene, CoupleScene& cs) { c.takeAway(*addFlight(scene, "stairs", kFlightZ), cs); });
     ClimbStairs& flight = *s.flight("stairs");

@@ -72,9 +72,6 @@ struct Outcome {
 };
 
 Outcome walkThrough(const Flight& flight, const Pose& pose, float frameTime, float phase) {
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::PlayerCoin = 0;
-  PlayerInfo::useStore(nullptr);
   TestWorld tw;
   Problems problems;
   std::unique_ptr<Scene> scene = tw.world->resources().loadSceneFile(kLevel, problems);
@@ -156,8 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Level1, FlightProbes,
 TEST(FlightProbeReach, AVolumeAcrossAFarFlightsRayLiftsNobodyAndTheNearFlightStillLifts) {
   registerEngineTypes();
   registerGameTypes();
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::useStore(nullptr);
   TestWorld tw;
   Problems problems;
   std::unique_ptr<Scene> scene = tw.world->resources().loadSceneFile(kLevel, problems);
