@@ -60,7 +60,6 @@ void BM_CoupleSteadyPlay(benchmark::State& state) {
   const uint64_t allocations = bench::allocationCount() - before;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   if (pc->holdingHands) state.SkipWithError("the couple joined; the measure is not of steady walking");
-  PlayerInfo::useStore(nullptr);
 }
 BENCHMARK(BM_CoupleSteadyPlay);
 

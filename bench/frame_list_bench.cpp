@@ -39,7 +39,6 @@ void BM_FrameListLevel1Walk(benchmark::State& state) {
   WorldSettings s;
   s.persistentStore = false;
   World world(s, sink);
-  PlayerInfo::PlayerLv = 1;
   world.services().store().set("Level", 1);
   world.setScene(world.resources().loadScene("level1"));
   UiAtlas atlas;

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "game/scene_loading.h"
-#include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
 #include "platform/engine_types.h"
 #include "platform/services/event_sink.h"
+#include "shared/startup_scene.h"
 
 namespace sbs::bench {
 

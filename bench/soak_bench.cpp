@@ -25,7 +25,6 @@
 
 #include "couple/player_info.h"
 #include "game/scene_loading.h"
-#include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
 #include "platform/engine_types.h"
@@ -33,6 +32,7 @@
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
+#include "shared/startup_scene.h"
 #include "track/object_pool_manager.h"
 
 namespace sbs {
@@ -91,7 +91,7 @@ class LineReader : public std::streambuf {
 Json counts(World& world) {
   size_t nodes = 0;
   if (const Scene* scene = world.scene()) scene->forEachNode([&nodes](const Node&) { ++nodes; });
-  const ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  const ObjectPoolManager* pool = ObjectPoolManager::of(&world);
   return Json{{"nodes", nodes},
               {"pooled", pool ? pool->pooledCount() : 0},
               {"tweens", world.tweens().activeCount()},
@@ -128,15 +128,12 @@ void BM_Soak(benchmark::State& state) {
   hooks.levelScene = levelSceneName;
   hooks.onWorldCreated = installLevelFallback;
   hooks.progress = [](World& world) {
-    return Json{{"PlayerLv", PlayerInfo::PlayerLv}, {"soak", counts(world)}};
+    return Json{{"PlayerLv", PlayerInfo::of(world).PlayerLv}, {"soak", counts(world)}};
   };
 
   std::vector<Json> samples;
   int retriesIgnored = 0, continuesIgnored = 0, errors = 0, exitCode = 0;
   for (auto _ : state) {
-    PlayerInfo::PlayerLv = 1;
-    PlayerInfo::PlayerCoin = 0;
-    PlayerInfo::useStore(nullptr);
     LineReader reader([&](const std::string& l) {
       const Json j = Json::parse(l, nullptr, false);
       const std::string event = j.is_object() ? j.value("event", "") : "";

@@ -7,9 +7,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "game/solver.h"
-#include "game/startup_scene.h"
 #include "platform/app/headless.h"
 #include "platform/app/window.h"
+#include "shared/startup_scene.h"
 
 namespace sbs::fuzz {
 

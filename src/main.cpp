@@ -27,7 +27,6 @@
 #endif
 #include "game/replay_state.h"
 #include "game/scene_loading.h"
-#include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
 #include "platform/app/quit_signals.h"
@@ -35,6 +34,7 @@
 #include "platform/assets/assets_location.h"
 #include "platform/assets/validate.h"
 #include "platform/engine_types.h"
+#include "shared/startup_scene.h"
 #include "version.h"
 
 namespace {
@@ -100,8 +100,9 @@ sbs::GameHooks gameHooks() {
   hooks.version = sbs::kGameVersion;
   hooks.commit = sbs::kGameCommit;
   hooks.autoplay = [bot = std::make_shared<sbs::Autoplay>()](sbs::World& world) { return bot->step(world); };
-  hooks.progress = [](sbs::World&) {
-    return sbs::Json{{"PlayerLv", sbs::PlayerInfo::PlayerLv}, {"PlayerCoin", sbs::PlayerInfo::PlayerCoin}};
+  hooks.progress = [](sbs::World& world) {
+    const sbs::PlayerInfo& progress = sbs::PlayerInfo::of(world);
+    return sbs::Json{{"PlayerLv", progress.PlayerLv}, {"PlayerCoin", progress.PlayerCoin}};
   };
   return hooks;
 }

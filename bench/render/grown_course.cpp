@@ -60,7 +60,6 @@ bool GrownCoursePlay::open(int times, std::string& error) {
 }
 
 bool GrownCoursePlay::start(std::string& error) {
-  PlayerInfo::PlayerLv = 1;
   world_->services().store().set("Level", 1);
   std::unique_ptr<Scene> scene = loadGrownCourse(*world_, times_, error);
   if (!scene) return false;

@@ -4,13 +4,17 @@
 // draw calls per frame. "Submit" is the CPU cost of building and issuing a frame; "Frame" also
 // waits for the GPU (with Mesa's llvmpipe that is the software rasteriser's time).
 // The Level1 benchmarks draw the shipped first level at its start, at 540x960 and 1080x1920, and
-// play it through (Level1Play). GrownCourseSubmit draws the first 900 frames of level 1 grown
+// play it through (Level1Play). GrownCourseSubmit draws the 900 frames after the first of level 1 grown
 // 1, 2, 4 and 10 times along z (grown_course.h) as the bot plays them, the frames in which every
 // size draws about the same instances: the time is the submit's
 // CPU (this thread's, building the frame list and issuing the calls; the software rasteriser's
 // threads are not in it), drawWall_ms adds waiting for the GPU. WindowPresent is the window's
 // whole drawing, into a real window's back buffer and swapped to the screen (no vertical sync), in
-// wall time.
+// wall time, over the same 900 frames of x1 and x10 (after the level's first, its warm-up); its
+// whole_ms adds the game's own frame (game_us: the bot, World::frame and the particles) to it, the
+// frame a player waits for. The wall times follow the machine's load (llvmpipe rasterises on every
+// core): on a shared machine, compare runs side by side, or pin one run to one core with
+// LP_NUM_THREADS=0 (the rasteriser then works on the drawing thread).
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
@@ -147,7 +151,6 @@ struct Level1 {
 
   bool setUp() {
     registerGameTypes();
-    PlayerInfo::PlayerLv = 1;
     WorldSettings s;
     s.persistentStore = false;
     world = std::make_unique<World>(s, sink);
@@ -210,9 +213,13 @@ BENCHMARK(BM_Level1Frame)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->U
 // Level 1 played by the bot at 60 frames a second, 540x960: each iteration is one whole frame of
 // the game as the window runs it (the game's frame, the particles, drawing, waiting for the GPU),
 // over the walk, the gate and the end scene. When a run ends the level loads again, off the
-// clock. allocs_per_frame counts the game's and the renderer's heap allocations (the driver's own
-// are not C++ allocations and do not show); framesThatAllocate shows they come in a few frames
-// (an effect's first use, a block's first draw, a gift taken), not in steady walking.
+// clock. The heap allocations on this thread are counted in two parts: game_allocs_per_frame in
+// the bot's step, World::frame and the particles (ours alone), draw_allocs_per_frame in the
+// drawing, where the GL driver runs on this thread and allocates for itself (Mesa's llvmpipe: some
+// hundreds a frame), so that figure is mostly the driver's and not a measure of ours (the frame
+// list's own are BM_FrameListLevel1Walk's allocs/frame). gameFramesThatAllocate shows the game's
+// come in a few frames, not in steady walking: the bot's own steps now and then, and the Continue
+// the bot presses at the end, which loads the next level.
 void BM_Level1Play(benchmark::State& state) {
   Fixture* f = fixture();
   if (!f->error.empty()) {
@@ -228,7 +235,6 @@ void BM_Level1Play(benchmark::State& state) {
   World world(s, sink);
   std::unique_ptr<Autoplay> bot;
   const auto start = [&] {
-    PlayerInfo::PlayerLv = 1;
     world.services().store().set("Level", 1);
     world.setScene(world.resources().loadScene("level1"));
     bot = std::make_unique<Autoplay>();
@@ -242,23 +248,26 @@ void BM_Level1Play(benchmark::State& state) {
   }
   target.bind();
   constexpr float dt = 1.0f / 60.0f;
+  uint64_t gameAllocations = 0, drawAllocations = 0, gameFramesThatAllocate = 0;
   const auto frame = [&] {
+    const uint64_t before = bench::allocationCount();
     if (!bot->step(world)) return false;
     world.frame(dt);
     world.render().simulateParticles(dt);
+    const uint64_t game = bench::allocationCount();
     f->renderer.draw(world, 540, 960, FrameList::Motion::Interpolated);
     glFinish();
+    gameAllocations += game - before;
+    gameFramesThatAllocate += game > before ? 1 : 0;
+    drawAllocations += bench::allocationCount() - game;
     return true;
   };
   for (int k = 0; k < 120; ++k) frame();  // warm up: first growth of every reused list
-  uint64_t frames = 0, runs = 0, allocations = 0, framesThatAllocate = 0;
+  gameAllocations = drawAllocations = gameFramesThatAllocate = 0;
+  uint64_t frames = 0, runs = 0;
   int mostDrawCalls = 0;
   for (auto _ : state) {
-    const uint64_t before = bench::allocationCount();
     const bool going = frame();
-    const uint64_t made = bench::allocationCount() - before;
-    allocations += made;
-    framesThatAllocate += made > 0 ? 1 : 0;
     mostDrawCalls = std::max(mostDrawCalls, f->renderer.stats().drawCalls);
     ++frames;
     if (!going) {
@@ -268,8 +277,11 @@ void BM_Level1Play(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-  state.counters["framesThatAllocate"] = static_cast<double>(framesThatAllocate);
+  state.counters["game_allocs_per_frame"] =
+      static_cast<double>(gameAllocations) / static_cast<double>(frames);
+  state.counters["draw_allocs_per_frame"] =
+      static_cast<double>(drawAllocations) / static_cast<double>(frames);
+  state.counters["gameFramesThatAllocate"] = static_cast<double>(gameFramesThatAllocate);
   state.counters["mostDrawCalls"] = mostDrawCalls;
   state.counters["runsEnded"] = static_cast<double>(runs);
 }
@@ -294,10 +306,15 @@ void playGrown(benchmark::State& state, Draw drawOne) {
     state.SkipWithError(error.c_str());
     return;
   }
-  double cpu = 0, wall = 0, instances = 0, culled = 0;
+  // The level's first frame makes what its pick-ups and effects will take (the warm-up): a load,
+  // not a frame of play, so it is played before the clock starts.
+  play.frame();
+  double game = 0, cpu = 0, wall = 0, instances = 0, culled = 0;
   int mostDrawCalls = 0;
   for (auto _ : state) {
-    play.frame();  // off the clock
+    const double g0 = wallSeconds();
+    play.frame();  // off the clock, timed apart
+    game += wallSeconds() - g0;
     const double c0 = threadSeconds(), w0 = wallSeconds();
     const double reported = drawOne(play.world());
     cpu += threadSeconds() - c0;
@@ -308,8 +325,10 @@ void playGrown(benchmark::State& state, Draw drawOne) {
     mostDrawCalls = std::max(mostDrawCalls, f->renderer.stats().drawCalls);
   }
   const auto frames = static_cast<double>(state.iterations());
+  state.counters["game_us"] = game * 1e6 / frames;
   state.counters["cpu_ms"] = cpu * 1e3 / frames;
   state.counters["wall_ms"] = wall * 1e3 / frames;
+  state.counters["whole_ms"] = (game + wall) * 1e3 / frames;
   state.counters["instances"] = instances / frames;
   state.counters["culled"] = culled / frames;
   state.counters["mostDrawCalls"] = mostDrawCalls;
@@ -352,10 +371,12 @@ void BM_WindowPresent(benchmark::State& state) {
     return wallSeconds() - w0;
   });
 }
+// Only the frames in which x1's view is still on its course (kGrowthFrames): past them x1 draws
+// ever less and would look cheaper for that alone.
 BENCHMARK(BM_WindowPresent)
     ->Arg(1)
     ->Arg(10)
-    ->Iterations(2200)
+    ->Iterations(kGrowthFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

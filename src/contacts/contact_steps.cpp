@@ -1,20 +1,17 @@
 #include "contacts/contact_steps.h"
 
-#include "contacts/stage_flourish.h"
-#include "contacts/timer_to_pool.h"
-#include "couple/love_stages.h"
-#include "couple/player_control.h"
 #include "couple/player_info.h"
-#include "game/sound_names.h"
 #include "platform/audio/audio.h"
 #include "platform/loop/world.h"
 #include "platform/physics/colliders.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
+#include "shared/game_events.h"
+#include "shared/sound_names.h"
 #include "track/create_terrain.h"
 #include "track/floor_button.h"
 #include "track/object_pool_manager.h"
-#include "ui/ui_manager.h"
+#include "track/timer_to_pool.h"
 
 namespace sbs {
 
@@ -75,7 +72,8 @@ void timeOut(Node& effect) {
 bool poolDrainDue(double now, double last) { return now - last > kDrainPeriod + kClockSlack; }
 
 Node* showEffectOver(Node& character, const char* effectName, float height) {
-  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  Scene* scene = character.scene();
+  ObjectPoolManager* pool = ObjectPoolManager::of(scene ? scene->world() : nullptr);
   if (!pool) return nullptr;
   Node* effect = pool->GetObject(effectName);
   if (!effect) return nullptr;
@@ -90,13 +88,13 @@ void takeGift(CreateTerrain* ct, Node& gift) {
   gift.setActive(false);
 }
 
-void takeDiamond(Node& diamond, const char* effectName, Node* terrain, UIManager* uim) {
+void takeDiamond(Node& diamond, const char* effectName, Node* terrain) {
   World* world = diamond.scene() ? diamond.scene()->world() : nullptr;
   if (world) world->services().haptics.pop();
-  if (world) world->audio().play(sounds::kDiamond);
-  PlayerInfo::AddPlayerCoin(1);
+  if (world) PlayerInfo::of(*world).AddPlayerCoin(1);
+  if (world) GameEvents::of(*world).raise({GameEvent::DiamondTaken, &diamond});
   const Vec3 where = diamond.position();
-  if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
+  if (ObjectPoolManager* pool = ObjectPoolManager::of(world)) {
     pool->AddObjectToPool(diamond.name, &diamond);
     if (Node* effect = pool->GetObject(effectName)) {
       timeOut(*effect);
@@ -108,23 +106,10 @@ void takeDiamond(Node& diamond, const char* effectName, Node* terrain, UIManager
     // No pool to keep it: the diamond is still taken once.
     diamond.setActive(false);
   }
-  if (uim) uim->updateDiamondCounter();
 }
 
-void redrawGauge(UIManager* uim) {
-  if (uim) uim->redrawLoveGauge();
-}
-
-void outfitsByStage(PlayerControl& pc) {
-  const Node* before = shownOutfit(pc);
-  ShowOutfitsByStage(pc);
-  StageFlourish::Noticed(pc, before);
-}
-
-void refreshStage(PlayerControl& pc, UIManager* uim) {
-  redrawGauge(uim);
-  outfitsByStage(pc);
-  pc.setAnimatorsLove();
+void announce(const Component& from, const GameEventInfo& event) {
+  if (World* world = from.world()) GameEvents::of(*world).raise(event);
 }
 
 void pressFloorButton(Node& button, bool byMan) {

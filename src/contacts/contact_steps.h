@@ -1,6 +1,6 @@
 // The steps the man's and the woman's contact behaviours share: a gift taken, a diamond taken, an
-// effect hung over a character, the stage refresh through the overlay the behaviour holds, and the
-// floor button. ManContacts and WomanContacts read like their reaction tables and call these.
+// effect hung over a character, what they announce, and the floor button. ManContacts and WomanContacts read
+// like their reaction tables and call these.
 //
 //   showEffectOver(*node(), "Heart filled with", 1.5f);   // follows the character, back in 3 s
 //
@@ -11,26 +11,21 @@
 #include <string_view>
 
 #include "platform/scene/lookup_table.h"
+#include "shared/effect_names.h"
+#include "shared/pool_drain.h"
 
 namespace sbs {
 
 class Node;
-class PlayerControl;
-class UIManager;
+class Component;
 class CreateTerrain;
 class BoxCollider;
+struct GameEventInfo;
 
 // Heights of the effects over a character's node.
 inline constexpr float kHeartEffectHeight = 1.5f;
 inline constexpr float kBrokenHeartEffectHeight = 2.5f;
 inline constexpr float kDebuffEffectHeight = 1.5f;
-
-// The effects' pool names (also their resources under "Prefabs/").
-inline constexpr const char* kHeartEffect = "Heart filled with";
-inline constexpr const char* kBrokenHeartEffect = "Heart-broken";
-inline constexpr const char* kDebuffEffect = "HitDebuff";
-inline constexpr const char* kDiamondEffect = "FX_Death";
-inline constexpr const char* kDiamond2Effect = "FX_Death2";
 
 // What a one-person gift does to the meter: +0.6 for the right person, -0.6 (clamped at 0) for the
 // other.
@@ -49,9 +44,6 @@ Node* showEffectOver(Node& character, const char* effectName, float height);
 // carries is switched off, so none can send the effect back early or keep it out late.
 void timeOut(Node& effect);
 
-// A pool drains a character again at the first physics step more than this long after the last loss.
-inline constexpr double kDrainPeriod = 0.8;
-
 // Whether a character in a pool since, or last drained at, game time `last` is drained again at
 // `now`: the first physics step more than 0.8 s later. Both are readings of the world's clock as
 // doubles; kept as a float, a time 35 minutes in is off by up to 1.2e-4 s and a drain can come a
@@ -62,16 +54,14 @@ bool poolDrainDue(double now, double last);
 // hidden where it stands.
 void takeGift(CreateTerrain* ct, Node& gift);
 
-// A diamond: pop pulse, one more diamond, the diamond back to the pool under its own name, the
-// effect `effectName` left under the track root where the diamond was, the counter redrawn.
-void takeDiamond(Node& diamond, const char* effectName, Node* terrain, UIManager* uim);
+// A diamond: pop pulse, one more diamond, GameEvent::DiamondTaken (its sound, the counter), the
+// diamond back to the pool under its own name, the effect `effectName` left under the track root
+// where the diamond was.
+void takeDiamond(Node& diamond, const char* effectName, Node* terrain);
 
-// The stage refresh as the reaction tables name its steps, each with the overlay the contact
-// behaviour holds (which may be missing).
-void redrawGauge(UIManager* uim);
-void refreshStage(PlayerControl& pc, UIManager* uim);  // gauge, outfits by stage, animator "Heart"
-// Outfits by stage, with the flourish when the outfits change.
-void outfitsByStage(PlayerControl& pc);
+// Tells the listeners of `from`'s world: the contacts' one way to the overlay, the effects and the
+// sounds.
+void announce(const Component& from, const GameEventInfo& event);
 
 // The floor button pressed by a character. `byMan` adds the man's steps: the pop pulse and hiding
 // the group's "BasicZoneYellow".

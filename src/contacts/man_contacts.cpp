@@ -3,23 +3,17 @@
 #include <string>
 
 #include "contacts/contact_steps.h"
-#include "contacts/pit_dust.h"
-#include "contacts/pool_splash.h"
-#include "couple/love_stages.h"
+#include "couple/love_meter.h"
 #include "couple/player_control.h"
-#include "game/sound_names.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/loop/world.h"
 #include "platform/safe_calls.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tweens.h"
-#include "scenery/camera_shake.h"
-#include "scenery/wedding_confetti.h"
+#include "shared/game_events.h"
 #include "track/create_terrain.h"
 #include "track/object_pool_manager.h"
-#include "ui/heart_flight.h"
-#include "ui/ui_manager.h"
 
 namespace sbs {
 
@@ -49,11 +43,11 @@ using safe::play;
 using safe::setBool;
 using safe::setInt;
 
-// Confetti over the wedding's place, where the ending brings the couple.
-void celebrateWedding(const PlayerControl& couple) {
+// The wedding's place, where the ending brings the couple (and the confetti falls).
+const Node* weddingPlace(const PlayerControl& couple) {
   EndMarks marks;
   if (const Node* end = couple.endArea.get()) EndMarks::lookups().resolve(*end, marks);
-  if (const Node* place = marks.wedding.get()) WeddingConfetti::Celebrate(*place);
+  return marks.wedding.get();
 }
 
 }  // namespace
@@ -76,7 +70,7 @@ const TypeInfo& ManContacts::staticType() {
 // --- set-up ------------------------------------------------------------------------------------
 
 PlayerControl* ManContacts::controller() const { return pc.get(); }
-UIManager* ManContacts::overlay() const { return uim.get(); }
+Component* ManContacts::overlay() const { return uim.get(); }
 
 // The couple and the overlay are looked up again at a gift for the woman (kAtGift).
 const LookupTable<ManContacts>& ManContacts::lookups() {
@@ -86,7 +80,7 @@ const LookupTable<ManContacts>& ManContacts::lookups() {
                                 .in(kAtStart)
                                 .tag("Terrain", &ManContacts::track)
                                 .in(kAtStart)
-                                .tag("UIM", &ManContacts::uim);
+                                .tag("UIM", "UIManager", &ManContacts::uim);
   return table;
 }
 
@@ -103,15 +97,12 @@ void ManContacts::onContactBegin(Node& other) {
   const std::string& tag = other.tag;
   if (tag == "ManItem") onManItem(other);
   if (tag == "WomanItem") onWomanItem(other);
-  if (tag == "Diamond") takeDiamond(other, kDiamondEffect, Terrain.get(), uim.get());
-  if (tag == "Diamond2") takeDiamond(other, kDiamond2Effect, Terrain.get(), uim.get());
+  if (tag == "Diamond") takeDiamond(other, kDiamondEffect, Terrain.get());
+  if (tag == "Diamond2") takeDiamond(other, kDiamond2Effect, Terrain.get());
   if (tag == "End") onEnd();
   if (tag == "JumpPos") onJumpPos();
   if (tag == "Button") pressFloorButton(other, /*byMan=*/true);
-  if (tag == "Pool") {
-    onPool();
-    PoolSplash::At(other);
-  }
+  if (tag == "Pool") onPool(other);
   if (tag == "Dead") onDead();
   if (tag == "BothItem") onBothItem(other);
 }
@@ -125,45 +116,44 @@ void ManContacts::onContactEnd(Node& other) {
 void ManContacts::onManItem(Node& gift) {
   world()->services().haptics.pop();
   PlayerControl* couple = pc.get();
-  if (couple) couple->love += kGiftLove;
+  if (couple) LoveMeter(*couple).gain(kGiftLove);
   takeGift(track.get(), gift);
-  if (couple) refreshStage(*couple, uim.get());
+  if (couple) LoveMeter(*couple).refresh();
   showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
-  HeartFlight::Launch(*node());
+  announce(*this, {GameEvent::HeartTaken, node()});
 }
 
 void ManContacts::onWomanItem(Node& gift) {
   findCoupleAndOverlay();
   world()->services().haptics.pop();
   PlayerControl* couple = pc.get();
-  if (couple) {
-    couple->love -= kGiftLove;
-    if (couple->love < 0.0f) couple->love = 0.0f;
-  }
+  if (couple) LoveMeter(*couple).loseToZero(kGiftLove);
   takeGift(track.get(), gift);
-  if (couple) refreshStage(*couple, uim.get());
+  if (couple) LoveMeter(*couple).refresh();
   showEffectOver(*node(), kBrokenHeartEffect, kBrokenHeartEffectHeight);
 }
 
 void ManContacts::onBothItem(Node& gift) {
   world()->services().haptics.pop();
   PlayerControl* couple = pc.get();
-  if (couple) couple->love += kBothGiftLove;
+  if (couple) LoveMeter(*couple).gain(kBothGiftLove);
   // Not listed for the course reset: a gift for both is used up.
-  if (ObjectPoolManager* pool = ObjectPoolManager::Instance())
+  if (ObjectPoolManager* pool = ObjectPoolManager::of(world()))
     pool->AddObjectToPool(gift.name, &gift);
   else
     gift.setActive(false);
-  if (couple) refreshStage(*couple, uim.get());
+  if (couple) LoveMeter(*couple).refresh();
   showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
-  HeartFlight::Launch(*node());
+  announce(*this, {GameEvent::HeartTaken, node()});
 }
 
 // --- pools ---------------------------------------------------------------------------------------
 
-void ManContacts::onPool() {
+void ManContacts::onPool(const Node& water) {
   inPool_ = true;
-  world()->audio().play(sounds::kSplash);
+  GameEventInfo entered{GameEvent::PoolEntered, node(), &water};
+  entered.byMan = true;
+  announce(*this, entered);
   lastDrainTime_ = world()->time();
   loseInPool();
 }
@@ -178,11 +168,13 @@ void ManContacts::onFixedUpdate() {
 
 void ManContacts::loseInPool() {
   PlayerControl* couple = pc.get();
-  if (couple) couple->love -= kPoolLoss;  // no floor: a pool can take the meter below 0
+  if (couple) LoveMeter(*couple).lose(kPoolLoss);  // no floor: a pool can take the meter below 0
   world()->services().haptics.pop();
-  world()->audio().play(sounds::kDrain);
+  GameEventInfo drained{GameEvent::PoolDrained, node()};
+  drained.byMan = true;
+  announce(*this, drained);
   if (couple) {
-    refreshStage(*couple, uim.get());
+    LoveMeter(*couple).refresh();
     togetherCases();
   }
   showEffectOver(*node(), kDebuffEffect, kDebuffEffectHeight);
@@ -221,8 +213,10 @@ void ManContacts::onEnd() {
   couple->canSteer = false;
 
   CreateTerrain* generator = track.get();
-  const char* text = nullptr;
-  switch (loveStageOf(couple->love)) {
+  const LoveStage stage = loveStageOf(couple->love);
+  GameEventInfo ended{GameEvent::EndReached, node()};
+  ended.to = static_cast<int>(stage);
+  switch (stage) {
     case LoveStage::Lovers:
       couple->showWeddingOutfits();
       couple->walkToWeddingPlace();
@@ -230,9 +224,8 @@ void ManContacts::onEnd() {
         generator->OpenTheDoor();
         generator->showWeddingScene();
       }
-      text = "Sweet Love";
-      world()->audio().play(sounds::kWedding);
-      celebrateWedding(*couple);
+      ended.text = "Sweet Love";
+      ended.place = weddingPlace(*couple);
       break;
     case LoveStage::Strangers:
       couple->showStrangersOutfits();
@@ -241,8 +234,7 @@ void ManContacts::onEnd() {
         generator->OpenTheDoor();
         generator->showPartingScene();
       }
-      text = "See You Again";
-      world()->audio().play(sounds::kParting);
+      ended.text = "See You Again";
       break;
     case LoveStage::Friends:
       // The dance keeps the friends' outfits they walked in with.
@@ -251,14 +243,11 @@ void ManContacts::onEnd() {
         generator->OpenTheDoor();
         generator->showDanceScene();
       }
-      text = "Party Time";
-      world()->audio().play(sounds::kDance);
+      ended.text = "Party Time";
       break;
   }
-  if (UIManager* ui = uim.get()) {
-    ui->SetEndText(text);
-    ui->showEndPageLater();
-  }
+  // The ending's sound, the wedding's confetti, the headline and the end page 7 s later.
+  announce(*this, ended);
 }
 
 void ManContacts::onJumpPos() {
@@ -285,7 +274,8 @@ void ManContacts::onJumpPos() {
 
 void ManContacts::onDead() {
   world()->services().haptics.peek();
-  world()->audio().play(sounds::kPit);
+  // The sound, the dust at his feet, the shake and the retry page 1.5 s later.
+  announce(*this, {GameEvent::FellInPit, node()});
   PlayerControl* couple = pc.get();
   if (couple) {
     couple->walkSpeed = 0.0f;
@@ -296,9 +286,6 @@ void ManContacts::onDead() {
     if (Node* man = couple->manCarrier.get()) tweens.moveLocalAxis(*man, Axis::Y, kSinkY, kSinkSeconds);
     if (Node* woman = couple->womanCarrier.get()) tweens.moveLocalAxis(*woman, Axis::Y, kSinkY, kSinkSeconds);
   }
-  PitDust::Puff(*node());
-  CameraShake::Shake();
-  if (UIManager* ui = uim.get()) ui->showRetryPageLater();
 }
 
 }  // namespace sbs

@@ -31,7 +31,6 @@
 namespace sbs {
 
 class PlayerControl;
-class UIManager;
 class CreateTerrain;
 
 class ManContacts : public Behaviour {
@@ -50,7 +49,7 @@ class ManContacts : public Behaviour {
 
   // For tests and the inspector.
   PlayerControl* controller() const;
-  UIManager* overlay() const;
+  Component* overlay() const;  // the overlay found by tag "UIM", for the dump and the scene check
   bool inPool() const { return inPool_; }
   double inPoolTime() const { return lastDrainTime_; }
 
@@ -60,7 +59,7 @@ class ManContacts : public Behaviour {
   void onWomanItem(Node& gift);
   void onEnd();
   void onJumpPos();
-  void onPool();
+  void onPool(const Node& water);
   void onDead();
   void onBothItem(Node& gift);
   // A pool loss: at the entry and at each drain tick.
@@ -75,7 +74,7 @@ class ManContacts : public Behaviour {
   static constexpr unsigned kAtGift = 2;
 
   Handle<PlayerControl> pc;
-  Handle<UIManager> uim;
+  Handle<Component> uim;
   NodeRef Terrain;
   bool inPool_ = false;
   double lastDrainTime_ = 0.0;  // game time of the entry or the last drain tick

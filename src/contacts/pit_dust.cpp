@@ -13,16 +13,21 @@ const TypeInfo& PitDust::staticType() {
   return type;
 }
 
-void PitDust::Puff(const Node& character) {
-  PitDust* dust = Instance();
-  if (!dust || !dust->isActiveAndEnabled() || !dust->dust_ || dust->world()->settings().reducedMotion) return;
-  dust->node()->setPosition(character.position());
-  dust->dust_->play();
-  ++dust->puffs_;
+void PitDust::puff(const Node& character) {
+  if (!isActiveAndEnabled() || !dust_ || world()->settings().reducedMotion) return;
+  node()->setPosition(character.position());
+  dust_->play();
+  ++puffs_;
 }
 
+void PitDust::onGameEvent(const GameEventInfo& event) {
+  if (event.what == GameEvent::FellInPit && event.at) puff(*event.at);
+}
+
+void PitDust::onDestroy() { stopListening(*this, *this); }
+
 void PitDust::onCreate() {
-  instance = Handle<PitDust>(this);
+  listenWhileAlive(*this, Listener::Dust, *this);
   dust_ = node()->getComponent<ParticleEmitter>();
 }
 

@@ -4,28 +4,31 @@
 // Cosmetic only; no dust when the player asks for reduced motion.
 #pragma once
 
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
 
 namespace sbs {
 
 class ParticleEmitter;
 
-class PitDust : public SceneSingleton<PitDust> {
+class PitDust : public Behaviour, public GameListener {
   SBS_COMPONENT(PitDust)
 
  public:
-  // A puff at `character`'s feet, on the scene's one PitDust.
-  static void Puff(const Node& character);
-
   // Puffs since the level's scene opened (the particles themselves are only stepped where they
   // are drawn).
   int puffs() const { return puffs_; }
 
   void onCreate() override;
   void onStart() override;
+  void onDestroy() override;
+  // GameEvent::FellInPit: a puff at the feet of the one who fell.
+  void onGameEvent(const GameEventInfo& event) override;
 
  private:
+  void puff(const Node& character);
+
   ParticleEmitter* dust_ = nullptr;
   int puffs_ = 0;
 };

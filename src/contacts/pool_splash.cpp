@@ -42,14 +42,16 @@ const TypeInfo& PoolSplash::staticType() {
   return type;
 }
 
-void PoolSplash::At(const Node& pool) {
-  PoolSplash* splash = Instance();
-  if (!splash || !splash->isActiveAndEnabled() || splash->world()->settings().reducedMotion) return;
-  splash->splash(pool);
+void PoolSplash::onGameEvent(const GameEventInfo& event) {
+  if (event.what != GameEvent::PoolEntered || !event.place) return;
+  if (!isActiveAndEnabled() || world()->settings().reducedMotion) return;
+  splash(*event.place);
 }
 
+void PoolSplash::onDestroy() { stopListening(*this, *this); }
+
 void PoolSplash::onCreate() {
-  instance = Handle<PoolSplash>(this);
+  listenWhileAlive(*this, Listener::Ripple, *this);
   ringNode_ = NodeRef(node()->find("Ring"));
   if (Node* ring = ringNode_.get()) {
     ringScale_ = ring->localScale();

@@ -8,23 +8,21 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
 
 namespace sbs {
 
 class MeshRenderer;
 class Material;
 
-class PoolSplash : public SceneSingleton<PoolSplash> {
+class PoolSplash : public Behaviour, public GameListener {
   SBS_COMPONENT(PoolSplash)
 
  public:
   static constexpr float kRingSeconds = 0.6f;
   static constexpr float kTintSeconds = 0.35f;
-
-  // Someone stepped into `pool` (the node tagged "Pool").
-  static void At(const Node& pool);
 
   bool spreading() const { return ring_ >= 0.0f; }
   bool tinting() const { return tint_ >= 0.0f; }
@@ -32,6 +30,9 @@ class PoolSplash : public SceneSingleton<PoolSplash> {
   void onCreate() override;
   void onStart() override;
   void onDisable() override;
+  void onDestroy() override;
+  // GameEvent::PoolEntered: the ripple on the pool stepped into.
+  void onGameEvent(const GameEventInfo& event) override;
   void onUpdate() override;
 
  private:

@@ -1,5 +1,6 @@
 #include "contacts/stage_flourish.h"
 
+#include "couple/love_meter.h"
 #include "couple/player_control.h"
 #include "platform/loop/world.h"
 #include "platform/render/particles.h"
@@ -29,13 +30,6 @@ void burstAt(ParticleEmitter* e, const Node* character) {
 }
 }  // namespace
 
-const Node* shownOutfit(const PlayerControl& pc) {
-  for (const NodeRef* set :
-       {&pc.strangersOutfitMan, &pc.friendsOutfitMan, &pc.loversOutfitMan, &pc.weddingOutfitMan})
-    if (const Node* n = set->get(); n && n->activeSelf()) return n;
-  return nullptr;
-}
-
 const TypeInfo& StageFlourish::staticType() {
   static const TypeInfo type =
       TypeBuilder<StageFlourish>("StageFlourish")
@@ -44,15 +38,16 @@ const TypeInfo& StageFlourish::staticType() {
   return type;
 }
 
-void StageFlourish::Noticed(const PlayerControl& pc, const Node* before) {
-  if (shownOutfit(pc) == before) return;
-  StageFlourish* flourish = Instance();
-  if (!flourish || !flourish->isActiveAndEnabled() || flourish->world()->settings().reducedMotion) return;
-  flourish->burst(pc);
+void StageFlourish::onGameEvent(const GameEventInfo& event) {
+  if (event.what != GameEvent::OutfitsChanged || !event.at) return;
+  if (!isActiveAndEnabled() || world()->settings().reducedMotion) return;
+  if (const auto* pc = event.at->getComponent<PlayerControl>()) burst(*pc);
 }
 
+void StageFlourish::onDestroy() { stopListening(*this, *this); }
+
 void StageFlourish::onCreate() {
-  instance = Handle<StageFlourish>(this);
+  listenWhileAlive(*this, Listener::Flourish, *this);
   man_ = emitterAt(*node(), "Man");
   woman_ = emitterAt(*node(), "Woman");
 }

@@ -3,37 +3,33 @@
 // flicker. On the couple's node "Flourish", with two particle emitters as children, "Man" and
 // "Woman", each placed at its character's side when it bursts.
 //
-//   const Node* before = shownOutfit(pc);
-//   ShowOutfitsByStage(pc);
-//   StageFlourish::Noticed(pc, before);   // bursts if the outfits changed
+//   LoveMeter(pc).refresh();   // raises GameEvent::OutfitsChanged if the outfits changed: a burst
 //
 // Cosmetic only; nothing bursts when the player asks for reduced motion.
 #pragma once
 
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
 
 namespace sbs {
 
 class PlayerControl;
 class ParticleEmitter;
 
-// The man's outfit shown now (one of the four sets), or null.
-const Node* shownOutfit(const PlayerControl& pc);
-
-class StageFlourish : public SceneSingleton<StageFlourish> {
+class StageFlourish : public Behaviour, public GameListener {
   SBS_COMPONENT(StageFlourish)
 
  public:
-  // Bursts when the man's outfit is no longer `before`.
-  static void Noticed(const PlayerControl& pc, const Node* before);
-
   // Bursts since the level's scene opened (the particles themselves are only stepped where they
   // are drawn).
   int bursts() const { return bursts_; }
 
   void onCreate() override;
   void onStart() override;
+  void onDestroy() override;
+  // GameEvent::OutfitsChanged: a burst over the couple (the event's node).
+  void onGameEvent(const GameEventInfo& event) override;
 
  private:
   void burst(const PlayerControl& pc);

@@ -3,14 +3,12 @@
 #include <string>
 
 #include "contacts/contact_steps.h"
-#include "contacts/pool_splash.h"
-#include "couple/love_stages.h"
+#include "couple/love_meter.h"
 #include "couple/player_control.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
+#include "shared/game_events.h"
 #include "track/create_terrain.h"
-#include "ui/heart_flight.h"
-#include "ui/ui_manager.h"
 
 namespace sbs {
 
@@ -38,7 +36,7 @@ const TypeInfo& WomanContacts::staticType() {
 // --- set-up ------------------------------------------------------------------------------------
 
 PlayerControl* WomanContacts::controller() const { return pc.get(); }
-UIManager* WomanContacts::overlay() const { return uim.get(); }
+Component* WomanContacts::overlay() const { return uim.get(); }
 
 // The couple is looked up at each gift, the overlay at creation and again at each gift and diamond.
 const LookupTable<WomanContacts>& WomanContacts::lookups() {
@@ -49,7 +47,7 @@ const LookupTable<WomanContacts>& WomanContacts::lookups() {
                                 .in(kAtCreation)
                                 .tag("Terrain", &WomanContacts::track)
                                 .in(kAtCreation)
-                                .tag("UIM", &WomanContacts::uim)
+                                .tag("UIM", "UIManager", &WomanContacts::uim)
                                 .in(kAtCreation | kOverlayAgain);
   return table;
 }
@@ -67,12 +65,9 @@ void WomanContacts::onContactBegin(Node& other) {
   if (tag == "WomanItem") onWomanItem(other);
   if (tag == "ManItem") onManItem(other);
   if (tag == "Diamond") onDiamond(other);
-  if (tag == "Diamond2") takeDiamond(other, kDiamond2Effect, Terrain.get(), uim.get());
+  if (tag == "Diamond2") takeDiamond(other, kDiamond2Effect, Terrain.get());
   if (tag == "Button") pressFloorButton(other, /*byMan=*/false);
-  if (tag == "Pool") {
-    onPool();
-    PoolSplash::At(other);
-  }
+  if (tag == "Pool") onPool(other);
 }
 
 void WomanContacts::onContactEnd(Node& other) {
@@ -84,42 +79,35 @@ void WomanContacts::onContactEnd(Node& other) {
 void WomanContacts::onWomanItem(Node& gift) {
   findCouple();
   PlayerControl* couple = pc.get();
-  if (couple) couple->love += kGiftLove;
+  if (couple) LoveMeter(*couple).gain(kGiftLove);
   takeGift(track.get(), gift);
   findOverlay();
-  redrawGauge(uim.get());
   // The animators' "Heart" is left for the next contact that sets it.
-  if (couple) outfitsByStage(*couple);
+  if (couple) LoveMeter(*couple).refresh(LoveMeter::Animators::Leave);
   showEffectOver(*node(), kHeartEffect, kHeartEffectHeight);
-  HeartFlight::Launch(*node());
+  announce(*this, {GameEvent::HeartTaken, node()});
 }
 
 void WomanContacts::onManItem(Node& gift) {
   findCouple();
   PlayerControl* couple = pc.get();
-  if (couple) {
-    couple->love -= kGiftLove;
-    if (couple->love < 0.0f) couple->love = 0.0f;
-  }
+  if (couple) LoveMeter(*couple).loseToZero(kGiftLove);
   takeGift(track.get(), gift);
   findOverlay();
-  redrawGauge(uim.get());
-  if (couple) {
-    couple->setAnimatorsLove();
-    outfitsByStage(*couple);
-  }
+  if (couple) LoveMeter(*couple).refresh();
   showEffectOver(*node(), kBrokenHeartEffect, kBrokenHeartEffectHeight);
 }
 
 void WomanContacts::onDiamond(Node& diamond) {
   findOverlay();
-  takeDiamond(diamond, kDiamondEffect, Terrain.get(), uim.get());
+  takeDiamond(diamond, kDiamondEffect, Terrain.get());
 }
 
 // --- pools ---------------------------------------------------------------------------------------
 
-void WomanContacts::onPool() {
+void WomanContacts::onPool(const Node& water) {
   inPool_ = true;
+  announce(*this, {GameEvent::PoolEntered, node(), &water});
   lastDrainTime_ = world()->time();
   showPoolHit();
 }
@@ -133,7 +121,8 @@ void WomanContacts::onFixedUpdate() {
 }
 
 void WomanContacts::showPoolHit() {
-  redrawGauge(uim.get());
+  // The man's contact takes the love; hers shows the gauge as it stands.
+  announce(*this, {GameEvent::LoveChanged, node()});
   showEffectOver(*node(), kDebuffEffect, kDebuffEffectHeight);
 }
 

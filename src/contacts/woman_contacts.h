@@ -27,7 +27,6 @@
 namespace sbs {
 
 class PlayerControl;
-class UIManager;
 class CreateTerrain;
 
 class WomanContacts : public Behaviour {
@@ -46,7 +45,7 @@ class WomanContacts : public Behaviour {
 
   // For tests and the inspector.
   PlayerControl* controller() const;
-  UIManager* overlay() const;
+  Component* overlay() const;  // the overlay found by tag "UIM", for the dump and the scene check
   bool inPool() const { return inPool_; }
   double inPoolTime() const { return lastDrainTime_; }
 
@@ -55,7 +54,7 @@ class WomanContacts : public Behaviour {
   void onWomanItem(Node& gift);
   void onManItem(Node& gift);
   void onDiamond(Node& diamond);
-  void onPool();
+  void onPool(const Node& water);
   // What a pool shows over her: at the entry and at each drain tick.
   void showPoolHit();
   void findCouple();
@@ -67,7 +66,7 @@ class WomanContacts : public Behaviour {
   static constexpr unsigned kOverlayAgain = 4;
 
   Handle<PlayerControl> pc;
-  Handle<UIManager> uim;
+  Handle<Component> uim;
   NodeRef Terrain;
   bool inPool_ = false;
   double lastDrainTime_ = 0.0;  // game time of the entry or the last drain tick

@@ -1,5 +1,6 @@
 #include "couple/climb_stairs.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "couple/player_control.h"
@@ -82,12 +83,7 @@ void ClimbStairs::Init() {
   if (Node* steps = shownFlight.get()) steps->setActive(true);
 }
 
-void ClimbStairs::Rearm() {
-  startClimb = false;
-  // What a sleeping probe waits for was asked for in the attempt that ended: it casts at once
-  // instead, and sleeps again if that misses.
-  wakeSteps();
-}
+void ClimbStairs::Rearm() { startClimb = false; }
 
 void ClimbStairs::onFixedUpdate() {
   const std::string& kind = node()->name;
@@ -109,22 +105,13 @@ bool ClimbStairs::probe() {
   // A spent flight (this probe or another of the flight lifted already), or one with no couple or
   // no top to lift it to, has nothing to cast for.
   if (flightSpent() || !couple || !stepTopPos.get()) return false;
+  // What crosses a ray far from the couple is not the couple: no lift for it.
+  if (std::fabs(couple->node()->position().z - ray.origin.z) > kProbeReach) return false;
   RaycastHit hit;
-  Physics& physics = world()->physics();
-  if (!physics.raycast(ray.origin, ray.direction, kProbeLength, hit)) {
-    // Until a volume comes near the ray or its mark moves, every step would cast this same ray at
-    // the same volumes and miss: the probe sleeps, and either change wakes it for the step that
-    // would see it. Far from the couple, that is most steps of most flights.
-    physics.wakeOnRayChange(ray.origin, ray.direction, kProbeLength, *this);
-    origin->wakeOnMove(*this);
-    sleepSteps();
-    return false;
-  }
+  if (!world()->physics().raycast(ray.origin, ray.direction, kProbeLength, hit)) return false;
   startClimb = true;
   return true;
 }
-
-void ClimbStairs::onFieldsWritten() { wakeSteps(); }
 
 void ClimbStairs::lift(float seconds, void (*onTop)(PlayerControl&)) {
   Node& root = *couple->node();

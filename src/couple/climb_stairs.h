@@ -26,8 +26,8 @@
 //     stairs                         Stair, activated by Init()
 //   <tag "Player">                   PlayerControl (PC)
 //
-// A probe whose ray missed sleeps (Behaviour::sleepSteps) until a volume comes near the ray or its
-// mark moves: only then could the next cast differ, so it lifts in the very step it would have.
+// Only the couple walks a flight, so a probe casts only while the couple is within kProbeReach of
+// its ray along z: a long course's far flights cost a subtraction a step, not a ray.
 //
 // A missing piece is skipped (a flight without its ray mark, top mark or couple does nothing), and
 // `sidebyside validate` names it.
@@ -48,6 +48,9 @@ class PlayerControl;
 // The probe: how far a flight's ray reaches from its mark, along world +x.
 constexpr float kProbeLength = 1.25f;
 constexpr Vec3 kProbeDirection{1.0f, 0.0f, 0.0f};
+// How far along z from its ray a probe still casts for the couple: the couple's volumes stand within
+// a quarter unit of its root, and it walks less than a tenth of a unit a step, so this leaves room.
+constexpr float kProbeReach = 4.0f;
 // The couple's full lane (the man's world x within ±this), the one a narrow lift gives back.
 constexpr float kFullLane = 2.0f;
 
@@ -88,16 +91,16 @@ class ClimbStairs : public Behaviour {
   // --- operations ----------------------------------------------------------------------------
   // Shows the flight's steps (the child "stairs").
   void Init();
-  // Watching again, as at level start: not spent, and awake, so that its next step casts.
+  // Watching again, as at level start: not spent.
   void Rearm();
 
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;
   void onFixedUpdate() override;
-  void onFieldsWritten() override;
 
  private:
-  // Casts the probe ray; true on the first hit of a flight that can lift (the lift then starts).
+  // Casts the probe ray while the couple is near it; true on the first hit of a flight that can
+  // lift (the lift then starts).
   bool probe();
   // Lifts the couple's root to the top mark over `seconds`; `onTop` runs when it gets there.
   void lift(float seconds, void (*onTop)(PlayerControl&));

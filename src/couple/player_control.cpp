@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "couple/love_stages.h"
+#include "couple/love_meter.h"
 #include "couple/player_info.h"
-#include "game/sound_names.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
@@ -14,7 +13,8 @@
 #include "platform/services/services.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
-#include "ui/ui_manager.h"
+#include "shared/game_events.h"
+#include "shared/sound_names.h"
 
 namespace sbs {
 
@@ -115,7 +115,7 @@ const LookupTable<PlayerControl>& PlayerControl::lookups() {
           .child("Man/Man/Genesis8Male/Shift_jersey", &PlayerControl::friendsOutfitMan)
           .child("Woman/Women/Genesis8Female/ShiftDress", &PlayerControl::friendsOutfitWoman)
           .tag("MainCamera", &PlayerControl::followCamera)
-          .tag("UIM", &PlayerControl::overlay);
+          .tag("UIM", "UIManager", &PlayerControl::overlay);
   return table;
 }
 
@@ -136,12 +136,13 @@ void PlayerControl::onCreate() {
   services.screen.multiTouchEnabled = false;
   services.screen.neverSleep = true;
   // The level held in memory: the store is read below, so the first scene of a run reports 1.
-  services.analytics.gameStarted(std::to_string(PlayerInfo::PlayerLv));
+  PlayerInfo& progress = PlayerInfo::of(w);
+  services.analytics.gameStarted(std::to_string(progress.PlayerLv));
 
   lookups().resolve(*this);
 
-  PlayerInfo::useStore(&services.store());
-  PlayerInfo::init();
+  progress.useStore(&services.store());
+  progress.init();
 
   Init();
 }
@@ -205,7 +206,7 @@ void PlayerControl::Init() {
 }
 
 void PlayerControl::onStart() {
-  if (overlay) overlay->UpdateLevelText();
+  if (World* w = world()) GameEvents::of(*w).raise({GameEvent::LevelShown, node()});
   showStrangersOutfits();
   if (Node* camera = followCamera.get()) camera->setActive(true);
 }
@@ -218,7 +219,7 @@ void PlayerControl::onUpdate() {
   if (input.getMouseButtonDown(0) && canSteer && !world()->ui().pressedButton()) {
     if (walkSpeed == 0.0f) world()->audio().play(sounds::kStart);  // the tap that sets them off
     steering = true;
-    if (overlay) overlay->hideTapToPlay();
+    GameEvents::of(*world()).raise({GameEvent::Pressed, node()});
     walkSpeed = PlayerControl::kWalkSpeed;
     setSpeed(manAnimator, 1.0f);
     setSpeed(womanAnimator, 1.0f);
@@ -398,9 +399,10 @@ void PlayerControl::setAnimatorsLove() {
 // --- quit --------------------------------------------------------------------------------------
 
 void PlayerControl::onQuit() {
-  world()->services().analytics.gameFinished(true, static_cast<double>(PlayerInfo::PlayerCoin),
-                                             std::to_string(PlayerInfo::PlayerLv));
-  PlayerInfo::SavePlayerLevel();
+  PlayerInfo& progress = PlayerInfo::of(*world());
+  world()->services().analytics.gameFinished(true, static_cast<double>(progress.PlayerCoin),
+                                             std::to_string(progress.PlayerLv));
+  progress.SavePlayerLevel();
 }
 
 }  // namespace sbs

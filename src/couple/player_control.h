@@ -35,7 +35,6 @@
 namespace sbs {
 
 class Animator;
-class UIManager;
 
 // The marks the endings read under the end area (PlayerControl::End), looked up when an ending
 // starts.
@@ -88,7 +87,7 @@ class PlayerControl : public Behaviour {
   NodeRef friendsOutfitMan;
   NodeRef friendsOutfitWoman;
   NodeRef followCamera;
-  Handle<UIManager> overlay;
+  Handle<Component> overlay;  // the UIManager tagged "UIM"; the couple tells it through GameEvents
   NodeRef stepRayUpper;
 
   // --- operations ----------------------------------------------------------------------------

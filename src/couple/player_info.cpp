@@ -1,12 +1,12 @@
 #include "couple/player_info.h"
 
+#include "platform/loop/world.h"
 #include "platform/services/key_value_store.h"
+#include "platform/services/services.h"
 
 namespace sbs {
 
-int32_t PlayerInfo::PlayerLv = 1;
-int32_t PlayerInfo::PlayerCoin = 0;
-KeyValueStore* PlayerInfo::store_ = nullptr;
+PlayerInfo& PlayerInfo::of(World& world) { return world.services().kept<PlayerInfo>(); }
 
 void PlayerInfo::useStore(KeyValueStore* store) { store_ = store; }
 

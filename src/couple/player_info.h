@@ -1,6 +1,7 @@
 // The player's progress for the whole run of the application: the level number, which persists in
 // the key-value store under "Level", and the diamond count, which lives only as long as the run.
-// Process-wide values and operations only; never instantiated.
+// One per world (PlayerInfo::of), kept with it across its scenes: a second world, or a forked copy
+// of the process that opens its own, starts from level 1 and no diamonds.
 #pragma once
 
 #include <cstdint>
@@ -8,27 +9,29 @@
 namespace sbs {
 
 class KeyValueStore;
+class World;
 
 class PlayerInfo {
  public:
-  PlayerInfo() = delete;
+  // The progress of `world`, made on first use.
+  static PlayerInfo& of(World& world);
 
-  static int32_t PlayerLv;    // the current level, counted from 1
-  static int32_t PlayerCoin;  // diamonds collected since the application started
+  int32_t PlayerLv = 1;    // the current level, counted from 1
+  int32_t PlayerCoin = 0;  // diamonds collected since the application started
 
-  // The store these operations read and write. Set by the game once the world exists; the
+  // The store these operations read and write. Set by the game at each level's start; the
   // operations do nothing without one.
-  static void useStore(KeyValueStore* store);
+  void useStore(KeyValueStore* store);
 
   // Loads the level from the store, creating "Level" = 1 and "Teaching" = 0 on first use.
-  static void init();
-  static void AddPlayerLevel();
-  static void AddPlayerCoin(int32_t num);
+  void init();
+  void AddPlayerLevel();
+  void AddPlayerCoin(int32_t num);
   // Stores PlayerLv under "Level".
-  static void SavePlayerLevel();
+  void SavePlayerLevel();
 
  private:
-  static KeyValueStore* store_;
+  KeyValueStore* store_ = nullptr;
 };
 
 }  // namespace sbs

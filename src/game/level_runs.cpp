@@ -10,7 +10,6 @@
 #endif
 
 #include "couple/player_control.h"
-#include "couple/player_info.h"
 #include "game/autoplay.h"
 #include "platform/loop/world.h"
 #include "platform/physics/colliders.h"
@@ -23,12 +22,6 @@ namespace sbs {
 void QuietSink::emit(const Json& line) {
   if (line.value("event", "") != "error") return;
   if (errors_++ == 0) first_ = line.value("text", "");
-}
-
-void freshProgress() {
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::PlayerCoin = 0;
-  PlayerInfo::useStore(nullptr);
 }
 
 CoupleSession::CoupleSession(const RunnerOptions& options, const GameHooks& hooks)

@@ -33,11 +33,6 @@ class QuietSink : public EventSink {
   std::string first_;
 };
 
-// What a fresh process starts with: the class-wide progress values are not the scene's, so one
-// simulated run must not hand them to the next. (The pool's Instance reads empty once the last
-// run's world is gone.)
-void freshProgress();
-
 // A fresh headless session on the options' scene, from a fresh store, with the couple and the
 // track found: what one simulated walk plays on.
 //
@@ -54,10 +49,6 @@ struct CoupleSession {
   // couple for good (without waiting for the sinking the page waits for); empty while it goes on.
   std::string_view ending() const;
 
-  // Before the session is made: its world reads the progress values as it starts.
-  struct FreshProgress {
-    FreshProgress() { freshProgress(); }
-  } fresh;
   QuietSink sink;
   HeadlessSession session;
   Node* root = nullptr;  // the couple's root, tagged "Player"

@@ -6,14 +6,16 @@
 namespace sbs {
 
 void installReplayState(World& world) {
-  world.replayState.save = [] {
-    return std::vector<std::pair<std::string, int32_t>>{{"PlayerCoin", PlayerInfo::PlayerCoin},
-                                                        {"PlayerLv", PlayerInfo::PlayerLv}};
+  world.replayState.save = [&world] {
+    const PlayerInfo& progress = PlayerInfo::of(world);
+    return std::vector<std::pair<std::string, int32_t>>{{"PlayerCoin", progress.PlayerCoin},
+                                                        {"PlayerLv", progress.PlayerLv}};
   };
-  world.replayState.restore = [](const std::vector<std::pair<std::string, int32_t>>& values) {
+  world.replayState.restore = [&world](const std::vector<std::pair<std::string, int32_t>>& values) {
+    PlayerInfo& progress = PlayerInfo::of(world);
     for (const auto& [key, value] : values) {
-      if (key == "PlayerCoin") PlayerInfo::PlayerCoin = value;
-      if (key == "PlayerLv") PlayerInfo::PlayerLv = value;
+      if (key == "PlayerCoin") progress.PlayerCoin = value;
+      if (key == "PlayerLv") progress.PlayerLv = value;
     }
   };
 }

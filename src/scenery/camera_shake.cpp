@@ -23,17 +23,22 @@ const TypeInfo& CameraShake::staticType() {
   return type;
 }
 
-void CameraShake::Shake() {
-  CameraShake* shake = Instance();
-  if (!shake || !shake->isActiveAndEnabled() || shake->world()->settings().reducedMotion) return;
-  Camera* camera = shake->world()->render().mainCamera();
-  if (!camera) return;
-  shake->stop();
-  shake->camera_ = Handle<Camera>(camera);
-  shake->clock_ = 0.0f;
+void CameraShake::onGameEvent(const GameEventInfo& event) {
+  if (event.what == GameEvent::FellInPit) shake();
 }
 
-void CameraShake::onCreate() { instance = Handle<CameraShake>(this); }
+void CameraShake::onDestroy() { stopListening(*this, *this); }
+
+void CameraShake::shake() {
+  if (!isActiveAndEnabled() || world()->settings().reducedMotion) return;
+  Camera* camera = world()->render().mainCamera();
+  if (!camera) return;
+  stop();
+  camera_ = Handle<Camera>(camera);
+  clock_ = 0.0f;
+}
+
+void CameraShake::onCreate() { listenWhileAlive(*this, Listener::Shake, *this); }
 
 void CameraShake::stop() {
   if (Camera* c = camera_.get()) c->viewOffset = Vec3(0.0f);

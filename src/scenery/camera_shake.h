@@ -7,30 +7,32 @@
 // when the player asks for reduced motion.
 #pragma once
 
+#include "platform/scene/component.h"
 #include "platform/scene/object.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
 
 namespace sbs {
 
 class Camera;
 
-class CameraShake : public SceneSingleton<CameraShake> {
+class CameraShake : public Behaviour, public GameListener {
   SBS_COMPONENT(CameraShake)
 
  public:
   static constexpr float kSeconds = 0.4f;
   static constexpr float kAmplitude = 0.14f;  // scene units at the start
 
-  // Shakes the main camera's view, on the scene's one CameraShake.
-  static void Shake();
-
   bool shaking() const { return clock_ >= 0.0f; }
 
   void onCreate() override;
   void onDisable() override;
+  void onDestroy() override;
+  // GameEvent::FellInPit: the shake.
+  void onGameEvent(const GameEventInfo& event) override;
   void onUpdate() override;
 
  private:
+  void shake();
   void stop();
 
   Handle<Camera> camera_;

@@ -17,13 +17,18 @@ const TypeInfo& WeddingConfetti::staticType() {
   return type;
 }
 
-void WeddingConfetti::Celebrate(const Node& place) {
-  WeddingConfetti* confetti = Instance();
-  if (!confetti || !confetti->isActiveAndEnabled() || confetti->world()->settings().reducedMotion) return;
-  confetti->node()->setPosition(place.position() + Vec3(0.0f, kHeight, 0.0f));
-  for (ParticleEmitter* e : confetti->emitters_)
+void WeddingConfetti::celebrate(const Node& place) {
+  if (!isActiveAndEnabled() || world()->settings().reducedMotion) return;
+  node()->setPosition(place.position() + Vec3(0.0f, kHeight, 0.0f));
+  for (ParticleEmitter* e : emitters_)
     if (e) e->play();
 }
+
+void WeddingConfetti::onGameEvent(const GameEventInfo& event) {
+  if (event.what == GameEvent::EndReached && event.place) celebrate(*event.place);
+}
+
+void WeddingConfetti::onDestroy() { stopListening(*this, *this); }
 
 bool WeddingConfetti::raining() const {
   for (const ParticleEmitter* e : emitters_)
@@ -32,7 +37,7 @@ bool WeddingConfetti::raining() const {
 }
 
 void WeddingConfetti::onCreate() {
-  instance = Handle<WeddingConfetti>(this);
+  listenWhileAlive(*this, Listener::Confetti, *this);
   for (size_t i = 0; i < kColours; ++i) {
     Node* n = node()->find(kNames[i]);
     emitters_[i] = n ? n->getComponent<ParticleEmitter>() : nullptr;

@@ -8,29 +8,31 @@
 
 #include <array>
 
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
 
 namespace sbs {
 
 class ParticleEmitter;
 
-class WeddingConfetti : public SceneSingleton<WeddingConfetti> {
+class WeddingConfetti : public Behaviour, public GameListener {
   SBS_COMPONENT(WeddingConfetti)
 
  public:
   static constexpr size_t kColours = 3;
   static constexpr float kHeight = 3.6f;  // over the wedding place
 
-  // Over `place` (the wedding's mark), on the scene's one WeddingConfetti.
-  static void Celebrate(const Node& place);
-
   bool raining() const;
 
   void onCreate() override;
   void onStart() override;
+  void onDestroy() override;
+  // GameEvent::EndReached with a place (the wedding's): the confetti over it.
+  void onGameEvent(const GameEventInfo& event) override;
 
  private:
+  void celebrate(const Node& place);
   std::array<ParticleEmitter*, kColours> emitters_{};
 };
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "contacts/power_up.h"
 #include "couple/climb_stairs.h"
 #include "platform/loop/world.h"
 #include "platform/safe_calls.h"
@@ -10,6 +9,7 @@
 #include "platform/tween/tweens.h"
 #include "track/markers.h"
 #include "track/object_pool_manager.h"
+#include "track/power_up.h"
 
 namespace sbs {
 
@@ -219,7 +219,7 @@ void CreateTerrain::placeGiftPair(int i, int listi) {
 
 void CreateTerrain::takeGiftPair(int listi) {
   if (listi < 1 || listi > 7) return;
-  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  ObjectPoolManager* pool = ObjectPoolManager::of(world());
   if (!pool) {
     if (World* w = world()) w->services().log.error("CreateTerrain: no ObjectPoolManager in the scene");
     return;
@@ -233,7 +233,7 @@ void CreateTerrain::takeGiftPair(int listi) {
 
 void CreateTerrain::placeHeartShape(int i, int pos) {
   if (i < 1 || i > 6) return;
-  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  ObjectPoolManager* pool = ObjectPoolManager::of(world());
   if (!pool) {
     if (World* w = world()) w->services().log.error("CreateTerrain: no ObjectPoolManager in the scene");
     return;
@@ -246,7 +246,7 @@ void CreateTerrain::placeHeartShape(int i, int pos) {
 
 void CreateTerrain::returnCourseObjects() {
   Node* root = obstacleRoot.get();
-  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  ObjectPoolManager* pool = ObjectPoolManager::of(world());
   if (!root) return;
   if (!pool) {
     if (World* w = world()) w->services().log.error("CreateTerrain: no ObjectPoolManager in the scene");

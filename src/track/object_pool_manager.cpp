@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "contacts/effect_warmup.h"
 #include "platform/assets/resources.h"
 #include "platform/loop/world.h"
 #include "platform/services/services.h"
+#include "track/effect_warmup.h"
 
 namespace sbs {
 
@@ -25,7 +25,22 @@ const TypeInfo& ObjectPoolManager::staticType() {
   return type;
 }
 
-void ObjectPoolManager::onCreate() { instance = this; }
+namespace {
+
+// The world's pool, kept with the world: each world (and each copy of a process) has its own.
+struct WorldPool {
+  Handle<ObjectPoolManager> pool;
+};
+
+}  // namespace
+
+ObjectPoolManager* ObjectPoolManager::of(World* world) {
+  return world ? world->services().kept<WorldPool>().pool.get() : nullptr;
+}
+
+void ObjectPoolManager::onCreate() {
+  if (World* w = world()) w->services().kept<WorldPool>().pool = Handle<ObjectPoolManager>(this);
+}
 
 void ObjectPoolManager::onStart() { warmEffects(*this); }
 

@@ -1,6 +1,7 @@
 // The scene's object pool: inactive nodes kept for reuse under a pool name. A pool name is also
 // the resource "Prefabs/" + name, from which the pool makes a new node (named exactly the pool
-// name) when it has none to hand out. One per level scene, registered at creation as Instance().
+// name) when it has none to hand out. One per level scene: at creation it becomes its world's pool,
+// which the behaviours that take from it or give back reach through their world (of()).
 #pragma once
 
 #include <map>
@@ -9,15 +10,21 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
 
 namespace sbs {
 
-class ObjectPoolManager : public SceneSingleton<ObjectPoolManager> {
+class World;
+
+class ObjectPoolManager : public Behaviour {
   SBS_COMPONENT(ObjectPoolManager)
 
  public:
+  // The pool of `world`'s scene: the latest created, empty before one is and once it is gone with
+  // its scene. Null without a world.
+  static ObjectPoolManager* of(World* world);
+
   // An active node at the scene root: a kept one, or a new one from the resource.
   Node* GetObject(std::string_view objName);
   // The same, placed at `position` with `rotation` in world space.

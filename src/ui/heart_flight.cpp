@@ -30,17 +30,18 @@ const TypeInfo& HeartFlight::staticType() {
   return type;
 }
 
-void HeartFlight::Launch(const Node& character) {
-  HeartFlight* flight = Instance();
-  if (!flight || !flight->isActiveAndEnabled()) return;
-  if (flight->world()->settings().reducedMotion) return;
-  flight->launchFrom(character.position() + Vec3(0.0f, kAboveHead, 0.0f));
+void HeartFlight::onGameEvent(const GameEventInfo& event) {
+  if (event.what != GameEvent::HeartTaken || !event.at) return;
+  if (!isActiveAndEnabled() || world()->settings().reducedMotion) return;
+  launchFrom(event.at->position() + Vec3(0.0f, kAboveHead, 0.0f));
 }
+
+void HeartFlight::onDestroy() { stopListening(*this, *this); }
 
 // Found at creation, before any behaviour's start can change the gauge's scale (the level's
 // opening ease starts it from nothing).
 void HeartFlight::onCreate() {
-  instance = Handle<HeartFlight>(this);
+  listenWhileAlive(*this, Listener::HeartFlight, *this);
   heart_ = NodeRef(node()->find("Heart"));
   if (Node* h = heart_.get()) {
     heartRect_ = h->getComponent<RectTransform>();

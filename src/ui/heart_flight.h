@@ -3,21 +3,22 @@
 // where it counts. On the overlay's node "HeartFlight"; its child "Heart" is the picture, shown only
 // while it flies. The gauge is the overlay's "Slider".
 //
-//   HeartFlight::Launch(*manNode);   // from the man's contact with a "ManItem"
+//   announce(*this, {GameEvent::HeartTaken, node()});   // the man's contact, at a "ManItem"
 //
 // Cosmetic only: the meter and the gauge's fills are set by the contact at once, as before; nothing
 // here reads or writes them. Nothing moves when the player asks for reduced motion.
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/game_events.h"
 
 namespace sbs {
 
 class RectTransform;
 
-class HeartFlight : public SceneSingleton<HeartFlight> {
+class HeartFlight : public Behaviour, public GameListener {
   SBS_COMPONENT(HeartFlight)
 
  public:
@@ -26,9 +27,6 @@ class HeartFlight : public SceneSingleton<HeartFlight> {
   static constexpr float kBeatAmount = 0.14f;
   static constexpr float kAboveHead = 1.6f;  // where the heart leaves, over the character's node
 
-  // A heart from over `character` to the gauge, on the scene's one HeartFlight (if it has one).
-  static void Launch(const Node& character);
-
   bool flying() const { return flight_ >= 0.0f; }
   bool beating() const { return beat_ >= 0.0f; }
   // Hearts launched since the level's scene opened.
@@ -36,6 +34,9 @@ class HeartFlight : public SceneSingleton<HeartFlight> {
 
   void onCreate() override;
   void onDisable() override;
+  void onDestroy() override;
+  // GameEvent::HeartTaken: a heart from over the one who took the gift.
+  void onGameEvent(const GameEventInfo& event) override;
   void onUpdate() override;
 
  private:

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/scene/node.h"
-#include "track/scene_singleton.h"
+#include "shared/scene_singleton.h"
 
 namespace sbs {
 

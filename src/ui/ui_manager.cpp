@@ -8,6 +8,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
+#include "shared/love_stage.h"
 #include "track/create_terrain.h"
 
 namespace sbs {
@@ -102,6 +103,25 @@ void UIManager::onCreate() {
 
   // The end page belongs to the end of a level; during play it stays hidden.
   if (Node* page = endPage.get()) page->setActive(false);
+  listenWhileAlive(*this, Listener::Overlay, *this);
+}
+
+void UIManager::onDestroy() { stopListening(*this, *this); }
+
+void UIManager::onGameEvent(const GameEventInfo& event) {
+  switch (event.what) {
+    case GameEvent::LoveChanged: redrawLoveGauge(); break;
+    case GameEvent::DiamondTaken: updateDiamondCounter(); break;
+    case GameEvent::FellInPit: showRetryPageLater(); break;
+    case GameEvent::EndReached:
+      endedInWedding = event.to == static_cast<int>(LoveStage::Lovers);
+      SetEndText(event.text ? event.text : "");
+      showEndPageLater();
+      break;
+    case GameEvent::LevelShown: UpdateLevelText(); break;
+    case GameEvent::Pressed: hideTapToPlay(); break;
+    default: break;
+  }
 }
 
 // The Continue and Retry handlers of the end page are installed right after Init, so the page's
@@ -164,11 +184,17 @@ void UIManager::redrawLoveGauge() {
 }
 
 void UIManager::updateDiamondCounter() {
-  if (diamondCounter) diamondCounter->text = std::to_string(PlayerInfo::PlayerCoin);
+  if (diamondCounter) diamondCounter->text = std::to_string(progress().PlayerCoin);
 }
 
 // The in-game label and the page's label read the same.
-std::string UIManager::levelLabel() { return "Level " + std::to_string(PlayerInfo::PlayerLv); }
+const PlayerInfo& UIManager::progress() const {
+  static const PlayerInfo kNone;  // outside a world: level 1, no diamonds
+  World* w = world();
+  return w ? PlayerInfo::of(*w) : kNone;
+}
+
+std::string UIManager::levelLabel() const { return "Level " + std::to_string(progress().PlayerLv); }
 
 void UIManager::UpdateLevelText() {
   if (LevelText) LevelText->text = levelLabel();

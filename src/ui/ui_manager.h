@@ -13,16 +13,18 @@
 #include "platform/scene/component.h"
 #include "platform/scene/lookup_table.h"
 #include "platform/scene/node.h"
+#include "shared/game_events.h"
 
 namespace sbs {
 
 class PlayerControl;
+class PlayerInfo;
 class CreateTerrain;
 class Image;
 class Text;
 class Button;
 
-class UIManager : public Behaviour {
+class UIManager : public Behaviour, public GameListener {
   SBS_COMPONENT(UIManager)
 
  public:
@@ -58,13 +60,18 @@ class UIManager : public Behaviour {
   // --- hooks ---------------------------------------------------------------------------------
   void onCreate() override;
   void onStart() override;
+  void onDestroy() override;
+  // What play tells the overlay: the gauge, the counter, the labels, the hint and the pages.
+  void onGameEvent(const GameEventInfo& event) override;
 
  private:
   // The level advance, run 1 s after a click on Continue.
   void ChangeScene();
   void installClickHandlers();
   // "Level " and the current level, as both level labels show it.
-  static std::string levelLabel();
+  std::string levelLabel() const;
+  // The world's progress (its level and diamonds).
+  const PlayerInfo& progress() const;
 
   // All found at creation (see lookups()).
   PlayerControl* couple = nullptr;
@@ -84,6 +91,7 @@ class UIManager : public Behaviour {
   Button* RetryButton = nullptr;
   Button* shareButton = nullptr;    // optional: a scene without one shares nothing
   Button* bestRunButton = nullptr;  // optional, as Share
+  bool endedInWedding = false;      // the last end gate gave the wedding
   Text* endLevelText = nullptr;
   NodeRef tapToPlay;
   NodeRef gaugeGlow;

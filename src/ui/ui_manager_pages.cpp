@@ -4,9 +4,6 @@
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
-#include "game/autoplay.h"
-#include "game/sound_names.h"
-#include "game/startup_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/input/replay_recorder.h"
 #include "platform/loop/world.h"
@@ -15,6 +12,8 @@
 #include "platform/services/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
+#include "shared/sound_names.h"
+#include "shared/startup_scene.h"
 #include "track/create_terrain.h"
 #include "ui/screen_fade.h"
 #include "ui/ui_manager.h"
@@ -74,8 +73,7 @@ void UIManager::ShowEndPage() {
   setButtonShown(shareButton, recorder && w->shareReplay);
   // A wedding is offered as the level's best run, with its meter; the front end keeps the highest.
   const Replay* run = recorder ? recorder->finished() : nullptr;
-  if (run && couple && w->bestRuns.offer && endingShown(track, *couple) == "wedding")
-    w->bestRuns.offer(*run, couple->love);
+  if (run && couple && w->bestRuns.offer && endedInWedding) w->bestRuns.offer(*run, couple->love);
 }
 
 // The walk's replay, when the world records one, is the run up to the page that ends it.
@@ -186,20 +184,22 @@ void UIManager::OnRetry() {
 // The couple and the track are reset before the request and the couple once more after it: the
 // request only takes effect once this returns, so until then the old scene keeps running.
 void UIManager::ChangeScene() {
-  PlayerInfo::AddPlayerLevel();
+  World* w = world();
+  if (!w) return;  // run by the world's scheduler: never without one
+  PlayerInfo& progress = PlayerInfo::of(*w);
+  progress.AddPlayerLevel();
   UpdateLevelText();
   HideEndPage();
-  World* w = world();
-  if (w) w->services().store().set("Level", PlayerInfo::PlayerLv);
-  PlayerInfo::init();
+  w->services().store().set("Level", progress.PlayerLv);
+  progress.init();
   if (couple) couple->Init();
   if (track) {
     track->Init();
     track->forgetPickedGifts();
   }
-  if (w) w->requestScene(levelSceneName(PlayerInfo::PlayerLv));
+  w->requestScene(levelSceneName(progress.PlayerLv));
   if (couple) couple->Init();
-  if (w) w->services().log.debug(std::to_string(PlayerInfo::PlayerCoin));
+  w->services().log.debug(std::to_string(progress.PlayerCoin));
   updateDiamondCounter();
 }
 

@@ -136,8 +136,10 @@ TEST_P(EffectsAllocations, NoFrameBeyondAScenesFirstAllocates) {
   ASSERT_NE(session.world().scene(), nullptr);
   EXPECT_EQ(session.world().scene()->name(), GetParam().sceneAfter);
   if (std::string(GetParam().sceneAfter) == "level1") {
-    ASSERT_NE(PitDust::Instance(), nullptr);
-    EXPECT_EQ(PitDust::Instance()->puffs(), 1) << "the fall's effects played";
+    const Node* couple = session.world().scene()->findWithTag("Player");
+    const PitDust* dust = couple ? couple->getComponentInChildren<PitDust>() : nullptr;
+    ASSERT_NE(dust, nullptr);
+    EXPECT_EQ(dust->puffs(), 1) << "the fall's effects played";
   }
   std::string first;
   for (size_t i = 0; i < play.allocating.size() && i < 10; ++i)

@@ -33,7 +33,7 @@ TEST_P(LevelAllocations, NoFrameAfterTheFirstAllocates) {
   bench::NullSink sink;
   HeadlessSession session(options, hooks, sink);
   ASSERT_TRUE(session.open());
-  const int32_t coinsBefore = PlayerInfo::PlayerCoin;
+  const int32_t coinsBefore = PlayerInfo::of(session.world()).PlayerCoin;
   Autoplay bot;
   std::vector<Allocating> allocating;
   allocating.reserve(4096);
@@ -47,7 +47,7 @@ TEST_P(LevelAllocations, NoFrameAfterTheFirstAllocates) {
       allocating.push_back({session.world().frameCount(), made});
   }
   ASSERT_FALSE(bot.ending().empty()) << "the bot reached no ending in " << frames << " frames";
-  EXPECT_GT(PlayerInfo::PlayerCoin, coinsBefore) << "no pick-up was played";
+  EXPECT_GT(PlayerInfo::of(session.world()).PlayerCoin, coinsBefore) << "no pick-up was played";
   EXPECT_EQ(sink.errors, 0);
   std::string first;
   for (size_t i = 0; i < allocating.size() && i < 10; ++i)

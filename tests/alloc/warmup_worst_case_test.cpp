@@ -15,7 +15,6 @@
 
 #include "alloc_counter.h"
 #include "contacts/man_contacts.h"
-#include "contacts/timer_to_pool.h"
 #include "contacts/woman_contacts.h"
 #include "couple/player_control.h"
 #include "game_session.h"
@@ -23,6 +22,7 @@
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
 #include "track/object_pool_manager.h"
+#include "track/timer_to_pool.h"
 
 namespace sbs {
 namespace {
@@ -90,7 +90,7 @@ TEST_P(WarmupWorstCase, EveryPickUpAtFullSpeedNeedsNothingNew) {
   });
   ASSERT_NE(man, nullptr);
   ASSERT_NE(woman, nullptr);
-  ObjectPoolManager* pool = ObjectPoolManager::Instance();
+  ObjectPoolManager* pool = ObjectPoolManager::of(&world);
   ASSERT_NE(pool, nullptr);
 
   const std::vector<Touch> touches = everyPickUp(scene, GetParam().gifts);

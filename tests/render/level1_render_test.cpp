@@ -73,7 +73,6 @@ class Level1RenderTest : public ::testing::Test {
                                                 "xvfb-run): "
                                              << gl.error;
     renderer_ = gl.renderer.get();
-    PlayerInfo::PlayerLv = 1;
     WorldSettings s;
     s.screenSize = {static_cast<float>(kW), static_cast<float>(kH)};
     s.persistentStore = false;
@@ -86,7 +85,6 @@ class Level1RenderTest : public ::testing::Test {
     pc_ = node("tag:Player")->getComponent<PlayerControl>();
     ASSERT_NE(pc_, nullptr);
   }
-  void TearDown() override { PlayerInfo::useStore(nullptr); }
 
   World& world() { return *tw_->world; }
   // A node by path from the scene root, or from a tagged node ("tag:Player/Man").

@@ -87,7 +87,6 @@ ButtonLook level1Button(const std::string& path, Vec2 screen = {kWidth, kHeight}
       if (const Image* image = n->getComponent<Image>()) look.colour = image->color;
     }
   }
-  PlayerInfo::useStore(nullptr);  // the level bound the game's progress to this world's store
   return look;
 }
 

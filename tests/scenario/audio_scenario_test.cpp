@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "couple/love_stages.h"
+#include "couple/love_meter.h"
 #include "couple/player_control.h"
 #include "couple/player_info.h"
 #include "game/autoplay.h"
@@ -83,7 +83,6 @@ struct LevelRun {
     w.setScene(w.resources().loadScene(scene));
     tw.frames(2);
   }
-  ~LevelRun() { PlayerInfo::useStore(nullptr); }  // the level bound the progress to this store
   LevelRun(const LevelRun&) = delete;
   LevelRun& operator=(const LevelRun&) = delete;
 
@@ -205,7 +204,7 @@ TEST(AudioEvents, AStageChangeSoundsTheWayItGoes) {
   for (const Step& s : steps) {
     const size_t before = run.heard.clips.size();
     couple->love = s.heart;
-    RefreshLoveStage(*couple);
+    LoveMeter(*couple).refresh();
     const std::vector<std::string> now(run.heard.clips.begin() + static_cast<std::ptrdiff_t>(before),
                                        run.heard.clips.end());
     EXPECT_EQ(now, s.heard ? std::vector<std::string>{s.heard} : std::vector<std::string>{}) << s.heart;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "couple/love_stages.h"
+#include "couple/love_meter.h"
 #include "support/run_process.h"
 
 namespace sbs::test {

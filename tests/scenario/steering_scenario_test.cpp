@@ -12,12 +12,12 @@
 #include "couple/player_control.h"
 #include "game/autoplay.h"
 #include "game/scene_loading.h"
-#include "game/startup_scene.h"
 #include "game_types.h"
 #include "platform/app/headless.h"
 #include "platform/engine_types.h"
 #include "platform/loop/world.h"
 #include "platform/scene/scene.h"
+#include "shared/startup_scene.h"
 #include "support/run_process.h"
 #include "support/test_support.h"
 

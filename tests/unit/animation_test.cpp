@@ -235,7 +235,8 @@ TEST_F(AnimatorTest, SpeedScalesTheClock) {
   am->setSpeed(2.0f);
   frames(4);  // 0.2 s at double speed
   EXPECT_NEAR(am->normalizedTime(), 0.4f, 1e-5f);
-  am->setSpeed(-1.0f);  // counts as frozen
+  // A scene file may write a negative speed (code may not: setSpeed checks it); it counts as frozen.
+  EXPECT_EQ(writeField(*Animator::staticType().field("speed"), *am, -1.0f, {}), "");
   frames(4);
   EXPECT_NEAR(am->normalizedTime(), 0.4f, 1e-5f);
 }

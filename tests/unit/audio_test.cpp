@@ -13,7 +13,6 @@
 
 #include "couple/player_control.h"
 #include "couple/player_info.h"
-#include "game/sound_names.h"
 #include "game_types.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
+#include "shared/sound_names.h"
 #include "support/test_support.h"
 
 namespace sbs::test {
@@ -762,7 +762,6 @@ TEST(SpeakerButton, ATapOnItMutesWithoutStartingTheWalk) {
   world.input().queuePointerDown(world.settings().screenSize * 0.5f);
   a.tw.frames(1);
   EXPECT_GT(couple->walkSpeed, 0.0f);
-  PlayerInfo::useStore(nullptr);  // the level bound the game's progress to this world's store
 }
 
 // --- validate ----------------------------------------------------------------------------------

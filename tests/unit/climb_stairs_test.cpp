@@ -85,7 +85,6 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::resetProgress();
     StairsScene s([&](Scene& scene, CoupleScene&) { addFlight(scene, c.name, kFlightZ); });
     ClimbStairs& flight = *s.flight(c.name);
     PlayerControl& pc = *s.pc;
@@ -141,10 +140,9 @@ TEST(ClimbStairsTest, EachKindOfFlightLiftsTheCoupleOnceWithItsOwnLaneRule) {
   }
 }
 
-// Retry resets couple and track in place: every flight lifts again in the next attempt, the ones
-// whose probes slept through the last one too, and the hidden ones.
+// Retry resets couple and track in place: every flight lifts again in the next attempt, the hidden
+// ones too.
 TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
-  test::resetProgress();
   constexpr float kFarZ = 200.0f;
   StairsScene s([](Scene& scene, CoupleScene&) {
     addFlight(scene, "stairs", kFlightZ);
@@ -161,7 +159,7 @@ TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
   CreateTerrain& track = *s.world().scene()->find("Track")->getComponent<CreateTerrain>();
   PlayerControl& pc = *s.pc;
 
-  // The first attempt: the near flight lifts and is spent, the far one sleeps, the hidden one
+  // The first attempt: the near flight lifts and is spent, the far one does not, the hidden one
   // was spent before its flights were hidden.
   s.moveTo(kFlightZ);
   s.step();
@@ -169,13 +167,12 @@ TEST(ClimbStairsTest, TheTrackResetMakesEveryFlightWatchAgain) {
   hiddenFlights->setActive(false);
   s.seconds(2.0f);
   ASSERT_TRUE(near.startClimb);
-  ASSERT_TRUE(far.stepsAsleep());
+  ASSERT_FALSE(far.startClimb);
 
   pc.Init();
   track.Init();
   EXPECT_FALSE(near.startClimb);
   EXPECT_FALSE(hidden.startClimb);
-  EXPECT_FALSE(far.stepsAsleep()) << "a probe asleep since the last attempt casts again at once";
 
   // The second attempt: the near flight lifts again, as on the first.
   s.moveTo(kFlightZ);
@@ -205,7 +202,6 @@ TEST(ClimbStairsTest, TheRayReachesOneAndAQuarterUnits) {
   } const cases[] = {{-0.4f, true}, {-0.1f, true}, {0.0f, false}, {0.3f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.manX);
-    test::resetProgress();
     StairsScene s([](Scene& scene, CoupleScene&) { addFlight(scene, "stairs", kFlightZ); });
     // The woman out of the way, behind the flight.
     s.woman->setLocalPosition(Vec3(2.0f, 0.0f, -5.0f));
@@ -226,7 +222,6 @@ TEST(ClimbStairsTest, TheProbesOfOneFlightLiftTheCoupleOnce) {
   } const cases[] = {{"one flight", kFlightZ, 1}, {"two flights side by side in z", kFlightZ + 0.01f, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     std::vector<Node*> probes;
     StairsScene s([&](Scene& scene, CoupleScene&) {
       probes.push_back(addFlight(scene, "Stairs2", kFlightZ));
@@ -305,7 +300,6 @@ TEST(ClimbStairsTest, AWideFlightHoldsThePairOnTheOuterSidesWhileItLifts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.manX);
-    test::resetProgress();
     StairsScene s([](Scene& scene, CoupleScene&) { addFlight(scene, "Stairs2", kFlightZ); });
     s.moveTo(kFlightZ);
     s.step();
@@ -373,7 +367,6 @@ TEST(ClimbStairsTest, AFlightMissingAPieceNeverLiftsAndNeverCrashes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     StairsScene s(
         [&](Scene& scene, CoupleScene& cs) { c.takeAway(*addFlight(scene, "stairs", kFlightZ), cs); });
     ClimbStairs& flight = *s.flight("stairs");

@@ -51,9 +51,6 @@ struct ContactsScene {
   Animator* womanAm = nullptr;
 
   explicit ContactsScene(double startTime = 0.0) : tw(phone(startTime)) {
-    PlayerInfo::PlayerLv = 1;
-    PlayerInfo::PlayerCoin = 0;
-    PlayerInfo::useStore(nullptr);
     auto scene = std::make_unique<Scene>("contacts");
     root = scene->addRoot("Couple");
     root->tag = "Player";

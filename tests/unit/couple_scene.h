@@ -20,13 +20,6 @@
 
 namespace sbs::test {
 
-// The progress values are process-wide; every test starts from a fresh run of the application.
-inline void resetProgress() {
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::PlayerCoin = 0;
-  PlayerInfo::useStore(nullptr);
-}
-
 struct CoupleScene {
   static constexpr float kStep = 0.02f;
 

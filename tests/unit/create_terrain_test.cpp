@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "contacts/power_up.h"
 #include "game_types.h"
 #include "platform/assets/resources.h"
 #include "platform/assets/validate.h"
@@ -28,6 +27,7 @@
 #include "track/create_terrain.h"
 #include "track/markers.h"
 #include "track/object_pool_manager.h"
+#include "track/power_up.h"
 
 namespace sbs::test {
 namespace {
@@ -239,7 +239,7 @@ class GeneratorTest : public CreateTerrainTest {
     CreateTerrainTest::SetUp();
     start();
     poolManager_ = pool().getComponent<ObjectPoolManager>();
-    ASSERT_EQ(ObjectPoolManager::Instance(), poolManager_);
+    ASSERT_EQ(ObjectPoolManager::of(tw_.world.get()), poolManager_);
   }
   Node* park(const std::string& name, bool giftMarker, bool shapeMarker) {
     Node* n = scene().addRoot(name);
@@ -365,7 +365,7 @@ TEST_F(GeneratorTest, ClearZhangAiGivesTheActiveShapesAndGiftsBackUnderTheirOwnN
 TEST_F(GeneratorTest, WithoutAPoolTheGeneratorSaysSoAndPlacesNothing) {
   tw_.world->destroy(&pool());
   tw_.frames(1);
-  ASSERT_EQ(ObjectPoolManager::Instance(), nullptr);
+  ASSERT_EQ(ObjectPoolManager::of(tw_.world.get()), nullptr);
   const size_t before = node("ZhangAi").childCount();
   ct_->placeGiftPair(0, 1);
   ct_->placeHeartShape(1, 10);

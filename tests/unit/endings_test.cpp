@@ -132,7 +132,6 @@ TEST(EndingsTest, WeddingAndDanceBringThePairFaceToFaceAtTheirPlaceAndStartTheFi
   for (const FaceToFaceEnding& e : endings) {
     for (const Side& side : sides) {
       SCOPED_TRACE(std::string(e.what) + ", " + side.what);
-      test::resetProgress();
       EndingsScene s;
       s.reachEndGate(side.root, side.manX, side.womanX);
       // A joined lovers' pose under way.
@@ -195,7 +194,6 @@ TEST(EndingsTest, TheEndViewsTurnTheCameraInTheWorldWhateverItHangsFrom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     EndingsScene s;
     s.reachEndGate(Vec3(0.0f, 0.0f, 40.0f), -0.5f, 0.5f);
     // A camera rig turned aside: a local turn would end up off by the rig's own 30 degrees.
@@ -225,7 +223,6 @@ TEST(EndingsTest, PartingWalksToThePlaceThenEachStepsAsideAndWalksOffToItsOwnSid
   const Vec3 markShift(0.0f, 0.0f, 3.0f);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     EndingsScene s;
     s.reachEndGate(Vec3(0.0f, 0.0f, 30.0f), c.manX, c.womanX, 2.0f);
     const std::string walk = s.manAm->currentState();
@@ -292,7 +289,6 @@ TEST(EndingsTest, InitStopsAnEndingUnderWayAndNoneOfItsCallbacksRunsLater) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     EndingsScene s;
     s.reachEndGate(Vec3(0.0f, 0.0f, 40.0f), 0.3f, -0.3f);
     (s.pc->*c.start)();
@@ -363,7 +359,6 @@ TEST(EndingsTest, AnEndingWithAPieceMissingPlaysWhatItCanWithoutCrashing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     EndingsScene s(c.takeAway);
     s.reachEndGate(Vec3(0.0f, 0.0f, 40.0f), 0.3f, -0.3f);
     (s.pc->*c.start)();
@@ -393,7 +388,6 @@ TEST(EndingsTest, TheSceneCheckNamesEachEndMarkTheEndingsLookFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
     EndingsScene s;
     if (c.removed) {
       s.world().destroy(s.end->find(c.removed));

@@ -19,6 +19,7 @@
 #include "game_types.h"
 #include "platform/assets/resources.h"
 #include "platform/engine_types.h"
+#include "platform/physics/colliders.h"
 #include "platform/scene/scene.h"
 #include "support/test_support.h"
 
@@ -71,9 +72,6 @@ struct Outcome {
 };
 
 Outcome walkThrough(const Flight& flight, const Pose& pose, float frameTime, float phase) {
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::PlayerCoin = 0;
-  PlayerInfo::useStore(nullptr);
   TestWorld tw;
   Problems problems;
   std::unique_ptr<Scene> scene = tw.world->resources().loadSceneFile(kLevel, problems);
@@ -150,13 +148,11 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& p) {
 INSTANTIATE_TEST_SUITE_P(Level1, FlightProbes,
                          ::testing::Combine(::testing::Range(0, 2), ::testing::Range(0, 4)), caseName);
 
-// What the flights cost while the couple walks: a probe far from everything that moves has nothing
-// to cast for, so it sleeps after its miss (the couple coming near wakes it: the flight lifts).
-TEST(FlightProbeSleep, FarProbesSleepWhileTheCoupleWalksAndTheFlightItReachesStillLifts) {
+// A probe casts for the couple only: a volume that crosses the ray of a flight far ahead (a block
+// left across it) lifts nobody, and the flight the couple walks through still lifts it, once.
+TEST(FlightProbeReach, AVolumeAcrossAFarFlightsRayLiftsNobodyAndTheNearFlightStillLifts) {
   registerEngineTypes();
   registerGameTypes();
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::useStore(nullptr);
   TestWorld tw;
   Problems problems;
   std::unique_ptr<Scene> scene = tw.world->resources().loadSceneFile(kLevel, problems);
@@ -166,30 +162,31 @@ TEST(FlightProbeSleep, FarProbesSleepWhileTheCoupleWalksAndTheFlightItReachesSti
   Node* root = tw.world->scene()->findWithTag("Player");
   PlayerControl& pc = *root->getComponent<PlayerControl>();
   pc.walkSpeed = 4.5f;
-  std::vector<ClimbStairs*> probes;
+  std::vector<ClimbStairs*> near, far;
   tw.world->scene()->forEachNode([&](Node& n) {
-    if (ClimbStairs* c = n.getComponent<ClimbStairs>(); c && c->stepRayUpper.get()) probes.push_back(c);
+    ClimbStairs* c = n.getComponent<ClimbStairs>();
+    if (!c || !c->stepRayUpper.get()) return;
+    const float z = c->stepRayUpper.get()->position().z;
+    if (std::fabs(z - kFlights[0].z) < 2.0f) near.push_back(c);
+    if (std::fabs(z - kFlights[1].z) < 2.0f) far.push_back(c);
   });
-  ASSERT_GE(probes.size(), 4u);
-
-  const Flight& flight = kFlights[0];
-  root->setPosition(Vec3(0.0f, 0.0f, flight.z - 6.0f));
-  int awakeFar = 0, farProbes = 0;
-  bool lifted = false;
-  for (int f = 0; f < 150; ++f) {
-    tw.frames(1, 0.02f);
-    const float z = root->position().z;
-    for (const ClimbStairs* c : probes) {
-      const float gap = std::fabs(c->stepRayUpper.get()->position().z - z);
-      if (gap < 8.0f) continue;
-      ++farProbes;
-      awakeFar += c->stepsAsleep() || c->flightSpent() ? 0 : 1;
-    }
-    lifted = lifted || root->localPosition().y > 0.5f;
+  ASSERT_FALSE(near.empty());
+  ASSERT_FALSE(far.empty());
+  for (const ClimbStairs* c : far) {
+    Node* block = tw.world->scene()->addRoot("Block");
+    block->setPosition(c->stepRayUpper.get()->position() + kProbeDirection * (kProbeLength * 0.5f));
+    block->addComponent<BoxCollider>()->setSize(Vec3(0.4f));
   }
-  EXPECT_GT(farProbes, 0);
-  EXPECT_EQ(awakeFar, 0) << "far probes that still cast every step";
-  EXPECT_TRUE(lifted) << "the flight at z " << flight.z << " did not lift the couple";
+
+  root->setPosition(Vec3(0.0f, 0.0f, kFlights[0].z - 6.0f));
+  int lifts = 0;
+  for (int f = 0; f < 200; ++f) {
+    tw.frames(1, 0.02f);
+    for (const ClimbStairs* c : far) EXPECT_FALSE(c->startClimb) << "lifted by a block at frame " << f;
+  }
+  for (const ClimbStairs* c : near) lifts += c->startClimb ? 1 : 0;
+  EXPECT_EQ(lifts, 1) << "probes of the walked flight that started a lift";
+  EXPECT_GT(root->localPosition().y, 0.5f) << "the walked flight did not lift the couple";
 }
 
 }  // namespace

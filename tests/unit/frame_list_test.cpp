@@ -406,8 +406,6 @@ TEST(FrameList, TheCameraAdvancesEvenlyEveryFrameAt60Hz) {
 TEST(FrameList, TheCameraAdvancesEvenlyOnAWalkThroughLevel1) {
   registerEngineTypes();
   registerGameTypes();
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::useStore(nullptr);
   test::TestWorld tw;
   Problems problems;
   std::unique_ptr<Scene> scene =

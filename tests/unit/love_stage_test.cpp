@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "couple/love_stages.h"
+#include "couple/love_meter.h"
 #include "couple_scene.h"
 
 namespace sbs {
@@ -14,8 +14,6 @@ using test::CoupleScene;
 
 class LoveStageTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::resetProgress(); }
-  void TearDown() override { test::resetProgress(); }
 };
 
 // The eight outfit nodes, by their paths under the couple's root.
@@ -112,7 +110,7 @@ TEST_F(LoveStageTest, TheRefreshRedrawsTheGaugeShowsTheStageAndTellsTheAnimators
   CoupleScene s;
   s.step();
   s.pc->love = 4.0f;
-  RefreshLoveStage(*s.pc);
+  LoveMeter(*s.pc).refresh();
   EXPECT_FLOAT_EQ(s.loveLine->fillAmount, 0.4f);
   EXPECT_EQ(activeOutfits(s), kFriends);
   EXPECT_EQ(s.manAm->getFloat("Heart"), 4.0f);
@@ -124,7 +122,7 @@ TEST_F(LoveStageTest, TheRefreshRedrawsTheGaugeShowsTheStageAndTellsTheAnimators
   s.womanAm->setFloat("Heart", 0.0f);
   s.pc->showWeddingOutfits();
   s.pc->love = 5.5f;
-  RefreshLoveStage(*s.pc);
+  LoveMeter(*s.pc).refresh();
   EXPECT_FLOAT_EQ(s.loveLine->fillAmount, 0.5f);
   EXPECT_EQ(activeOutfits(s), kFriends);
   EXPECT_EQ(s.manAm->getFloat("Heart"), 5.5f);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "contacts/timer_to_pool.h"
 #include "game/scene_contracts.h"
 #include "platform/input/input.h"
 #include "platform/physics/colliders.h"
 #include "platform/tween/tweens.h"
 #include "track/floor_button.h"
+#include "track/timer_to_pool.h"
 #include "unit/contacts_scene.h"
 
 namespace sbs::test {
@@ -76,7 +76,7 @@ TEST(ManColiderTest, DiamondsCountGoBackToThePoolAndLeaveTheirEffectWhereTheyWer
     diamond->setPosition({1.0f, 0.5f, 12.0f});
     s.touchMan(*diamond);
 
-    EXPECT_EQ(PlayerInfo::PlayerCoin, 1);
+    EXPECT_EQ(PlayerInfo::of(s.world()).PlayerCoin, 1);
     EXPECT_EQ(s.diamonds->text, "1");
     EXPECT_EQ(s.haptics("pop"), 1u);
     EXPECT_FLOAT_EQ(s.pc->love, 4.0f);

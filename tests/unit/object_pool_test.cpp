@@ -212,23 +212,23 @@ TEST(ObjectPoolInstance, EmptyUntilAPoolIsCreatedAndAgainOnceItsSceneIsGone) {
   auto* pool = poolNode->addComponent<ObjectPoolManager>();
   Node* parked = scene->addRoot("FX");
   tw.world->setScene(std::move(scene));
-  EXPECT_EQ(ObjectPoolManager::Instance(), nullptr);
+  EXPECT_EQ(ObjectPoolManager::of(tw.world.get()), nullptr);
 
   poolNode->setActive(true);
-  EXPECT_EQ(ObjectPoolManager::Instance(), pool);
+  EXPECT_EQ(ObjectPoolManager::of(tw.world.get()), pool);
   pool->AddObjectToPool("FX", parked);
   NodeRef parkedRef(parked);
 
   auto next = std::make_unique<Scene>("second");
   next->addRoot("Nothing");
   tw.world->setScene(std::move(next));
-  EXPECT_EQ(ObjectPoolManager::Instance(), nullptr);
+  EXPECT_EQ(ObjectPoolManager::of(tw.world.get()), nullptr);
   EXPECT_FALSE(parkedRef);
 
   auto third = std::make_unique<Scene>("third");
   auto* pool3 = third->addRoot("Pool")->addComponent<ObjectPoolManager>();
   tw.world->setScene(std::move(third));
-  EXPECT_EQ(ObjectPoolManager::Instance(), pool3);
+  EXPECT_EQ(ObjectPoolManager::of(tw.world.get()), pool3);
 }
 
 TEST(ObjectPoolInstance, LatestCreatedPoolReplacesTheEarlierOne) {
@@ -237,7 +237,7 @@ TEST(ObjectPoolInstance, LatestCreatedPoolReplacesTheEarlierOne) {
   scene->addRoot("PoolA")->addComponent<ObjectPoolManager>();
   auto* second = scene->addRoot("PoolB")->addComponent<ObjectPoolManager>();
   tw.world->setScene(std::move(scene));
-  EXPECT_EQ(ObjectPoolManager::Instance(), second);
+  EXPECT_EQ(ObjectPoolManager::of(tw.world.get()), second);
 }
 
 }  // namespace

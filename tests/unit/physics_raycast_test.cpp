@@ -11,6 +11,7 @@
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tweens.h"
+#include "support/recorded_checks.h"
 #include "support/test_support.h"
 
 namespace sbs {
@@ -65,7 +66,9 @@ TEST_F(RaycastTest, CastAllReturnsHitsNearestFirstWithinTheLength) {
   EXPECT_EQ(hit.node->name, "Near");
   EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, 2.4f, hit));
   EXPECT_EQ(hit.node, nullptr);
-  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 0}, 100.0f, hit));  // no direction, no ray
+  test::RecordedChecks checks;  // no direction is a misuse, checked, and a miss without checks
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 0}, 100.0f, hit));
+  EXPECT_TRUE(checks.fired());
 }
 
 // A ray from inside a volume never hits that volume, whatever its shape; it does hit the next.
@@ -298,8 +301,12 @@ TEST(LayerTable, IndexByNameAndNamesByIndex) {
   EXPECT_EQ(layers.layerName(8), "OcclusionTran");
   EXPECT_EQ(layers.layerName(3), "");
   EXPECT_EQ(layers.layerName(32), "");
-  EXPECT_FALSE(layers.setLayerName(32, "Nowhere"));
-  EXPECT_FALSE(layers.setLayerName(-1, "Nowhere"));
+  {
+    test::RecordedChecks checks;  // a slot that is not there is a misuse, checked, and refused
+    EXPECT_FALSE(layers.setLayerName(32, "Nowhere"));
+    EXPECT_FALSE(layers.setLayerName(-1, "Nowhere"));
+    EXPECT_EQ(checks.failed().size(), kAssertsEnabled ? 2u : 0u);
+  }
   EXPECT_EQ(layers.layerIndex("Nowhere"), -1);
   EXPECT_EQ(layers.layerMask({"Default", "OcclusionTran", "Unknown"}), (1 << 0) | (1 << 8));
   layers.reset();

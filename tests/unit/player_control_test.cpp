@@ -13,11 +13,7 @@ namespace {
 
 using test::CoupleScene;
 
-class PlayerControlTest : public ::testing::Test {
- protected:
-  void SetUp() override { test::resetProgress(); }
-  void TearDown() override { test::resetProgress(); }
-};
+class PlayerControlTest : public ::testing::Test {};
 
 float manX(CoupleScene& s) { return s.man->localPosition().x; }
 float womanX(CoupleScene& s) { return s.woman->localPosition().x; }
@@ -56,16 +52,15 @@ TEST_F(PlayerControlTest, CreationReportsTheLevelInMemoryAndThenLoadsTheStore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetProgress();
-    PlayerInfo::PlayerLv = c.inMemory;
     CoupleScene s([&](World& w) {
+      PlayerInfo::of(w).PlayerLv = c.inMemory;
       if (c.stored) w.services().store().set("Level", *c.stored);
     });
     const auto started = s.tw.sink.of("analytics");
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0]["name"], "game_started");
     EXPECT_EQ(started[0]["level"], c.reported);
-    EXPECT_EQ(PlayerInfo::PlayerLv, c.loaded);
+    EXPECT_EQ(PlayerInfo::of(s.world()).PlayerLv, c.loaded);
     EXPECT_EQ(s.world().services().store().get("Level"), c.loaded);
     EXPECT_FALSE(s.world().services().screen.multiTouchEnabled);
     EXPECT_TRUE(s.world().services().screen.neverSleep);
@@ -541,9 +536,10 @@ TEST_F(PlayerControlTest, QuittingReportsTheGameFinishedAndThenStoresTheLevel) {
   auto store = std::make_unique<WitnessStore>(s.tw.sink);
   WitnessStore* witness = store.get();
   s.world().services().setStore(std::move(store));
-  PlayerInfo::useStore(witness);
-  PlayerInfo::PlayerLv = 4;
-  PlayerInfo::PlayerCoin = 3;
+  PlayerInfo& progress = PlayerInfo::of(s.world());
+  progress.useStore(witness);
+  progress.PlayerLv = 4;
+  progress.PlayerCoin = 3;
 
   s.world().quit();
 

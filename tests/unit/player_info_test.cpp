@@ -22,12 +22,7 @@ class CountingStore : public MemoryStore {
 
 class PlayerInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    PlayerInfo::PlayerLv = 1;
-    PlayerInfo::PlayerCoin = 0;
-    PlayerInfo::useStore(nullptr);
-  }
-  void TearDown() override { PlayerInfo::useStore(nullptr); }
+  PlayerInfo info;  // a world's progress as it is made: level 1, no diamonds, no store
 };
 
 struct InitCase {
@@ -54,10 +49,10 @@ TEST_F(PlayerInfoTest, InitLoadsTheLevelAndCreatesMissingKeys) {
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.what);
     CountingStore store(c.stored);
-    PlayerInfo::useStore(&store);
-    PlayerInfo::PlayerLv = 42;  // whatever the run held before
-    PlayerInfo::init();
-    EXPECT_EQ(PlayerInfo::PlayerLv, c.expectedLevel);
+    info.useStore(&store);
+    info.PlayerLv = 42;  // whatever the run held before
+    info.init();
+    EXPECT_EQ(info.PlayerLv, c.expectedLevel);
     EXPECT_EQ(store.all(), c.expectedStore);
     EXPECT_EQ(store.writes, c.expectedWrites);
   }
@@ -66,38 +61,38 @@ TEST_F(PlayerInfoTest, InitLoadsTheLevelAndCreatesMissingKeys) {
 TEST_F(PlayerInfoTest, InitAfterARaiseThatWasNotStoredGoesBackToTheStoredLevel) {
   MemoryStore store;
   store.set("Level", 4);
-  PlayerInfo::useStore(&store);
-  PlayerInfo::init();
-  PlayerInfo::AddPlayerLevel();
-  EXPECT_EQ(PlayerInfo::PlayerLv, 5);
+  info.useStore(&store);
+  info.init();
+  info.AddPlayerLevel();
+  EXPECT_EQ(info.PlayerLv, 5);
   EXPECT_EQ(store.get("Level"), 4) << "raising the level stores nothing";
-  PlayerInfo::init();
-  EXPECT_EQ(PlayerInfo::PlayerLv, 4);
+  info.init();
+  EXPECT_EQ(info.PlayerLv, 4);
 
-  PlayerInfo::AddPlayerLevel();
-  PlayerInfo::SavePlayerLevel();
+  info.AddPlayerLevel();
+  info.SavePlayerLevel();
   EXPECT_EQ(store.get("Level"), 5);
-  PlayerInfo::init();
-  EXPECT_EQ(PlayerInfo::PlayerLv, 5);
+  info.init();
+  EXPECT_EQ(info.PlayerLv, 5);
 }
 
 TEST_F(PlayerInfoTest, DiamondsAddUpInMemoryOnly) {
   MemoryStore store;
-  PlayerInfo::useStore(&store);
-  PlayerInfo::AddPlayerCoin(1);
-  PlayerInfo::AddPlayerCoin(1);
-  PlayerInfo::init();  // a level change reloads the level, never the diamonds
-  PlayerInfo::AddPlayerCoin(3);
-  EXPECT_EQ(PlayerInfo::PlayerCoin, 5);
-  PlayerInfo::SavePlayerLevel();
+  info.useStore(&store);
+  info.AddPlayerCoin(1);
+  info.AddPlayerCoin(1);
+  info.init();  // a level change reloads the level, never the diamonds
+  info.AddPlayerCoin(3);
+  EXPECT_EQ(info.PlayerCoin, 5);
+  info.SavePlayerLevel();
   EXPECT_EQ(store.all(), (std::map<std::string, int>{{"Level", 1}, {"Teaching", 0}}));
 }
 
 TEST_F(PlayerInfoTest, WithoutAStoreTheValuesStayInMemory) {
-  PlayerInfo::PlayerLv = 3;
-  PlayerInfo::init();
-  PlayerInfo::SavePlayerLevel();
-  EXPECT_EQ(PlayerInfo::PlayerLv, 3);
+  info.PlayerLv = 3;
+  info.init();
+  info.SavePlayerLevel();
+  EXPECT_EQ(info.PlayerLv, 3);
 }
 
 }  // namespace

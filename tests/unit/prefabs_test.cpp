@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "contacts/power_up.h"
 #include "game_types.h"
 #include "platform/assets/json_file.h"
 #include "platform/assets/resources.h"
@@ -24,6 +23,7 @@
 #include "support/test_support.h"
 #include "track/markers.h"
 #include "track/object_pool_manager.h"
+#include "track/power_up.h"
 
 namespace sbs::test {
 namespace {

@@ -62,7 +62,6 @@ TEST(Steering, TheSameDragMovesTheManAsFarAtEveryRefreshRate) {
     for (bool flick : {false, true}) {
       SCOPED_TRACE((hz > 0 ? std::to_string(hz) + " Hz" : std::string("jittered frames")) +
                    (flick ? ", lifted with the last move" : ", held still after"));
-      resetProgress();
       CoupleScene s;
       EXPECT_NEAR(dragAt(s, hz, -60.0f, 0.5, flick), expected, 1e-4f);
       EXPECT_FALSE(s.world().input().getMouseButton(0) && flick) << "the lift came";
@@ -82,7 +81,6 @@ TEST(Steering, AQuarterOfTheWindowsWidthIsHalfTheLaneOnEveryWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.size.x)) + "x" +
                  std::to_string(static_cast<int>(c.size.y)));
-    resetProgress();
     CoupleScene s;
     s.world().setScreenSize(c.size);
     // An eighth of the width: a quarter of the lane, one unit.
@@ -93,7 +91,6 @@ TEST(Steering, AQuarterOfTheWindowsWidthIsHalfTheLaneOnEveryWindow) {
 TEST(Steering, AScriptedAxisStillActsInEachStepOfItsFrame) {
   // Scripts and the bot size their axis per step: a frame of three steps with axis 1 moves the man
   // three times 0.2, and a frame without a step does not move him at all.
-  resetProgress();
   CoupleScene s;
   s.press();
   s.world().input().queueAxis(-1.0f);
@@ -107,7 +104,6 @@ TEST(Steering, AScriptedAxisStillActsInEachStepOfItsFrame) {
 TEST(Steering, HoverBeforeThePressSteersNothing) {
   // The mouse moves about before the button goes down in a frame without a step; the press must
   // not carry that movement into the first step that steers.
-  resetProgress();
   CoupleScene s;
   s.press();
   s.release();
@@ -124,7 +120,6 @@ TEST(Steering, HoverBeforeThePressSteersNothing) {
 TEST(Steering, ASteeringKeyStartsTheWalkAndMovesTheManSteadilyAtEveryRefreshRate) {
   for (int hz : {30, 60, 144, 0}) {
     SCOPED_TRACE(hz > 0 ? std::to_string(hz) + " Hz" : std::string("jittered frames"));
-    resetProgress();
     CoupleScene s;
     World& w = s.world();
     w.input().queueSteerKeys(-1);
@@ -153,7 +148,6 @@ TEST(Steering, ASteeringKeyStartsTheWalkAndMovesTheManSteadilyAtEveryRefreshRate
 }
 
 TEST(Steering, KeysAndTheMouseShareOneFinger) {
-  resetProgress();
   CoupleScene s;
   Input& in = s.world().input();
   // The mouse holds the pointer; a steering key adds its movement but presses nothing, and its
@@ -202,7 +196,6 @@ TEST(Steering, KeysAndTheMouseShareOneFinger) {
 }
 
 TEST(Steering, SpaceOrEnterStartsTheWalkAsATapDoes) {
-  resetProgress();
   CoupleScene s;
   s.world().input().queueKeyTap();
   s.steps(2);

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "contacts/contact_steps.h"
-#include "contacts/power_up.h"
-#include "contacts/timer_to_pool.h"
 #include "platform/scene/scene.h"
 #include "support/test_support.h"
 #include "track/object_pool_manager.h"
+#include "track/power_up.h"
+#include "track/timer_to_pool.h"
 
 namespace sbs::test {
 namespace {

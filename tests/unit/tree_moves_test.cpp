@@ -15,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/services/services.h"
 #include "platform/tween/tweens.h"
+#include "support/recorded_checks.h"
 #include "support/test_support.h"
 
 namespace sbs::test {
@@ -59,23 +60,10 @@ const TypeInfo& Probe::staticType() {
   return type;
 }
 
-// Records failed checks instead of aborting, so a test sees both the check and the refusal after it.
-std::vector<std::string> g_failedChecks;
-void recordCheck(const char* condition, const char* /*file*/, int /*line*/) {
-  g_failedChecks.emplace_back(condition);
-}
-
 class TreeMovesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_hooks = &hooks;
-    g_failedChecks.clear();
-    previousHandler_ = setAssertHandler(recordCheck);
-  }
-  void TearDown() override {
-    setAssertHandler(previousHandler_);
-    g_hooks = nullptr;
-  }
+  void SetUp() override { g_hooks = &hooks; }
+  void TearDown() override { g_hooks = nullptr; }
 
   // A scene with a root "Couple" and under it "Man", which carries a probe and a trigger box.
   Probe* start(TestWorld& tw) {
@@ -100,10 +88,11 @@ class TreeMovesTest : public ::testing::Test {
     return out;
   }
   // Whether a refused call fired its check, where checks are kept.
-  static bool checkFired() { return !kAssertsEnabled || !g_failedChecks.empty(); }
+  bool checkFired() const { return checks.fired(); }
 
   std::vector<std::string> hooks;
-  AssertHandler previousHandler_ = nullptr;
+  // Failed checks are recorded, so a test sees both the check and the refusal after it.
+  RecordedChecks checks;
 };
 
 TEST_F(TreeMovesTest, ASubtreeMovedUnderADetachedTreeLeavesTheWorldAndMayBeFreed) {
@@ -135,7 +124,7 @@ TEST_F(TreeMovesTest, ASubtreeMovedUnderADetachedTreeLeavesTheWorldAndMayBeFreed
   tw.frames(10);
   EXPECT_EQ(tw.world->scene()->find("Couple")->childCount(), 0u);
   EXPECT_EQ(hooksOf("Man"), (std::vector<std::string>{"create", "enable", "start", "disable"}));
-  EXPECT_TRUE(g_failedChecks.empty());
+  EXPECT_TRUE(checks.quiet());
 }
 
 TEST_F(TreeMovesTest, ASubtreeBroughtBackIsEnabledAgainWithoutASecondCreateOrStart) {
@@ -223,7 +212,7 @@ TEST_F(TreeMovesTest, MovesThatMakeNoSenseAreRefusedAndLeaveTheTreeAsItWas) {
                         Case{"a detached tree's grandchild made a root", below, nullptr},
                         Case{"a detached root moved by setParent", detached.get(), couple}}) {
     SCOPED_TRACE(c.what);
-    g_failedChecks.clear();
+    checks.clear();
     const size_t errors = tw.sink.of("error").size();
     Node* parentBefore = c.node->parent();
     Scene* sceneBefore = c.node->scene();
@@ -252,7 +241,7 @@ TEST_F(TreeMovesTest, AddingATreeThatIsNotADetachedRootIsRefused) {
   EXPECT_EQ(inner->addChild(std::move(detached)), nullptr);
   EXPECT_TRUE(checkFired());
   EXPECT_EQ(raw->child(0), inner) << "the refused tree is left whole";
-  g_failedChecks.clear();
+  checks.clear();
   EXPECT_EQ(couple->addChild(std::unique_ptr<Node>()), nullptr);
   EXPECT_TRUE(checkFired());
   delete raw;  // the refusal let it go

@@ -13,6 +13,7 @@
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 #include "platform/tween/tweens.h"
+#include "support/recorded_checks.h"
 #include "support/test_support.h"
 
 namespace sbs {
@@ -452,7 +453,9 @@ TEST_F(TweenTest, CallbacksOfAnySizeSurviveTheListGrowingAndAreFreedWithTheirTwe
 }
 
 TEST_F(TweenTest, SpinAboutAZeroAxisIsReportedAndMakesNoTween) {
+  test::RecordedChecks checks;
   Tween t = tweens().spinLocal(*node, {0, 0, 0}, 360.0f, 1.0f);
+  EXPECT_TRUE(checks.fired());
   EXPECT_FALSE(t.active());
   EXPECT_EQ(tweens().activeCount(), 0u);
   const auto errors = tw.sink.of("error");
@@ -460,11 +463,11 @@ TEST_F(TweenTest, SpinAboutAZeroAxisIsReportedAndMakesNoTween) {
   EXPECT_NE(errors[0]["text"].get<std::string>().find("Parent/Node"), std::string::npos);
 }
 
-// --- endless spins worked out on demand --------------------------------------------------------
+// --- endless spins ------------------------------------------------------------------------------
 
 // Two worlds play the same spinner (a node with a child, the way a course's gems turn): in one the
-// spin is endless and so worked out only when read, in the other it has a count of runs too large
-// to end and so writes its node every frame. Whatever is read, and whenever, must be the same.
+// spin is endless, in the other it has a count of runs too large to end. Whatever is read, and
+// whenever, must be the same.
 struct SpinPair {
   struct Side {
     test::TestWorld tw;
@@ -490,13 +493,11 @@ struct SpinPair {
   void frames(int n, float dt = 0.02f) {
     for (Side& s : side) s.tw.frames(n, dt);
   }
-  Side side[2];  // [0] on demand, [1] written each frame
+  Side side[2];  // [0] endless, [1] counted
 };
 
-TEST(TweenSpinsOnDemand, ReadNowAndThenTheyMatchASpinWrittenEveryFrame) {
+TEST(TweenEndlessSpins, ReadNowAndThenTheyMatchACountedSpin) {
   SpinPair pair;
-  ASSERT_TRUE(pair.side[0].spinner->hasPoseSource());  // on demand indeed
-  ASSERT_FALSE(pair.side[1].spinner->hasPoseSource());
   using Read = std::function<Mat4(const Node& spinner, const Node& part)>;
   const std::vector<std::pair<const char*, Read>> reads = {
       {"the part's world matrix", [](const Node&, const Node& p) { return p.worldMatrix(); }},
@@ -511,9 +512,9 @@ TEST(TweenSpinsOnDemand, ReadNowAndThenTheyMatchASpinWrittenEveryFrame) {
   for (int gap : gaps) {
     pair.frames(gap, k % 3 == 0 ? 0.02f : 1.0f / 60.0f);
     const auto& [what, read] = reads[k++ % reads.size()];
-    const Mat4 lazy = read(*pair.side[0].spinner, *pair.side[0].part);
-    const Mat4 eager = read(*pair.side[1].spinner, *pair.side[1].part);
-    ASSERT_EQ(lazy, eager) << what << " after read " << k;
+    const Mat4 endless = read(*pair.side[0].spinner, *pair.side[0].part);
+    const Mat4 counted = read(*pair.side[1].spinner, *pair.side[1].part);
+    ASSERT_EQ(endless, counted) << what << " after read " << k;
   }
   // A read part stays right: the next frames' moves reach the cached matrix.
   for (int i = 0; i < 5; ++i) {
@@ -523,7 +524,7 @@ TEST(TweenSpinsOnDemand, ReadNowAndThenTheyMatchASpinWrittenEveryFrame) {
   }
 }
 
-TEST(TweenSpinsOnDemand, WritesFromElsewhereAnotherTweenAnEasingAndKillsActAsOnASpinWrittenEveryFrame) {
+TEST(TweenEndlessSpins, WritesFromElsewhereAnotherTweenAnEasingAndKillsActAsOnACountedSpin) {
   struct Change {
     const char* what;
     std::function<void(SpinPair::Side&)> change;
@@ -554,7 +555,7 @@ TEST(TweenSpinsOnDemand, WritesFromElsewhereAnotherTweenAnEasingAndKillsActAsOnA
   }
 }
 
-TEST(TweenSpinsOnDemand, ASpinnerDestroyedOrLeftInAWorldThatEndsKeepsNoLinkToTheTweens) {
+TEST(TweenEndlessSpins, ASpinnerDestroyedOrLeftInAWorldThatEndsKeepsNoLinkToTheTweens) {
   SpinPair pair;
   pair.frames(10);
   pair.side[0].tw.world->destroy(pair.side[0].spinner);

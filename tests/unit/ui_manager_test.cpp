@@ -26,7 +26,6 @@ class UIManagerTest : public ::testing::Test {
   void SetUp() override {
     registerEngineTypes();
     registerGameTypes();
-    PlayerInfo::PlayerCoin = 0;
     Problems problems;
     scene_ = tw_.world->resources().loadSceneFile(SBS_FIXTURES_DIR "/couple.json", problems);
     ASSERT_NE(scene_, nullptr) << (problems.empty() ? "" : formatProblem(problems.front()));
@@ -89,7 +88,7 @@ TEST_F(UIManagerTest, InitRedrawsTheDiamondCountAndHidesAnOpenEndPage) {
   start();
   showHeart(12.5f);
   ui("Game Interface").setActive(true);
-  PlayerInfo::PlayerCoin = 37;
+  PlayerInfo::of(*tw_.world).PlayerCoin = 37;
   ui_->Init();
   EXPECT_FALSE(ui("Game Interface").activeSelf());
   EXPECT_EQ(image("RightLove").fillAmount, 0.0f);
@@ -160,7 +159,7 @@ TEST_F(UIManagerTest, TheGlowGoesOutWhenTheMeterFallsBackToTwelve) {
 TEST_F(UIManagerTest, LevelLabelReadsLevelAndTheNumber) {
   start();
   for (int level : {1, 7, 12, 105}) {
-    PlayerInfo::PlayerLv = level;
+    PlayerInfo::of(*tw_.world).PlayerLv = level;
     ui_->UpdateLevelText();
     EXPECT_EQ(text("GemaWate/Level/LevelText").text, "Level " + std::to_string(level));
   }
@@ -171,7 +170,7 @@ TEST_F(UIManagerTest, LevelLabelReadsLevelAndTheNumber) {
 TEST_F(UIManagerTest, DiamondCounterShowsTheCountInDigitsOnly) {
   start();
   for (int coins : {0, 9, 10, 1234}) {
-    PlayerInfo::PlayerCoin = coins;
+    PlayerInfo::of(*tw_.world).PlayerCoin = coins;
     ui_->updateDiamondCounter();
     EXPECT_EQ(text("GemaWate/ZuanShi/NumText").text, std::to_string(coins));
   }

@@ -60,13 +60,10 @@ class PagesTest : public ::testing::Test {
   void SetUp() override {
     registerEngineTypes();
     registerGameTypes();
-    PlayerInfo::PlayerLv = 1;
-    PlayerInfo::PlayerCoin = 0;
     Problems problems;
     scene_ = tw_.world->resources().loadSceneFile(SBS_FIXTURES_DIR "/couple.json", problems);
     ASSERT_NE(scene_, nullptr) << (problems.empty() ? "" : formatProblem(problems.front()));
   }
-  void TearDown() override { PlayerInfo::useStore(nullptr); }
 
   // The couple loads the level from the store at creation, so a level is set there.
   void start(int level = 1) {
@@ -244,12 +241,11 @@ TEST_F(PagesTest, EndPageOpensSevenSecondsAfterItIsScheduledAndRetryPageAfterOne
     EXPECT_EQ(uim->find("Game Interface/ZuanShi/Continue")->activeSelf(), c.continueShown);
     EXPECT_TRUE(tw.sink.of("error").empty());
   }
-  PlayerInfo::useStore(nullptr);
 }
 
 TEST_F(PagesTest, ContinueWaitsASecondWithThePageUpThenAdvancesTheLevelOnce) {
   start(2);
-  PlayerInfo::PlayerCoin = 3;
+  PlayerInfo::of(*tw_.world).PlayerCoin = 3;
   ui_->ShowEndPage();
   tap(continueNode());
   tap(continueNode());       // a second, quick tap
@@ -257,11 +253,11 @@ TEST_F(PagesTest, ContinueWaitsASecondWithThePageUpThenAdvancesTheLevelOnce) {
   EXPECT_FALSE(continueButton().interactable);
   EXPECT_TRUE(continueNode().activeSelf()) << "disabled, still shown";
   EXPECT_TRUE(page().activeSelf());
-  EXPECT_EQ(PlayerInfo::PlayerLv, 2);
+  EXPECT_EQ(PlayerInfo::of(*tw_.world).PlayerLv, 2);
   EXPECT_TRUE(requested_.empty());
 
   frames(framesFor(1.0));
-  EXPECT_EQ(PlayerInfo::PlayerLv, 3);
+  EXPECT_EQ(PlayerInfo::of(*tw_.world).PlayerLv, 3);
   EXPECT_EQ(storedLevel(), 3);
   EXPECT_EQ(requested_, std::vector<std::string>{"level3"});
   EXPECT_FALSE(page().activeSelf());
@@ -271,7 +267,7 @@ TEST_F(PagesTest, ContinueWaitsASecondWithThePageUpThenAdvancesTheLevelOnce) {
   EXPECT_EQ(std::count(logs.begin(), logs.end(), "3"), 1) << "the diamond count, as the whole line";
 
   frames(framesFor(3.0));
-  EXPECT_EQ(PlayerInfo::PlayerLv, 3) << "one level change for all the taps";
+  EXPECT_EQ(PlayerInfo::of(*tw_.world).PlayerLv, 3) << "one level change for all the taps";
   EXPECT_EQ(requested_.size(), 1u);
 }
 
@@ -321,7 +317,7 @@ TEST_F(PagesTest, ContinueRequestsTheNextOfTheFiveLevelScenes) {
     tw.frames(framesFor(1.0), kDt);
     EXPECT_EQ(requested, std::vector<std::string>{c.scene});
     EXPECT_EQ(storedAtRequest, c.level + 1) << "stored before the new scene is asked for";
-    EXPECT_EQ(PlayerInfo::PlayerLv, c.level + 1);
+    EXPECT_EQ(PlayerInfo::of(world).PlayerLv, c.level + 1);
   }
 }
 
@@ -348,7 +344,7 @@ TEST_F(PagesTest, ContinueResetsTheCoupleAndTheTrackOfTheSceneItLeaves) {
 TEST_F(PagesTest, RetryRestartsTheLevelInPlaceAndKeepsTheLevelAndTheDiamonds) {
   start(4);
   const int storeBefore = storedLevel();
-  PlayerInfo::PlayerCoin = 5;  // two of them picked during the failed attempt
+  PlayerInfo::of(*tw_.world).PlayerCoin = 5;  // two of them picked during the failed attempt
   Node& hint = ui("GemaWate/TAPTOPLAY");
   hint.setActive(false);  // the first press of the attempt hid it
   pc_->love = 12.5f;
@@ -369,8 +365,8 @@ TEST_F(PagesTest, RetryRestartsTheLevelInPlaceAndKeepsTheLevelAndTheDiamonds) {
   EXPECT_FALSE(hint.activeSelf()) << "a retry does not bring the hint back";
 
   frames(framesFor(2.0));
-  EXPECT_EQ(PlayerInfo::PlayerLv, 4);
-  EXPECT_EQ(PlayerInfo::PlayerCoin, 5);
+  EXPECT_EQ(PlayerInfo::of(*tw_.world).PlayerLv, 4);
+  EXPECT_EQ(PlayerInfo::of(*tw_.world).PlayerCoin, 5);
   EXPECT_EQ(storedLevel(), storeBefore);
   EXPECT_TRUE(requested_.empty());
 }
@@ -401,8 +397,6 @@ TEST_F(PagesTest, TheDelayedPageCallsAreKnownByName) {
 TEST(PagesWithoutTheirNodes, EveryOperationSkipsWhatIsMissing) {
   registerEngineTypes();
   registerGameTypes();
-  PlayerInfo::PlayerLv = 1;
-  PlayerInfo::useStore(nullptr);
   TestWorld tw;
   std::vector<std::string> requested;
   auto scene = std::make_unique<Scene>("bare");
@@ -422,7 +416,7 @@ TEST(PagesWithoutTheirNodes, EveryOperationSkipsWhatIsMissing) {
   ui->OnContinue();
   ui->showEndPageLater();
   tw.frames(framesFor(8.0), kDt);
-  EXPECT_EQ(PlayerInfo::PlayerLv, 2);
+  EXPECT_EQ(PlayerInfo::of(*tw.world).PlayerLv, 2);
   EXPECT_EQ(tw.world->services().store().get("Level", -1), 2);
   EXPECT_EQ(requested, std::vector<std::string>{"level2"});
   EXPECT_TRUE(tw.sink.of("error").empty());

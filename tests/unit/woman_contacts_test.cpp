@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "contacts/timer_to_pool.h"
 #include "platform/physics/colliders.h"
 #include "track/floor_button.h"
+#include "track/timer_to_pool.h"
 #include "unit/contacts_scene.h"
 
 namespace sbs::test {
@@ -70,7 +70,7 @@ TEST(WomanColiderTest, DiamondsCountAsTheMansDo) {
     Node* diamond = s.add(tag, "Gem");
     diamond->setPosition({-1.0f, 0.5f, 20.0f});
     s.touchWoman(*diamond);
-    EXPECT_EQ(PlayerInfo::PlayerCoin, 1);
+    EXPECT_EQ(PlayerInfo::of(s.world()).PlayerCoin, 1);
     EXPECT_EQ(s.diamonds->text, "1");
     EXPECT_EQ(s.haptics("pop"), 1u) << "her one pulse";
     EXPECT_EQ(diamond->parent(), s.pool->node());

@@ -1,9 +1,11 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/anim/animation.h"
 #include "platform/anim/controller_file.h"
+#include "platform/core/assert.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 #include "platform/services/services.h"
@@ -194,6 +196,13 @@ Json Animator::paramsJson() const {
   return out;
 }
 
+// --- playback speed ------------------------------------------------------------------------------
+
+void Animator::setSpeed(float s) {
+  SBS_ASSERT(std::isfinite(s) && s >= 0.0f);
+  speed_ = s;
+}
+
 // --- per frame -------------------------------------------------------------------------------
 
 bool Animator::conditionsHold(const Transition& t) const {
@@ -215,6 +224,7 @@ bool Animator::conditionsHold(const Transition& t) const {
 }
 
 void Animator::advance(float dt) {
+  SBS_ASSERT(std::isfinite(dt) && dt >= 0.0f);
   if (!ready()) return;
   // A frozen character holds everything: its time, its pose and its state.
   const float rate = std::max(speed_, 0.0f);

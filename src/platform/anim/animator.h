@@ -8,7 +8,10 @@
 // The controller is looked up the first time it is needed (enable or any call), so game code may
 // set parameters from its own creation hooks whatever order the scene's components come in.
 // Unknown states and parameters, and a parameter used as the wrong type, are reported through the
-// log once per name and change nothing.
+// log once per name and change nothing: which states and parameters there are is the controller
+// file's to say, so a mismatch is the data's fault as much as the code's. What only code can get
+// wrong is checked (SBS_ASSERT, see platform/core/assert.h): a playback speed that is not a number
+// of 0 or more, and an animation pass of a negative or non-finite time.
 #pragma once
 
 #include <memory>
@@ -56,9 +59,10 @@ class Animator : public Component {
   bool getBool(std::string_view name) const;
 
   // --- playback speed ------------------------------------------------------------------------
-  // 1 is normal, 0 freezes the character; negative values count as 0.
+  // 1 is normal, 0 freezes the character. A negative or NaN speed is checked; a release build, and
+  // the scene file's `speed`, count a negative one as 0.
   float speed() const { return speed_; }
-  void setSpeed(float s) { speed_ = s; }
+  void setSpeed(float s);
 
   // --- engine side ---------------------------------------------------------------------------
   void onEnable() override;

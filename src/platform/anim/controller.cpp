@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/assert.h"
 #include "platform/core/portable_math.h"
 
 namespace sbs {
@@ -47,6 +48,7 @@ float fraction(const Key& a, const Key& b, float time) {
 }  // namespace
 
 Vec3 samplePosition(const std::vector<PositionKey>& keys, float time) {
+  SBS_ASSERT(!keys.empty());
   const size_t i = keyAfter(keys, time);
   if (i == 0) return keys.front().value;
   if (i == keys.size()) return keys.back().value;
@@ -56,6 +58,7 @@ Vec3 samplePosition(const std::vector<PositionKey>& keys, float time) {
 }
 
 Quat sampleRotation(const std::vector<RotationKey>& keys, float time) {
+  SBS_ASSERT(!keys.empty());
   const size_t i = keyAfter(keys, time);
   if (i == 0) return keys.front().value;
   if (i == keys.size()) return keys.back().value;
@@ -65,6 +68,7 @@ Quat sampleRotation(const std::vector<RotationKey>& keys, float time) {
 }
 
 float clipTime(const Clip& clip, double seconds) {
+  SBS_ASSERT(clip.duration > 0.0f);
   if (seconds <= 0.0) return 0.0f;
   const double duration = clip.duration;
   return static_cast<float>(clip.loop ? std::fmod(seconds, duration) : std::min(seconds, duration));

@@ -90,11 +90,14 @@ struct Controller {
 
 // Track sampling at a clip-local time (already wrapped or clamped into the clip). Before the first
 // key the first value holds, after the last key the last one; between keys positions are
-// interpolated linearly and rotations along the shorter arc. The lists must not be empty.
+// interpolated linearly and rotations along the shorter arc. The lists must not be empty
+// (checked: SBS_ASSERT, see platform/core/assert.h; the controller file's reader refuses an empty
+// key list).
 Vec3 samplePosition(const std::vector<PositionKey>& keys, float time);
 Quat sampleRotation(const std::vector<RotationKey>& keys, float time);
 
 // Clip-local time for `seconds` since the state was entered: wrapped when looping, else clamped.
+// The clip lasts more than 0 s (checked; the file's reader refuses any other duration).
 float clipTime(const Clip& clip, double seconds);
 
 }  // namespace sbs

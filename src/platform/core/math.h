@@ -2,6 +2,8 @@
 // (files, dumps, game code). Internally rotations are quaternions.
 #pragma once
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -20,5 +22,10 @@ Quat quatFromEuler(const Vec3& degrees);
 Vec3 eulerFromQuat(const Quat& q);
 // Rotation of `degrees` about `axis` (need not be normalised).
 Quat quatAngleAxis(float degrees, const Vec3& axis);
+
+// True when no component is NaN or infinite: what the engine's checks ask of a position, a size or
+// a direction a caller hands over.
+inline bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool isFinite(const Quat& q) { return isFinite(Vec3(q.x, q.y, q.z)) && std::isfinite(q.w); }
 
 }  // namespace sbs

@@ -47,8 +47,11 @@ void DemoGate::onContactEnd(Node& other) {
 }
 
 const TypeInfo& DemoSpinner::staticType() {
-  static const TypeInfo type =
-      TypeBuilder<DemoSpinner>("DemoSpinner").field("secondsPerTurn", &DemoSpinner::secondsPerTurn).build();
+  // A turn's time feeds a tween, which takes no negative one: a file is told so as it loads.
+  static const TypeInfo type = TypeBuilder<DemoSpinner>("DemoSpinner")
+                                   .field("secondsPerTurn", &DemoSpinner::secondsPerTurn)
+                                   .atLeast(0)
+                                   .build();
   return type;
 }
 

@@ -73,7 +73,6 @@ void World::activateComponent(Component& c) {
     // Listed at its first activation in this world: at creation, or when it comes back to it.
     c.listed_ = true;
     auto* b = static_cast<Behaviour*>(&c);
-    b->stepsAsleep_ = false;  // what woke it before may have been let go meanwhile
     listCallers(*b, static_cast<uint32_t>(behaviours_.size()));
     behaviours_.push_back(b);
   }
@@ -428,35 +427,17 @@ void World::compactBehaviours() {
 
 void World::listCallers(Behaviour& b, uint32_t index) {
   if (b.callsUpdate_) updaters_.push_back(index);
-  b.fixedSlot_ = Behaviour::kNoSlot;
-  if (b.callsFixedUpdate_) {
-    b.fixedSlot_ = static_cast<uint32_t>(fixedUpdaters_.size());
-    fixedUpdaters_.push_back(b.stepsAsleep_ ? index | kAsleep : index);
-  }
-}
-
-void World::setStepsAsleep(Behaviour& b, bool asleep) {
-  b.stepsAsleep_ = asleep;
-  if (b.fixedSlot_ >= fixedUpdaters_.size()) return;  // not listed for steps (yet)
-  uint32_t& entry = fixedUpdaters_[b.fixedSlot_];
-  if (behaviours_[entry & ~kAsleep] != &b) return;
-  entry = asleep ? entry | kAsleep : entry & ~kAsleep;
+  if (b.callsFixedUpdate_) fixedUpdaters_.push_back(index);
 }
 
 // The walk calls the listed behaviours in the order of behaviours_, each started first, as a walk
 // over all of them would: a behaviour leaves a list only once its default hook has run, so after it
 // started, and every one that has not started yet is still listed and starts in its turn.
-// Behaviours listed during the walk wait for the next one. Before it passes a sleeping one the walk
-// lets whatever could wake it catch up (`beforeSleeper`), so that it wakes in the turn in which an
-// awake one would have seen the change.
-template <class Call, class BeforeSleeper>
-void World::walkCallers(const std::vector<uint32_t>& callers, Call&& call, BeforeSleeper&& beforeSleeper) {
+// Behaviours listed during the walk wait for the next one.
+template <class Call>
+void World::walkCallers(const std::vector<uint32_t>& callers, Call&& call) {
   const size_t listed = callers.size();  // `callers` may grow meanwhile
   for (size_t k = 0; k < listed; ++k) {
-    if ((callers[k] & kAsleep) != 0) {
-      beforeSleeper();
-      if ((callers[k] & kAsleep) != 0) continue;
-    }
     Behaviour* b = behaviours_[callers[k]];
     if (!b || !b->isActiveAndEnabled()) continue;
     ensureStarted(*b);
@@ -471,27 +452,20 @@ void World::fixedStep() {
   deltaTime_ = settings_.fixedStep;
   runPendingStarts();
   // Behaviours added during the pass wait for the next step; removed ones leave a null.
-  walkCallers(
-      fixedUpdaters_,
-      [](Behaviour& b) {
-        if (b.callsFixedUpdate_) b.onFixedUpdate();
-        return b.callsFixedUpdate_;
-      },
-      // Sleepers watch volumes: the moves reported so far reach them now, as a cast would see them.
-      [this] { physics_->settle(); });
+  walkCallers(fixedUpdaters_, [](Behaviour& b) {
+    if (b.callsFixedUpdate_) b.onFixedUpdate();
+    return b.callsFixedUpdate_;
+  });
   physics_->step();
   motion_->endStep();
 }
 
 void World::updateBehaviours() {
   runPendingStarts();
-  walkCallers(
-      updaters_,
-      [](Behaviour& b) {
-        if (b.callsUpdate_) b.onUpdate();
-        return b.callsUpdate_;
-      },
-      [] {});  // nothing sleeps here
+  walkCallers(updaters_, [](Behaviour& b) {
+    if (b.callsUpdate_) b.onUpdate();
+    return b.callsUpdate_;
+  });
 }
 
 int World::fixedStepsFor(float dt) const {
@@ -589,16 +563,6 @@ void World::quit() {
 
 void Behaviour::invoke(const std::string& method, float seconds) {
   if (World* w = world()) w->scheduler().invoke(*this, method, seconds);
-}
-
-void Behaviour::sleepSteps() {
-  if (World* w = world()) w->setStepsAsleep(*this, true);
-}
-
-void Behaviour::wakeSteps() {
-  if (!stepsAsleep_) return;
-  if (World* w = world()) w->setStepsAsleep(*this, false);
-  stepsAsleep_ = false;
 }
 
 void Behaviour::cancelInvoke() {

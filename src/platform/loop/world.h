@@ -183,9 +183,6 @@ class World {
   // through here first.
   void ensureStarted(Component& component);
 
-  // Takes the behaviour out of the step walk or puts it back (see Behaviour::sleepSteps).
-  void setStepsAsleep(Behaviour& behaviour, bool asleep);
-
   // Live behaviours in creation order (entries may be null until the end of the frame).
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
@@ -213,8 +210,8 @@ class World {
   // Puts the behaviour at `index` of behaviours_ into the walks' lists for the hooks it has.
   void listCallers(Behaviour& behaviour, uint32_t index);
   // One walk of the per-frame or the step calls (see walkCallers in world.cpp).
-  template <class Call, class BeforeSleeper>
-  void walkCallers(const std::vector<uint32_t>& callers, Call&& call, BeforeSleeper&& beforeSleeper);
+  template <class Call>
+  void walkCallers(const std::vector<uint32_t>& callers, Call&& call);
   bool inThisWorld(const Node& node) const { return scene_ && node.scene() == scene_.get(); }
 
   WorldSettings settings_;
@@ -250,9 +247,6 @@ class World {
   // (fixedUpdaters_) hook, in its order: most behaviours have neither, and a long course has many.
   // A behaviour whose default hook ran stays listed until the lists are rebuilt at the end of the
   // frame, and so does the place of a forgotten one (behaviours_ holds a null there).
-  // A step caller that sleeps has kAsleep set in its entry, so the walk passes it without a look
-  // at the behaviour itself.
-  static constexpr uint32_t kAsleep = 0x80000000u;
   std::vector<uint32_t> updaters_;
   std::vector<uint32_t> fixedUpdaters_;
   bool callersStale_ = false;  // an entry above has no hook after all

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/core/assert.h"
 #include "platform/loop/world.h"
 #include "platform/physics/physics.h"
 
@@ -25,6 +26,9 @@ int directionFrom(const Json& v) {
 }
 
 float largest(float a, float b) { return std::max(a, b); }
+
+// A size, a radius or a height a setter may take: what the fields' ranges let a file write.
+bool isLength(float x) { return std::isfinite(x) && x >= 0.0f; }
 
 }  // namespace
 
@@ -62,10 +66,6 @@ void Collider::onTransformChanged() {
 
 void Collider::onFieldsWritten() { shapeEdited(); }
 
-void Collider::onLayerChanged() {
-  if (physics_) physics_->layerChanged();
-}
-
 // A shape built from the old fields is one the node's move would have outdated: it is built again
 // at the next look, and physics queues it as it queues a move.
 void Collider::shapeEdited() {
@@ -74,6 +74,7 @@ void Collider::shapeEdited() {
 }
 
 void Collider::setCenter(const Vec3& center) {
+  SBS_ASSERT(isFinite(center));
   center_ = center;
   shapeEdited();
 }
@@ -98,7 +99,6 @@ bool Collider::refreshShape(uint32_t version) {
   buildShape(node()->worldMatrix(), *shape_);
   shape_->kind = kind_;
   computeBounds(*shape_);
-  if (physics_) physics_->shapeRebuilt(*this);
   return true;
 }
 
@@ -126,6 +126,7 @@ const TypeInfo& BoxCollider::staticType() {
 }
 
 void BoxCollider::setSize(const Vec3& size) {
+  SBS_ASSERT(isLength(size.x) && isLength(size.y) && isLength(size.z));
   size_ = size;
   shapeEdited();
 }
@@ -147,6 +148,7 @@ const TypeInfo& SphereCollider::staticType() {
 }
 
 void SphereCollider::setRadius(float radius) {
+  SBS_ASSERT(isLength(radius));
   radius_ = radius;
   shapeEdited();
 }
@@ -175,16 +177,19 @@ const TypeInfo& CapsuleCollider::staticType() {
 }
 
 void CapsuleCollider::setRadius(float radius) {
+  SBS_ASSERT(isLength(radius));
   radius_ = radius;
   shapeEdited();
 }
 
 void CapsuleCollider::setHeight(float height) {
+  SBS_ASSERT(isLength(height));
   height_ = height;
   shapeEdited();
 }
 
 void CapsuleCollider::setDirection(int direction) {
+  SBS_ASSERT(direction >= 0 && direction <= 2);
   direction_ = direction;
   shapeEdited();
 }

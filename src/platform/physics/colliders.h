@@ -10,6 +10,11 @@
 // A Body marks a moving volume (the man, the woman). A collider belongs to the nearest enabled
 // Body on its node or an ancestor; contacts are only searched from colliders that belong to a
 // body, against every other live collider.
+//
+// The setters take what a file may hold: a finite centre, sizes, radii and heights of 0 or more,
+// and a capsule's direction 0, 1 or 2. Code that passes anything else is checked (SBS_ASSERT, see
+// platform/core/assert.h); files are held to the same by their fields' ranges, reported as
+// problems of the file.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +47,6 @@ class Collider : public Component {
   void onDisable() override;
   void onTransformChanged() override;
   void onFieldsWritten() override;
-  void onLayerChanged() override;
 
  protected:
   explicit Collider(ShapeKind kind);
@@ -116,7 +120,7 @@ class CapsuleCollider final : public Collider {
   int direction() const { return direction_; }  // local axis of the length: 0 = x, 1 = y, 2 = z
   void setRadius(float radius);
   void setHeight(float height);
-  void setDirection(int direction);  // other values than 0, 1, 2 keep the length along y
+  void setDirection(int direction);  // a release build keeps the length along y for other values
 
  protected:
   void buildShape(const Mat4& world, WorldShape& out) const override;

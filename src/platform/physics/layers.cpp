@@ -1,5 +1,7 @@
 #include "platform/physics/layers.h"
 
+#include "platform/core/assert.h"
+
 namespace sbs {
 
 LayerTable::LayerTable() { reset(); }
@@ -27,7 +29,9 @@ const std::string& LayerTable::layerName(int index) const {
 }
 
 bool LayerTable::setLayerName(int index, std::string name) {
-  if (index < 0 || index >= kLayerCount) return false;
+  const bool slot = index >= 0 && index < kLayerCount;
+  SBS_ASSERT(slot);
+  if (!slot) return false;
   names_[static_cast<size_t>(index)] = std::move(name);
   return true;
 }

@@ -29,8 +29,8 @@ class LayerTable {
   int layerIndex(std::string_view name) const;
   // Name of a slot; empty for an unnamed slot or an index outside 0-31.
   const std::string& layerName(int index) const;
-  // Names a slot (an empty name clears it). Returns false, changing nothing, when the index is
-  // outside 0-31.
+  // Names a slot (an empty name clears it). An index outside 0-31 is checked (SBS_ASSERT; scene
+  // files have theirs checked as they load); a release build returns false, changing nothing.
   bool setLayerName(int index, std::string name);
   // A mask with the bits of the named layers; names no slot has are left out.
   int layerMask(std::initializer_list<std::string_view> names) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/assert.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
 
@@ -28,6 +29,13 @@ bool inMask(int layer, int mask) {
   highZ = std::isfinite(endZ) ? std::max(origin.z, endZ) : (dir.z > 0.0f ? INFINITY : origin.z);
 }
 
+// What a ray cast takes (see the top of physics.h).
+void checkRay(const Vec3& origin, const Vec3& direction, float maxDistance) {
+  SBS_ASSERT(isFinite(origin));
+  SBS_ASSERT(isFinite(direction) && glm::length(direction) > 0.0f);
+  SBS_ASSERT(maxDistance >= 0.0f);  // NaN fails too; infinity runs to the end of the track
+}
+
 }  // namespace
 
 Physics::Physics(World& world) : world_(world) {
@@ -44,7 +52,6 @@ Physics::Physics(World& world) : world_(world) {
   begins_.reserve(64);
   endScratch_.reserve(64);
   deliveries_.reserve(16);
-  wakers_.reserve(2048);
 }
 
 Physics::~Physics() {
@@ -91,7 +98,6 @@ void Physics::unlist(Collider& c) {
 
 void Physics::removeCollider(Collider& c) {
   if (c.physics_ != this) return;
-  wakeAt(c.shape_->bounds.min.z, c.shape_->bounds.max.z);  // those who watch the stretch it leaves
   unlist(c);
   endContactsOf(c.serial_);
 }
@@ -161,69 +167,6 @@ void Physics::rebuildLists() {
     return x->bodySerial_ != y->bodySerial_ ? x->bodySerial_ < y->bodySerial_ : x->serial_ < y->serial_;
   });
   listsDirty_ = false;
-  wakeAll();  // volumes came (or bodies changed): anything may be hit now
-}
-
-void Physics::shapeRebuilt(const Collider& c) { wakeAt(c.shape_->bounds.min.z, c.shape_->bounds.max.z); }
-
-void Physics::layerChanged() { wakeAll(); }
-
-// --- sleeping casts ----------------------------------------------------------------------------
-
-void Physics::wakeOnRayChange(const Vec3& origin, const Vec3& direction, float maxDistance, Behaviour& b) {
-  float lowZ = -INFINITY;
-  float highZ = INFINITY;
-  if (const float length = glm::length(direction); length > 0.0f && maxDistance >= 0.0f) {
-    rayZRange(origin, direction / length, maxDistance, lowZ, highZ);
-    // Rounding in a volume's slab test must not let the ray hit what lies a hair beyond the ends.
-    const float slack = 1e-3f + 1e-5f * std::max(std::fabs(lowZ), std::fabs(highZ));
-    lowZ -= slack;
-    highZ += slack;
-  }
-  if (std::isnan(lowZ) || std::isnan(highZ)) {
-    lowZ = -INFINITY;
-    highZ = INFINITY;
-  }
-  auto at = std::lower_bound(wakers_.begin(), wakers_.end(), lowZ,
-                             [](const Waker& w, float z) { return w.lowZ < z; });
-  for (auto it = at; it != wakers_.end() && it->lowZ == lowZ; ++it)
-    if (it->highZ == highZ && it->behaviour.get() == &b) return;
-  if (wakers_.size() == wakers_.capacity()) {
-    // A request outlives a sleeper woken by something else (a probe whose mark keeps moving asks
-    // from a new place each step): rather than grow, everyone wakes, which is always safe.
-    wakeAll();
-    at = wakers_.begin();
-  }
-  wakers_.insert(at, {lowZ, highZ, BehaviourRef(&b)});
-  widestWaker_ = std::max(widestWaker_, highZ - lowZ);
-}
-
-void Physics::wakeAt(float lowZ, float highZ) {
-  if (wakers_.empty()) return;
-  if (std::isnan(lowZ) || std::isnan(highZ)) {
-    wakeAll();
-    return;
-  }
-  // A waker reaches the change when it starts at most its own length before it and not after it.
-  auto before = [](const Waker& w, float z) { return w.lowZ < z; };
-  const auto first = std::lower_bound(wakers_.begin(), wakers_.end(), lowZ - widestWaker_, before);
-  const auto last = std::lower_bound(first, wakers_.end(), std::nextafter(highZ, INFINITY), before);
-  auto kept = first;
-  for (auto it = first; it != last; ++it) {
-    if (it->highZ < lowZ) {
-      *kept++ = *it;
-      continue;
-    }
-    if (Behaviour* b = it->behaviour.get()) b->wakeSteps();  // only a flag: nothing runs here
-  }
-  wakers_.erase(kept, last);
-}
-
-void Physics::wakeAll() {
-  for (const Waker& w : wakers_)
-    if (Behaviour* b = w.behaviour.get()) b->wakeSteps();
-  wakers_.clear();
-  widestWaker_ = 0.0f;
 }
 
 void Physics::colliderMoved(Collider& c) {
@@ -289,6 +232,7 @@ void Physics::syncShapes() {
 // --- contact pass ------------------------------------------------------------------------------
 
 void Physics::step() {
+  SBS_ASSERT(!stepping_);
   if (stepping_) return;  // a callback that runs the loop again must not nest passes
   stepping_ = true;
   syncShapes();
@@ -487,6 +431,7 @@ void Physics::forEachRayHit(const Vec3& origin, const Vec3& dir, float maxDistan
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                       int layerMask) {
   hit = RaycastHit{};
+  checkRay(origin, direction, maxDistance);
   const float length = glm::length(direction);
   if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return false;  // also refuses NaN
   const Vec3 dir = direction / length;
@@ -503,6 +448,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
 int Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                         std::vector<RaycastHit>& out, int layerMask) {
   out.clear();
+  checkRay(origin, direction, maxDistance);
   const float length = glm::length(direction);
   if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return 0;
   const Vec3 dir = direction / length;

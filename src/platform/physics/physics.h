@@ -15,28 +15,22 @@
 // is looked up again before every single call, so none is skipped, repeated or read after free.
 //
 // Ray casts see every live collider (triggers too) on the layers of the mask; a ray that starts
-// inside a volume does not hit that volume.
+// inside a volume does not hit that volume. A ray is a finite origin, a finite direction that is
+// not zero and a length of 0 or more (infinity: to the end of the track); anything else is the
+// caller's slip, checked (SBS_ASSERT, see platform/core/assert.h); a release build answers a ray
+// with no direction, or one of a negative or NaN length, with a miss. A contact pass does not run
+// from inside another: a callback of a pass that asks for one is checked, and a release build
+// ignores the request.
 //
 // Cost. Volumes are kept sorted along z, a node tells the system when its world transform changes
 // and a collider when one of its shape fields does (a box's size, a centre, a radius), so a pass or
 // a ray only rebuilds the shapes of volumes that moved or changed (a tween's stair block, the
 // lifted couple: seen by the very next query) and looks only at the volumes near its own z.
 //
-// Sleeping casts. A behaviour that casts the same ray step after step (a probe) may sleep after a
-// miss (Behaviour::sleepSteps) and ask to be woken by wakeOnRayChange: the next time a volume is
-// built anew reaching into the ray's stretch of z (moved there, moved within it, edited), one
-// leaves it, any volume comes, or a layer changes. Only these can make a missed ray hit. The step
-// walk calls settle() before it passes a sleeper, so a move made earlier in the same step wakes
-// it in time for its own turn, as its cast would have seen the move.
-//
 //   RaycastHit hit;
 //   if (world.physics().raycast(origin, Vec3(1, 0, 0), 1.25f, hit)) ...
 //   std::vector<RaycastHit> hits;   // keep it around: reused, it stops allocating
 //   world.physics().raycastAll(eye, dir, dist, hits, 1 << layers.layerIndex("OcclusionTran"));
-//   if (!world.physics().raycast(origin, dir, length, hit)) {      // a miss: nothing to do until
-//     world.physics().wakeOnRayChange(origin, dir, length, *this);  // something comes near
-//     sleepSteps();
-//   }
 #pragma once
 
 #include <cstdint>
@@ -70,19 +64,12 @@ class Physics {
   void step();
 
   // Nearest hit within maxDistance along `direction` (need not be normalised). False, with `hit`
-  // cleared, when nothing is hit or the direction is zero.
+  // cleared, when nothing is hit (or the ray is not one: see the top of this file).
   bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                int layerMask = kDefaultRaycastLayers);
   // Every hit within maxDistance, nearest first, into `out` (cleared first). Returns the count.
   int raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<RaycastHit>& out,
                  int layerMask = kDefaultRaycastLayers);
-
-  // Wakes `behaviour`'s steps once, at the first change that could make this ray hit (see the top
-  // of this file). The same request again before it fires is not repeated.
-  void wakeOnRayChange(const Vec3& origin, const Vec3& direction, float maxDistance, Behaviour& behaviour);
-  // Brings every moved or edited volume up to date now, waking whom that concerns. Queries do it
-  // themselves; the step walk does it before it passes a sleeping behaviour.
-  void settle() { syncShapes(); }
 
   LayerTable& layers() { return layers_; }
   const LayerTable& layers() const { return layers_; }
@@ -112,11 +99,6 @@ class Physics {
   static bool sweepOrder(const SweepItem& x, const SweepItem& y) {
     return x.bounds.min.z != y.bounds.min.z ? x.bounds.min.z < y.bounds.min.z : x.serial < y.serial;
   }
-  struct Waker {
-    float lowZ;
-    float highZ;
-    BehaviourRef behaviour;
-  };
   struct Pair {
     Collider* a;  // the body collider
     Collider* b;
@@ -150,14 +132,9 @@ class Physics {
   void removeBody(Body& b);
 
   void unlist(Collider& c);
-  bool resolveBody(Collider& c);         // true when the owning body changed
-  void colliderMoved(Collider& c);       // its node's world transform or one of its shape fields changed
-  void shapeRebuilt(const Collider& c);  // its world shape was built anew
-  void layerChanged();                   // the layer of a volume's node changed
-  // Wakes those who wait for a change in [lowZ, highZ] of z, or everyone who waits.
-  void wakeAt(float lowZ, float highZ);
-  void wakeAll();
-  void resweep(Collider& c);  // rebuilds a swept volume's shape and moves its entry to its place
+  bool resolveBody(Collider& c);    // true when the owning body changed
+  void colliderMoved(Collider& c);  // its node's world transform or one of its shape fields changed
+  void resweep(Collider& c);        // rebuilds a swept volume's shape and moves its entry to its place
   void syncShapes();
   void rebuildLists();
   void findOverlaps();
@@ -181,9 +158,6 @@ class Physics {
   std::vector<Collider*> long_;    // no body, longer than the sweep bound along z
   std::vector<Collider*> bodies_;  // body colliders by body serial, then serial
   std::vector<Collider*> moved_;   // swept volumes whose node moved since the last sync
-  // Sleeping behaviours and the stretch of z whose change wakes each, by lowZ.
-  std::vector<Waker> wakers_;
-  float widestWaker_ = 0.0f;  // the longest stretch among wakers_
   bool listsDirty_ = false;
   bool othersMoved_ = true;  // a body or long volume moved since the last sync
 

@@ -64,8 +64,6 @@ class Component : public Object {
   // Called after a file, a copy or a tool wrote fields of this component through its type (see
   // writeField, copyFields); code that sets its own fields says so itself.
   virtual void onFieldsWritten() {}
-  // Called after Node::setLayer changed the node's layer.
-  virtual void onLayerChanged() {}
 
   // Behaviours answer true; the world keeps them in its per-frame list.
   virtual bool isBehaviour() const { return false; }
@@ -102,23 +100,10 @@ class Behaviour : public Component {
   uint64_t startRoutine(Routine routine);
   void stopRoutines();
 
-  // Sleeping. A behaviour whose step would change nothing until something it watches changes may
-  // leave the step walk: sleepSteps() and onFixedUpdate is not called. Whatever it watches wakes it
-  // (wakeSteps(): Physics::wakeOnRayChange, Node::wakeOnMove, or its own code), and it is called
-  // again from its next turn on, in the very walk under way if its turn has not come yet. So a
-  // behaviour that sleeps only while its skipped steps would do nothing plays exactly as if it had
-  // never slept. A behaviour that leaves the world and comes back is awake.
-  void sleepSteps();
-  void wakeSteps();
-  bool stepsAsleep() const { return stepsAsleep_; }
-
  private:
   friend class World;
-  static constexpr uint32_t kNoSlot = 0xffffffffu;
   bool callsUpdate_ = true;
   bool callsFixedUpdate_ = true;
-  bool stepsAsleep_ = false;
-  uint32_t fixedSlot_ = kNoSlot;  // its entry in the world's list of step callers
 };
 
 }  // namespace sbs

@@ -21,6 +21,12 @@ Node* LookupList::startOf(const Entry& e, const Node& owner) {
 
 std::string LookupList::numberedPath(const Entry& e, int index) { return e.path + std::to_string(index); }
 
+Component* LookupList::componentNamed(const Node& node, const std::string& typeName) {
+  for (const auto& c : node.components())
+    if (c->type().name == typeName) return c.get();
+  return nullptr;
+}
+
 Node* LookupList::nodeOf(const Entry& e, const Node& owner, int index) {
   Node* start = startOf(e, owner);
   if (!start || e.from == From::Ancestors) return start;

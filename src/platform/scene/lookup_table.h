@@ -52,7 +52,7 @@ class LookupList {
     std::string path;       // below the start; "" is the start itself
     int count = 0;          // numbered: path + "1" ... path + count, into one list
     std::string component;  // the type the member needs on the node; empty: the node alone
-    bool (*hasComponent)(const Node&) = nullptr;
+    std::function<bool(const Node&)> hasComponent;
     unsigned sets = kEverySet;
     bool optional = false;  // From::Tag: a scene without the tag is fine (what is below it is not)
   };
@@ -67,6 +67,8 @@ class LookupList {
   static Node* startOf(const Entry& e, const Node& owner);
   // The node an entry names for `owner` (with `index` 1 ... count for a numbered entry), or null.
   static Node* nodeOf(const Entry& e, const Node& owner, int index = 0);
+  // The first component on `node` registered under `typeName`, or null.
+  static Component* componentNamed(const Node& node, const std::string& typeName);
   // The numbered entry's k-th path ("Cube" and 3 give "Cube3").
   static std::string numberedPath(const Entry& e, int index);
 
@@ -110,6 +112,21 @@ class LookupTable : public LookupList {
   template <class M>
   LookupTable& tag(std::string tagName, M T::*member, std::string path = {}) {
     return add(entry(From::Tag, std::move(tagName), std::move(path)), member);
+  }
+  // The component registered as `typeName` on the first active node tagged `tagName`, held as a
+  // plain component: for a folder that must not know the class of what it finds (a lower layer
+  // of a game naming a behaviour above it). The check names the type as the typed entries do.
+  LookupTable& tag(std::string tagName, const std::string& typeName, Handle<Component> T::*member) {
+    Entry e = entry(From::Tag, std::move(tagName), {});
+    e.component = typeName;
+    e.hasComponent = [typeName](const Node& n) { return componentNamed(n, typeName) != nullptr; };
+    entries_.push_back(std::move(e));
+    fills_.push_back({[member, typeName](T& t, const Entry& found, const Node& owner) {
+                        const Node* n = nodeOf(found, owner);
+                        t.*member = n ? componentNamed(*n, typeName) : nullptr;
+                      },
+                      [member](const T& t) { return (t.*member).get() != nullptr; }});
+    return *this;
   }
   // The component on the owner or its nearest ancestor that has one.
   template <class C>

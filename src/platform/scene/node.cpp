@@ -31,7 +31,6 @@ void reportRefusal(const Node& node, const char* why) {
 Node::Node(std::string nodeName) : name(std::move(nodeName)) {}
 
 Node::~Node() {
-  if (poseSource_) poseSource_->poseGone(*this, poseKey_);
   // Children first, then components, so no component outlives the nodes it might point into.
   children_.clear();
   components_.clear();
@@ -222,60 +221,16 @@ Component* Node::addComponent(std::unique_ptr<Component> component) {
 
 // --- transform -------------------------------------------------------------------------------
 
-void Node::setLayer(int layer) {
-  if (layer == layer_) return;
-  layer_ = layer;
-  // Volumes on this node are seen by other ray masks now.
-  for (const auto& c : components_) c->onLayerChanged();
-}
-
-void Node::wakeOnMove(Behaviour& sleeper) {
-  worldMatrix();  // clean, so that the next change is the one that marks it dirty
-  Behaviour* before = moveSleeper_.get();
-  if (before == &sleeper) return;
-  if (before) before->wakeSteps();
-  moveSleeper_ = &sleeper;
-}
-
 void Node::markTransformDirty() {
   if (worldDirty_) return;  // children are dirty already
   worldDirty_ = true;
   ++transformVersion_;
-  if (!moveSleeper_.isNull()) {
-    if (Behaviour* sleeper = moveSleeper_.get()) sleeper->wakeSteps();  // only a flag: nothing runs here
-    moveSleeper_.reset();
-  }
   if (transformWatchers_ > 0)
     for (const auto& c : components_) c->onTransformChanged();
   for (const auto& c : children_) c->markTransformDirty();
 }
 
-void Node::setPoseSource(PoseSource* source, uint32_t key) {
-  settlePose();  // what the old source had is where the rotation stays
-  poseSource_ = source;
-  poseKey_ = key;
-  poseStale_ = false;
-  poseSeen_ = false;
-  notePoseSeen();  // localRotation_ is current: the source's first move must say so
-}
-
-void Node::poseMoved() {
-  poseSeen_ = false;
-  poseStale_ = true;
-  markTransformDirty();
-}
-
-void Node::settlePoseNow() const {
-  poseStale_ = false;
-  localRotation_ = poseSource_->poseOf(*this, poseKey_);
-  notePoseSeen();
-}
-
 void Node::noteMotion(bool reparented) {
-  // Before any change: a change inside a step records the pose from before, the real one, and a
-  // rotation set from elsewhere holds until the source moves it again (the source hears it was
-  // seen), as a write between two eager updates would.
-  settlePose();
   World* w = worldOf(scene_);
   if (!w) return;
   if (reparented)
@@ -304,7 +259,6 @@ void Node::setLocalScale(const Vec3& s) {
 
 const Mat4& Node::worldMatrix() const {
   if (worldDirty_) {
-    settlePose();
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
     local = glm::scale(local, localScale_);
     world_ = parent_ ? parent_->worldMatrix() * local : local;
@@ -316,7 +270,7 @@ const Mat4& Node::worldMatrix() const {
 Vec3 Node::position() const { return Vec3(worldMatrix()[3]); }
 
 Quat Node::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation()) : localRotation();
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
 Vec3 Node::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

@@ -32,7 +32,6 @@
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle_types.h"
-#include "platform/scene/pose_source.h"
 
 namespace sbs {
 
@@ -47,7 +46,7 @@ class Node : public Object {
   std::string tag = "Untagged";
   // The physics layer (LayerTable): which ray masks see the node's volumes.
   int layer() const { return layer_; }
-  void setLayer(int layer);
+  void setLayer(int layer) { layer_ = layer; }
 
   // --- activation -------------------------------------------------------------------------
   bool activeSelf() const { return activeSelf_; }
@@ -122,15 +121,12 @@ class Node : public Object {
   }
   // --- transform -----------------------------------------------------------------------------
   const Vec3& localPosition() const { return localPosition_; }
-  const Quat& localRotation() const {
-    settlePose();
-    return localRotation_;
-  }
+  const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
   void setLocalPosition(const Vec3& p);
   void setLocalRotation(const Quat& q);
   void setLocalScale(const Vec3& s);
-  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation()); }
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
   void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
 
   Vec3 position() const;
@@ -159,21 +155,6 @@ class Node : public Object {
   void unwatchTransform() {
     if (transformWatchers_ > 0) --transformWatchers_;
   }
-  // From now on `source` owns the local rotation (null: nobody, and it stays as it last was). Every
-  // read of the rotation or of what depends on it asks the source first, and only then; so a
-  // source that moves many nodes touches none that nobody looks at, and whoever looks sees
-  // exactly what an eager update would have left. `key` is the source's own name for the node.
-  void setPoseSource(PoseSource* source, uint32_t key = 0);
-  // The source moved the rotation (see PoseSource::poseSeen).
-  void poseMoved();
-  bool hasPoseSource() const { return poseSource_ != nullptr; }
-
-  // Wakes `sleeper`'s steps (Behaviour::wakeSteps) once, at the next change of this node's world
-  // transform (an ancestor's move included): for a sleeping behaviour that keeps something of a
-  // node it does not own, such as a mark its ray starts from. Asking again before then is a no-op.
-  // A node keeps one such sleeper: another one asking wakes the one before (waking early is
-  // always safe, it only costs that one a step).
-  void wakeOnMove(Behaviour& sleeper);
 
  private:
   friend class Scene;
@@ -181,18 +162,6 @@ class Node : public Object {
   friend class FixedStepMotion;
 
   void markTransformDirty();
-  // The rotation from the source, if it moved it since it was last read.
-  void settlePose() const {
-    if (poseStale_) settlePoseNow();
-  }
-  void settlePoseNow() const;
-  // Tells the source that what it would move is being read or kept.
-  void notePoseSeen() const {
-    if (poseSource_ && !poseSeen_) {
-      poseSeen_ = true;
-      poseSource_->poseSeen(*this, poseKey_);
-    }
-  }
   // Inside a fixed step, tells the world the local pose is about to change (drawing between steps
   // needs the pose from before).
   void noteMotion(bool reparented = false);
@@ -206,14 +175,13 @@ class Node : public Object {
   int layer_ = 0;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  BehaviourRef moveSleeper_;  // see wakeOnMove
 
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;  // a detached node counts as its own root
   bool pendingDestroy_ = false;
 
   Vec3 localPosition_{0.0f};
-  mutable Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};  // see settlePose
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
   mutable Mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
@@ -221,13 +189,6 @@ class Node : public Object {
   uint32_t transformWatchers_ = 0;
   uint64_t motionStep_ = 0;  // FixedStepMotion's step in which this node moved, and its entry
   uint32_t motionSlot_ = 0;
-  PoseSource* poseSource_ = nullptr;  // see setPoseSource
-  uint32_t poseKey_ = 0;
-  // The source moved the rotation since localRotation_ was set. While it is not, the source has
-  // been told the node was seen (poseSeen_), so its next move marks the node dirty: a cached world
-  // matrix below a clean node is never out of date.
-  mutable bool poseStale_ = false;
-  mutable bool poseSeen_ = false;
 };
 
 }  // namespace sbs

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/services/key_value_store.h"
 
@@ -104,8 +105,27 @@ class Services {
   KeyValueStore& store() { return *store_; }
   void setStore(std::unique_ptr<KeyValueStore> store) { store_ = std::move(store); }
 
+  // What the game keeps for the life of the world, one object of each type (its progress, the list
+  // of who listens to its events): made on first use, gone with the world. A second world keeps
+  // its own, so copies of a process that each open one share nothing. The engine knows nothing of
+  // these types.
+  template <class T>
+  T& kept() {
+    static const char key = 0;  // one address per type
+    for (const Kept& k : kept_)
+      if (k.key == &key) return *static_cast<T*>(k.object.get());
+    kept_.push_back({&key, KeptObject(new T(), [](void* p) { delete static_cast<T*>(p); })});
+    return *static_cast<T*>(kept_.back().object.get());
+  }
+
  private:
+  using KeptObject = std::unique_ptr<void, void (*)(void*)>;
+  struct Kept {
+    const void* key;
+    KeptObject object;
+  };
   std::unique_ptr<KeyValueStore> store_;
+  std::vector<Kept> kept_;
 };
 
 }  // namespace sbs

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/core/assert.h"
 #include "platform/core/portable_math.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
@@ -32,12 +33,7 @@ uint32_t bitsOf(float f) {
 
 Tween& Tween::ease(Ease curve) {
   if (owner_)
-    if (auto* e = owner_->find(id_)) {
-      const bool lazy = e->lazyNode != nullptr;
-      if (lazy) owner_->makeEager(*e);  // what was read so far keeps the old curve
-      e->curve = curve;
-      if (lazy) owner_->makeLazy(*e);
-    }
+    if (auto* e = owner_->find(id_)) e->curve = curve;
   return *this;
 }
 
@@ -48,13 +44,12 @@ Tween& Tween::onComplete(TweenCallback callback) {
 }
 
 Tween& Tween::loops(int count) {
+  SBS_ASSERT(count >= 1 || count == -1);
   if (owner_)
     if (auto* e = owner_->find(id_)) {
       // A run of no length cannot repeat; anything below -1 or 0 reads as "once" or "forever".
       if (e->duration <= 0.0f || count == 0) count = 1;
       e->runsLeft = count < 0 ? -1 : count;
-      if (e->lazyNode && e->runsLeft >= 0) owner_->makeEager(*e);
-      if (!e->lazyNode && e->runsLeft < 0 && e->property == Tweens::Property::Spin) owner_->makeLazy(*e);
     }
   return *this;
 }
@@ -69,10 +64,7 @@ bool Tween::active() const { return owner_ && owner_->isActive(id_); }
 
 Tweens::Tweens(World& world) : world_(world) { entries_.reserve(256); }
 
-Tweens::~Tweens() {
-  for (Entry& e : entries_)
-    if (e.alive && e.lazyNode) makeEager(e);
-}
+Tweens::~Tweens() = default;
 
 Tweens::Entry* Tweens::find(TweenId id) {
   return const_cast<Entry*>(static_cast<const Tweens*>(this)->find(id));
@@ -87,7 +79,9 @@ const Tweens::Entry* Tweens::find(TweenId id) const {
 }
 
 Tween Tweens::add(Node& node, Property property, float duration, Entry&& entry) {
-  makeEager(node);  // two tweens of one node apply in their order, each frame
+  // A node of another world, or of none, would be moved by frames that are not its own.
+  SBS_ASSERT(node.scene() && node.scene() == world_.scene());
+  SBS_ASSERT(std::isfinite(duration) && duration >= 0.0f);
   entry.id = nextId_++;
   entry.property = property;
   entry.node = &node;
@@ -98,6 +92,7 @@ Tween Tweens::add(Node& node, Property property, float duration, Entry&& entry) 
 }
 
 Tween Tweens::move(Node& node, const Vec3& target, float duration) {
+  SBS_ASSERT(isFinite(target));
   Entry e;
   e.fromV = node.position();
   e.toV = target;
@@ -105,6 +100,7 @@ Tween Tweens::move(Node& node, const Vec3& target, float duration) {
 }
 
 Tween Tweens::moveLocal(Node& node, const Vec3& target, float duration) {
+  SBS_ASSERT(isFinite(target));
   Entry e;
   e.fromV = node.localPosition();
   e.toV = target;
@@ -112,6 +108,7 @@ Tween Tweens::moveLocal(Node& node, const Vec3& target, float duration) {
 }
 
 Tween Tweens::moveAxis(Node& node, Axis axis, float target, float duration) {
+  SBS_ASSERT(std::isfinite(target));
   Entry e;
   e.axis = axis;
   e.fromV.x = node.position()[axisIndex(axis)];
@@ -120,6 +117,7 @@ Tween Tweens::moveAxis(Node& node, Axis axis, float target, float duration) {
 }
 
 Tween Tweens::moveLocalAxis(Node& node, Axis axis, float target, float duration) {
+  SBS_ASSERT(std::isfinite(target));
   Entry e;
   e.axis = axis;
   e.fromV.x = node.localPosition()[axisIndex(axis)];
@@ -128,6 +126,7 @@ Tween Tweens::moveLocalAxis(Node& node, Axis axis, float target, float duration)
 }
 
 Tween Tweens::rotate(Node& node, const Quat& target, float duration) {
+  SBS_ASSERT(isFinite(target) && glm::length(target) > 0.0f);
   Entry e;
   e.fromQ = node.rotation();
   e.toQ = glm::normalize(target);
@@ -135,6 +134,7 @@ Tween Tweens::rotate(Node& node, const Quat& target, float duration) {
 }
 
 Tween Tweens::rotateLocal(Node& node, const Quat& target, float duration) {
+  SBS_ASSERT(isFinite(target) && glm::length(target) > 0.0f);
   Entry e;
   e.fromQ = node.localRotation();
   e.toQ = glm::normalize(target);
@@ -142,9 +142,12 @@ Tween Tweens::rotateLocal(Node& node, const Quat& target, float duration) {
 }
 
 Tween Tweens::spinLocal(Node& node, const Vec3& axis, float degrees, float duration) {
+  SBS_ASSERT(std::isfinite(degrees));
   const float len = glm::length(axis);
-  if (!(len > 1e-6f) || !std::isfinite(len)) {
+  const bool hasAxis = len > 1e-6f && std::isfinite(len);
+  if (!hasAxis) {
     world_.services().log.error("Tweens: spinLocal on '" + node.path() + "' needs a non-zero axis");
+    SBS_ASSERT(hasAxis);
     return {};
   }
   Entry e;
@@ -156,7 +159,6 @@ Tween Tweens::spinLocal(Node& node, const Vec3& axis, float degrees, float durat
 
 void Tweens::end(Entry& e) {
   if (!e.alive) return;
-  if (e.lazyNode) makeEager(e);  // a killed spin leaves the node where it last moved it
   e.alive = false;
   --live_;
   hasEnded_ = true;
@@ -181,58 +183,8 @@ bool Tweens::isTweening(const Node& node) const {
 
 bool Tweens::isActive(TweenId id) const { return find(id) != nullptr; }
 
-// --- spins worked out on demand ----------------------------------------------------------------
-
-void Tweens::makeLazy(Entry& e) {
-  Node* node = e.node.get();
-  if (!node || node->hasPoseSource()) return;
-  for (const Entry& other : entries_)
-    if (&other != &e && other.alive && other.node == e.node) return;  // not its only tween
-  e.lazyNode = node;
-  e.seen = false;
-  node->setPoseSource(this, e.id);  // marks it seen: its rotation now is the node's own
-}
-
-void Tweens::makeEager(Entry& e) {
-  Node* node = e.lazyNode;
-  if (!node) return;
-  node->setPoseSource(nullptr);  // takes the spin's rotation first
-  e.lazyNode = nullptr;
-  e.seen = false;
-}
-
-void Tweens::makeEager(const Node& node) {
-  if (!node.hasPoseSource()) return;
-  for (Entry& e : entries_)
-    if (e.alive && e.lazyNode == &node) makeEager(e);
-}
-
 Quat Tweens::spinRotation(const Entry& e, float share) {
   return e.fromQ * spinTurn(e.spinDegrees * share, e.spinAxis);
-}
-
-Quat Tweens::spinPose(const Entry& e) {
-  // What apply() writes, normalised as setLocalRotation normalises it.
-  return glm::normalize(spinRotation(e, ease(e.curve, static_cast<float>(e.elapsed / e.duration))));
-}
-
-Quat Tweens::poseOf(const Node& node, uint32_t key) const {
-  const Entry* e = find(key);
-  if (!e || e->lazyNode != &node) return node.localRotation();  // not stale while asked: no loop
-  // Works out the same turn the eager update would have; the cache of the last turn is mutable
-  // state of no consequence to the result.
-  return const_cast<Tweens*>(this)->spinPose(*e);
-}
-
-void Tweens::poseSeen(const Node& node, uint32_t key) const {
-  if (Entry* e = const_cast<Tweens*>(this)->find(key); e && e->lazyNode == &node) e->seen = true;
-}
-
-void Tweens::poseGone(const Node& node, uint32_t key) {
-  if (Entry* e = find(key); e && e->lazyNode == &node) {
-    e->lazyNode = nullptr;
-    end(*e);
-  }
 }
 
 void Tweens::apply(const Entry& e, Node& node, float share) {
@@ -301,17 +253,6 @@ void Tweens::update(float dt) {
   for (size_t i = 0; i < count; ++i) {
     Entry& e = entries_[i];
     if (!e.alive) continue;
-    if (e.lazyNode) {
-      // An endless spin read on demand: its clock moves; the node hears of it only if someone
-      // looked at it since the last move (Node::poseMoved marks it dirty, as a write would).
-      e.elapsed += step;
-      if (e.elapsed + kTimeEpsilon >= e.duration) startNextRuns(e);
-      if (e.seen) {
-        e.seen = false;
-        e.lazyNode->poseMoved();
-      }
-      continue;
-    }
     Node* node = e.node.get();
     if (!node) {  // the node was destroyed: end silently
       end(e);

@@ -10,11 +10,11 @@
 // frame, after the per-frame hooks, by the frame's time; a tween made inside a completion callback
 // first moves in the next frame. Completion callbacks may make and kill tweens freely.
 //
-// An endless spin (spinLocal(...).loops(-1)) that is its node's only tween does not write the node
-// each frame: the node asks for its rotation when someone reads it (Node::setPoseSource), and gets
-// exactly what an eager update would have left there, so a course's far spinners cost one entry's
-// clock each. Another tween made for the node, a new easing or a kill turns it back into an
-// ordinary one, where it stands.
+// What a caller must hand over is checked (SBS_ASSERT, see platform/core/assert.h): the node is in
+// this world's scene, a duration is a time of 0 s or more, a target, an angle and a spin's axis are
+// finite numbers (a rotation's target and a spin's axis not zero either), and loops() takes 1 or
+// more, or -1. A release build goes on as before: a bad duration plays as an instant move, a spin
+// about no axis is refused and logged, a loop count below -1 reads as forever and 0 as once.
 //
 // The tweens live in one vector that is reused from frame to frame, so a steady frame allocates
 // nothing; a completion callback is kept inside its tween (TweenCallback), so making one does not
@@ -30,7 +30,6 @@
 
 #include "platform/core/math.h"
 // type_info.h first: it declares FieldKind::Ref before the NodeRef alias comes in.
-#include "platform/scene/pose_source.h"
 #include "platform/scene/type_info.h"
 #include "platform/tween/ease.h"
 
@@ -133,8 +132,9 @@ class Tween {
   // Runs once, right after the last run reaches the target (never when killed or when the node is
   // destroyed). Replaces an earlier callback.
   Tween& onComplete(TweenCallback callback);
-  // How many runs in all: 1 (the default) plays once, -1 forever. Each run starts again from the
-  // start value; a spin adds its angle again on each run. A tween of zero duration runs once.
+  // How many runs in all: 1 (the default) plays once, -1 forever; other counts are a misuse
+  // (checked). Each run starts again from the start value; a spin adds its angle again on each
+  // run. A tween of zero duration runs once.
   Tween& loops(int count);
 
   // Ends the tween where it is, without its callback.
@@ -149,10 +149,10 @@ class Tween {
   TweenId id_ = 0;
 };
 
-class Tweens final : private PoseSource {
+class Tweens {
  public:
   explicit Tweens(World& world);
-  ~Tweens() override;
+  ~Tweens();
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
 
@@ -214,9 +214,6 @@ class Tweens final : private PoseSource {
     Quat fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};  // rotations; a spin's start of this run
     Vec3 spinAxis{0, 0, 1};
     float spinDegrees = 0.0f;
-    // An endless spin that the node reads from on demand (see the top of this file).
-    Node* lazyNode = nullptr;
-    bool seen = false;  // the node read it since the last move: tell it at the next
     TweenCallback onComplete;
   };
 
@@ -224,18 +221,8 @@ class Tweens final : private PoseSource {
   Entry* find(TweenId id);
   const Entry* find(TweenId id) const;
   void end(Entry& entry);
-  // An endless spin that is its node's only tween is worked out on demand from here on.
-  void makeLazy(Entry& entry);
-  // Back to writing the node each frame, the node left where the spin has it now.
-  void makeEager(Entry& entry);
-  void makeEager(const Node& node);  // for whatever tween of the node is on demand
   // A spin's rotation `share` of the way through its run (unnormalised), as apply() sets it.
   Quat spinRotation(const Entry& entry, float share);
-  // The rotation a spin has after the entry's last move.
-  Quat spinPose(const Entry& entry);
-  Quat poseOf(const Node& node, uint32_t key) const override;
-  void poseSeen(const Node& node, uint32_t key) const override;
-  void poseGone(const Node& node, uint32_t key) override;
   void apply(const Entry& entry, Node& node, float share);
   void applyTarget(const Entry& entry, Node& node);
   void startNextRuns(Entry& entry);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/assert.h"
 #include "platform/loop/world.h"
 #include "platform/ui/ui_system.h"
 
@@ -24,12 +25,14 @@ void Button::onDisable() {
 }
 
 int Button::addListener(std::function<void()> listener) {
+  SBS_ASSERT(static_cast<bool>(listener));
   const int id = nextId_++;
   listeners_.push_back({id, std::make_shared<std::function<void()>>(std::move(listener))});
   return id;
 }
 
 bool Button::removeListener(int id) {
+  SBS_ASSERT(id > 0 && id < nextId_);  // an id of another button, or none
   for (auto& l : listeners_) {
     if (l.id != id || !l.fn) continue;
     // Inside a click the entry only goes blank, so the indices the click walks stay put.

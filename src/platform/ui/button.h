@@ -7,7 +7,8 @@
 // interactable and its node is active. click() itself calls the listeners regardless (scripts and
 // tests use it). During a click a listener may add or remove listeners, itself included: a removed
 // listener is not called again, even later in the same click; an added one first runs on the next
-// click.
+// click. A listener is something to call, and the id given to removeListener one this button gave
+// out (checked: SBS_ASSERT, see platform/core/assert.h); an id already removed just answers false.
 #pragma once
 
 #include <functional>
@@ -33,7 +34,7 @@ class Button : public Component {
   bool submitKey = false;
 
   int addListener(std::function<void()> listener);
-  // False when no listener has that id.
+  // False when the listener of that id was removed already.
   bool removeListener(int id);
   void removeAllListeners();
   int listenerCount() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/core/assert.h"
 #include "platform/input/input.h"
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
@@ -70,6 +71,7 @@ bool beforeInScene(const Node* a, const Node* b) {
 }  // namespace
 
 void UiSystem::addDrawn(Component& c) {
+  SBS_ASSERT(std::find(drawn_.begin(), drawn_.end(), &c) == drawn_.end());
   drawn_.push_back(&c);
   drawnChanged_ = true;
 }
@@ -135,7 +137,10 @@ Rect UiSystem::screenRect(const Node& node) const {
 
 bool UiSystem::clickable(const Button& b) { return b.interactable && b.isActiveAndEnabled(); }
 
-void UiSystem::addButton(Button& b) { buttons_.push_back(&b); }
+void UiSystem::addButton(Button& b) {
+  SBS_ASSERT(std::find(buttons_.begin(), buttons_.end(), &b) == buttons_.end());
+  buttons_.push_back(&b);
+}
 
 void UiSystem::removeButton(Button& b) {
   if (const auto it = std::find(buttons_.begin(), buttons_.end(), &b); it != buttons_.end())

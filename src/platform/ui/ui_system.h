@@ -10,6 +10,8 @@
 // It also keeps the live buttons and the nodes whose Image or Text is live (they join and leave
 // from onEnable and onDisable), so a hit test and drawing the overlay cost what the interface
 // has, not what the scene has.
+// A button, an Image or a Text that joins twice would be hit or drawn twice: that is checked
+// (SBS_ASSERT, see platform/core/assert.h).
 #pragma once
 
 #include <vector>

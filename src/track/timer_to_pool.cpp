@@ -1,4 +1,4 @@
-#include "contacts/timer_to_pool.h"
+#include "track/timer_to_pool.h"
 
 #include "platform/loop/world.h"
 #include "platform/scene/node.h"
@@ -22,7 +22,7 @@ void TimerToPool::onEnable() { timer = 0.0f; }
 void TimerToPool::onUpdate() {
   timer += world()->deltaTime();
   if (timer < interval) return;
-  if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
+  if (ObjectPoolManager* pool = ObjectPoolManager::of(world())) {
     // Deactivating the node (the pool does it) ends this timer's frames and those of any other
     // timer left on the node from earlier uses, so the node goes back once.
     pool->AddObjectToPool(node()->name, node());

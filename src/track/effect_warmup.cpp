@@ -1,21 +1,22 @@
-#include "contacts/effect_warmup.h"
+#include "track/effect_warmup.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "contacts/contact_steps.h"
-#include "contacts/timer_to_pool.h"
 #include "couple/player_control.h"
 #include "platform/assets/resources.h"
 #include "platform/loop/routine.h"
 #include "platform/loop/world.h"
 #include "platform/render/particles.h"
 #include "platform/scene/scene.h"
+#include "shared/effect_names.h"
+#include "shared/pool_drain.h"
 #include "track/create_terrain.h"
 #include "track/floor_button_family.h"
 #include "track/object_pool_manager.h"
+#include "track/timer_to_pool.h"
 
 namespace sbs {
 

@@ -1,4 +1,4 @@
-#include "game/startup_scene.h"
+#include "shared/startup_scene.h"
 
 #include "platform/loop/world.h"
 #include "platform/services/services.h"

@@ -1,4 +1,4 @@
-#include "contacts/power_up.h"
+#include "track/power_up.h"
 
 #include "platform/loop/world.h"
 #include "platform/scene/instantiate.h"
