@@ -282,6 +282,11 @@ bool readBody(Reader& r, Replay& out, const char*& what) {
     if (hasPosition(e.kind)) {
       int64_t dx = 0, dy = 0;
       if (!r.zigzag(dx) || !r.zigzag(dy)) return false;
+      // A step no position on the grid can take is refused before it is added: a huge one would
+      // overflow the sum.
+      if (std::fabs(static_cast<double>(dx)) >= 2 * kMaxEighths ||
+          std::fabs(static_cast<double>(dy)) >= 2 * kMaxEighths)
+        return false;
       px += dx;
       py += dy;
       if (std::fabs(static_cast<double>(px)) >= kMaxEighths ||
