@@ -408,6 +408,37 @@ TEST_F(WindowPlay, TheMKeyAndTheSpeakerButtonMuteAndTheStoreKeepsIt) {
   EXPECT_EQ(again.game().waitForExit(kPatience), 0) << again.game().output();
 }
 
+// The start screen's Best run plays the level's kept best wedding in the window itself, with the
+// player's own game set aside; when its ending has been seen the game comes back where it was, and
+// Esc then closes the window as ever.
+TEST_F(WindowPlay, BestRunPlaysTheKeptWeddingInPlaceAndTheGameComesBack) {
+  const std::string folder = store_.substr(0, store_.rfind('/')) + "/replays";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string kept = fileText(SBS_ASSETS_DIR "/../tests/replays/level1-wedding.replay");
+  ASSERT_FALSE(kept.empty());
+  std::ofstream(folder + "/best-level1.replay") << "# love 9\n" << kept;
+  const ButtonLook best = level1Button("BestRun");
+  ASSERT_GT(best.rect.width, 0.0f) << "BestRun is not in level1's layout";
+
+  PlayedWindow w({"--store", store_});
+  ASSERT_TRUE(w.opened());
+  ASSERT_TRUE(w.click(best.rect.center()));
+  // The replay's own world loads level 1 afresh and walks it to the wedding.
+  ASSERT_TRUE(w.waitFor("the best run's level", sceneLoaded("level1")));
+  // The wedding's outfits go on at the gate: the run reached its wedding.
+  const Match weddingDress = [](const Json& l) {
+    return event("log")(l) && l.value("text", "") == "显示婚纱";
+  };
+  ASSERT_TRUE(w.waitFor("the best run's wedding", weddingDress)) << w.game().output();
+  for (int i = 0; i < 600 && w.game().output().find("sidebyside: back to the game") == std::string::npos; ++i)
+    w.game().waitForLine([](const Json&) { return false; }, 0.2);
+  ASSERT_NE(w.game().output().find("sidebyside: back to the game"), std::string::npos) << w.game().output();
+  ASSERT_TRUE(w.escape());
+  const int status = w.game().waitForExit(kPatience);
+  EXPECT_EQ(status, 0) << w.game().output();
+  EXPECT_EQ(w.game().output().find("cannot be played"), std::string::npos) << w.game().output();
+}
+
 // The next start opens the stored level's scene by the game's cycle (7 is level 2), and the store
 // keeps its value.
 TEST_F(WindowPlay, AStoredLevelOpensItsSceneByTheCycle) {

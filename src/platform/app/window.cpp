@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "platform/app/decimal_text.h"
 #include "platform/app/launch_scene.h"
@@ -40,6 +41,10 @@ struct WindowState {
   // A replay's input is its own the whole time, and its screen stays the recorded one.
   bool botPlaying = false;
   bool replaying = false;
+  // A level's best run played from its start screen, the player's own game set aside: Esc goes
+  // back to it instead of closing the window.
+  bool watchingBest = false;
+  bool stopWatching = false;
   // The game pauses while the window is in the background or iconified (see installPause).
   FrameClock* clock = nullptr;
   bool focused = true;
@@ -78,7 +83,12 @@ void installInput(GLFWwindow* window) {
   });
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
     WindowState& s = stateOf(w);
-    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, GLFW_TRUE);
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) {
+      if (s.watchingBest)
+        s.stopWatching = true;
+      else
+        glfwSetWindowShouldClose(w, GLFW_TRUE);
+    }
     if (key == GLFW_KEY_M && action == GLFW_PRESS) {
       if (s.replaying)
         s.world->audio().toggleMute();  // the watcher's sound, not the run's
@@ -200,7 +210,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     err << "sidebyside: " << why << "\n";
     return 2;
   }
-  const bool replaying = !replays.empty();
+  bool replaying = !replays.empty();
   registerEngineTypes();
   WindowSink sink(err, options.verbose);
   WorldSettings settings;
@@ -213,9 +223,11 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
 
   // A replay file's levels each play in a fresh world made as its recording's was.
   size_t replayIndex = 0;
+  std::string bestToPlay;  // a best run's file the start screen asked for
   auto makeWorld = [&]() -> std::unique_ptr<World> {
-    auto world = std::make_unique<World>(
-        replaying ? replayWorldSettings(replays[replayIndex], settings) : settings, sink);
+    WorldSettings made = replaying ? replayWorldSettings(replays[replayIndex], settings) : settings;
+    made.recordReplays = !replaying;
+    auto world = std::make_unique<World>(made, sink);
     if (hooks.onWorldCreated) hooks.onWorldCreated(*world);
     if (ReplayRecorder* recorder = world->recorder()) {
       recorder->setBuild(hooks.version, hooks.commit);
@@ -247,10 +259,9 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
         std::error_code ec;
         return std::filesystem::is_regular_file(bestRunPath(options, scene), ec);
       };
-      world->bestRuns.play = [&options, &err](const std::string& scene) {
-        const std::string path = bestRunPath(options, scene);
-        err << "sidebyside: the best run of " << scene << " is in " << path << " (sidebyside --replay "
-            << path << " plays it)\n";
+      // Played in place once the frame that asked is over: the game waits aside meanwhile.
+      world->bestRuns.play = [&options, &bestToPlay](const std::string& scene) {
+        bestToPlay = bestRunPath(options, scene);
       };
     }
     if (replaying) prepareReplayWorld(*world, replays[replayIndex]);
@@ -327,6 +338,49 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     err << "sidebyside: replaying " << replays.size() << (replays.size() == 1 ? " level" : " levels")
         << " recorded by version " << replays[0].version << "\n";
 
+  // The player's own world while a best run plays in its place.
+  std::unique_ptr<World> game;
+  double endedAt = -1.0;  // wall seconds watched when the best run ended
+  auto watchBest = [&](const std::string& path) {
+    std::vector<Replay> best;
+    std::string failed;
+    if (!readReplayFile(path, hooks.version, best, failed) || best.size() != 1) {
+      err << "sidebyside: the best run cannot be played: "
+          << (failed.empty() ? "its file \"" + path + "\" holds more than one level" : failed) << "\n";
+      return;
+    }
+    err << "sidebyside: playing the best run in " << path << " (Esc ends it)\n";
+    world->audio().setPaused(true);
+    game = std::move(world);
+    replays = std::move(best);
+    replayIndex = 0;
+    replaying = true;
+    world = makeWorld();
+    if (std::unique_ptr<Scene> first = firstScene(*world)) {
+      openSound(*world);
+      startScene(*world, std::move(first));
+    }
+    state.world = world.get();
+    state.replaying = state.watchingBest = true;
+    state.stopWatching = false;
+    player = std::make_unique<ReplayPlayer>(replays[0]);
+    watched = 0.0;
+    endedAt = -1.0;
+  };
+  auto backToGame = [&] {
+    world.reset();
+    world = std::move(game);
+    world->audio().setPaused(false);
+    replaying = false;
+    player.reset();
+    replays.clear();
+    state.world = world.get();
+    state.replaying = state.watchingBest = state.stopWatching = false;
+    err << "sidebyside: back to the game\n";
+  };
+  // How long the best run's ending stays on screen before the game comes back.
+  constexpr double kBestRunLingers = 3.0;
+
   while (!glfwWindowShouldClose(window.handle()) && quitSignal() == 0) {
     glfwPollEvents();
     // Paused: no game frame and no particles; the still picture is drawn again when the window
@@ -351,6 +405,9 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
           state.world = world.get();
           player = std::make_unique<ReplayPlayer>(replays[replayIndex]);
           watched = 0.0;
+        } else if (state.watchingBest) {
+          if (player->done() && endedAt < 0.0) endedAt = watched;
+          if (state.stopWatching || (endedAt >= 0.0 && watched - endedAt >= kBestRunLingers)) backToGame();
         } else if (player->done() && !saidEnd) {
           saidEnd = true;
           err << "sidebyside: the replay has ended (Esc closes the window)\n";
@@ -360,6 +417,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
         if (state.botPlaying && !hooks.autoplay(*world)) state.botPlaying = false;
         world->frame(dt);
         world->render().simulateParticles(dt);
+        if (!bestToPlay.empty()) watchBest(std::exchange(bestToPlay, std::string()));
       }
     }
     int fbw = 0, fbh = 0;
@@ -370,6 +428,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     // GLFW's wait goes on through a signal; the timeout lets the loop see one while paused.
     if (clock.paused()) glfwWaitEventsTimeout(0.25);
   }
+  if (game) world = std::move(game);  // closed while a best run played: the game's quit steps run
   world->quit();
   if (ReplayRecorder* recorder = world->recorder()) recorder->closeAll();
   if (const int signal = quitSignal()) return quitSignalStatus(signal);
