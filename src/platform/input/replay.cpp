@@ -19,8 +19,10 @@ constexpr double kTicksPerSecond = 1200.0;
 constexpr int kMaxTicks = 1200;
 constexpr int kMaxTouches = 10;
 constexpr float kMaxScreen = 16384.0f;
-// Positions are kept as whole eighths; past this the grid's floats stop being exact.
-constexpr double kMaxEighths = 1 << 27;
+// Positions are kept as whole eighths. A float holds every whole number of eighths exactly only
+// below 2^24 of them (2 million pixels, past the 1e6 Input clamps to); a replay past it would not
+// read back as it was written.
+constexpr double kMaxEighths = 1 << 24;
 
 enum Flags : uint8_t {
   kTouchDevice = 1,
