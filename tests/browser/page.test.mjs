@@ -365,7 +365,9 @@ describe('the game page', { concurrency: PAGE_CONCURRENCY }, () => {
       for (const selector of [CONTINUE, RETRY, 'tag:UIM/Game Interface/LevelText']) {
         if ((await node(page, selector)).activeInHierarchy) await inside(selector);
       }
-      assert.ok((await node(page, CONTINUE)).activeInHierarchy, 'no Continue on the end page of a wedding');
+      assert.ok((await node(page, CONTINUE)).activeInHierarchy,
+                `no Continue on the end page; the page's events: ${JSON.stringify(await page.evaluate(
+                  () => window.sbs.events.filter((e) => e.event !== 'haptic' && e.event !== 'log').slice(-12)))}`);
       assert.deepEqual(problems, []);
     }));
 
