@@ -338,6 +338,18 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     err << "sidebyside: replaying " << replays.size() << (replays.size() == 1 ? " level" : " levels")
         << " recorded by version " << replays[0].version << "\n";
 
+  // The replay's level at replayIndex, in a fresh world made as its recording's was.
+  auto playReplayLevel = [&] {
+    world.reset();
+    world = makeWorld();
+    if (std::unique_ptr<Scene> level = firstScene(*world)) {
+      openSound(*world);
+      startScene(*world, std::move(level));
+    }
+    state.world = world.get();
+    player = std::make_unique<ReplayPlayer>(replays[replayIndex]);
+    watched = 0.0;
+  };
   // The player's own world while a best run plays in its place.
   std::unique_ptr<World> game;
   double endedAt = -1.0;  // wall seconds watched when the best run ended
@@ -355,16 +367,9 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
     replays = std::move(best);
     replayIndex = 0;
     replaying = true;
-    world = makeWorld();
-    if (std::unique_ptr<Scene> first = firstScene(*world)) {
-      openSound(*world);
-      startScene(*world, std::move(first));
-    }
-    state.world = world.get();
+    playReplayLevel();
     state.replaying = state.watchingBest = true;
     state.stopWatching = false;
-    player = std::make_unique<ReplayPlayer>(replays[0]);
-    watched = 0.0;
     endedAt = -1.0;
   };
   auto backToGame = [&] {
@@ -396,15 +401,7 @@ int runWindow(const WindowOptions& options, const GameHooks& hooks, std::ostream
         }
         if (player->done() && replayIndex + 1 < replays.size()) {
           ++replayIndex;
-          world.reset();
-          world = makeWorld();
-          if (std::unique_ptr<Scene> next = firstScene(*world)) {
-            openSound(*world);
-            startScene(*world, std::move(next));
-          }
-          state.world = world.get();
-          player = std::make_unique<ReplayPlayer>(replays[replayIndex]);
-          watched = 0.0;
+          playReplayLevel();
         } else if (state.watchingBest) {
           if (player->done() && endedAt < 0.0) endedAt = watched;
           if (state.stopWatching || (endedAt >= 0.0 && watched - endedAt >= kBestRunLingers)) backToGame();
